@@ -1,0 +1,68 @@
+// The bridge's one set of module-level values, alive from the module's load
+// until the host unloads it. Every layer reads and writes it by name; the
+// host calls the bridge one call at a time on its UI thread, so there is no
+// lock.
+#pragma once
+
+#include <QPointer>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "state/expression_tables.h"
+#include "stream/body_frame.h"
+#include "stream/frame_decoder.h"
+
+class QWidget;
+class QDockWidget;
+
+namespace orvinta {
+
+// The panel's objects; all three are replaced by every build of the panel.
+struct PanelObjects {
+  bool built = false;          // false until the first build set the entries
+  host::DockWindow window;     // "window"
+  QPointer<QWidget> widget;    // "widget": root of the layout file's tree
+  QPointer<QDockWidget> dialog;  // "dialog": the dock window as a QDockWidget
+};
+
+struct BridgeState {
+  host::Avatar mocap_avatar;
+  host::TcpClient tcp_client;
+  host::TcpCallbackObject network_callback;
+  host::MocapManager mocap_manager;
+  host::BodyDevice body_device;
+  host::FacialDevice facial_device;
+  bool do_mocap = false;
+  bool do_facecap = true;
+  long exp_count = 0;
+  double sensitivity = 1.0;
+  stream::BodyState body;  // hip_x, hip_y, hip_z and quaternions
+  std::vector<double> exps;
+  long part_index = 0;
+  PanelObjects ui;
+  bool connected = false;
+  // brow, eye, nose, mouth, jaw; indexed by part id.
+  std::array<int, tables::kFacePartCount> strengths{1, 1, 1, 1, 1};
+
+  // Not set at load; written before any reader runs.
+  std::optional<long> avatar_index;
+  std::optional<std::string> face_type;
+  std::optional<std::vector<double>> exp_array;
+  host::ByteBuffer data;
+
+  // What the item's end cut off, waiting for the next item.
+  stream::StreamDecoder decoder;
+};
+
+// The module's state; created by load_bridge_state().
+BridgeState& state();
+
+// The load-time effects: imports RLPy, creates the TCP client, then fetches
+// the mocap manager. Throws (the host's error) and leaves no state on failure.
+void load_bridge_state();
+
+}  // namespace orvinta

@@ -1,0 +1,18 @@
+# Warnings for the project's own targets.
+function(orvinta_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# One GoogleTest binary in one line: orvinta_add_test(name SOURCES ... LIBS ...)
+# Tests run Qt offscreen and find the built plug-in and stand-in through the
+# environment that ctest gives them.
+function(orvinta_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  orvinta_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR};ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR};ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 300)
+endfunction()

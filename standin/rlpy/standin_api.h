@@ -1,0 +1,152 @@
+// The stand-in host's own C++ side of RLPy: what the host window, the tests
+// and the benchmarks read and steer directly. The Python surface that the
+// plug-in calls is bound over these models in rlpy_bindings.cpp.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+
+namespace orvinta::standin {
+
+// ---- scene ----------------------------------------------------------------
+struct AvatarModel {
+  std::string name;
+  std::string expression_set;            // what GetExpressionSetUid answers
+  std::vector<std::string> expressions;  // what GetExpressionNames answers
+};
+
+// Scene file: {"avatars": [{"name": ..., "expression_set": ..., "expressions": [...]}
+//              or {"name": ..., "expression_set": ..., "expression_count": N}, ...]}
+// Throws std::runtime_error naming the file and the fault.
+std::vector<AvatarModel> load_scene_file(const std::string& path);
+std::vector<AvatarModel> parse_scene_json(const std::string& text);
+std::vector<AvatarModel> default_scene();
+void set_scene(std::vector<AvatarModel> avatars);
+const std::vector<AvatarModel>& scene();
+
+// ---- host window ----------------------------------------------------------
+// The host application registers its main window before the plug-in loads;
+// without one, RLPy makes a plain main window of its own on first use.
+void set_main_window(QMainWindow* window);
+QMainWindow* main_window();
+
+// ---- mocap manager and devices --------------------------------------------
+enum class MocapState { Idle, Preview, Record };
+
+struct BoneSetup {
+  std::string name, parent, host_bone;
+};
+
+// How the body device was told to read its frames (names of the enumerators).
+struct BodyDeviceSettings {
+  std::string active_part = "EBodyActivePart_FullBody";
+  std::string euler_order = "EEulerOrder_ZXY";
+  std::string rotation_unit = "ERotationUnit_Degrees";
+  std::string position_unit = "EPositionUnit_Centimeters";
+  std::string rotation_space = "ECoordinateSpace_Local";
+  std::string position_space = "ECoordinateSpace_Local";
+  std::string up_axis = "ECoordinateAxis_Y", front_axis = "ECoordinateAxis_Z";
+  std::string coordinate_system = "ECoordinateSystem_LeftHand";
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct BodySample {
+  double time_s;               // since the take started
+  std::vector<double> values;  // 354: per bone position x,y,z (cm), rotation x,y,z (deg)
+};
+struct FaceSample {
+  double time_s;
+  std::vector<double> weights;  // one per avatar expression
+};
+
+struct BodyDeviceModel {
+  std::string name;
+  std::string avatar;  // name of the avatar added, empty if none
+  bool enabled = false;
+  BodyDeviceSettings settings;
+  std::vector<BoneSetup> bones;  // from Initialize
+  std::vector<double> t_pose;    // from SetTPoseData
+  std::vector<double> latest;    // last ProcessData values, empty before the first
+  std::size_t frames_received = 0;
+  Clock::time_point last_frame_time{};
+};
+
+struct FacialDeviceModel {
+  std::string name;
+  std::string avatar;
+  std::vector<std::string> expression_names;  // of the avatar added
+  bool enabled = false, initialized = false, blend = false;
+  std::vector<double> latest;
+  std::size_t frames_received = 0;
+  Clock::time_point last_frame_time{};
+};
+
+// A finished recording, handed out when Stop ends a record run.
+struct Take {
+  std::string avatar;
+  std::vector<BoneSetup> bones;
+  std::vector<double> t_pose;
+  BodyDeviceSettings settings;
+  std::vector<BodySample> body;
+  std::vector<std::string> expression_names;
+  std::vector<FaceSample> face;
+};
+
+class MocapManagerModel {
+ public:
+  static MocapManagerModel& instance();
+
+  MocapState state() const { return state_; }
+  // Devices the manager holds now (null when it holds none of that kind).
+  const BodyDeviceModel* body_device() const;
+  const FacialDeviceModel* facial_device() const;
+  std::size_t device_count() const;
+
+  // Called with the take when Stop ends a record run.
+  std::function<void(const Take&)> on_take_finished;
+  // Called after every ProcessData of either device (the viewport repaints).
+  std::function<void()> on_frame;
+
+  // The operations the Python surface binds (journaling happens there).
+  void remove_all_devices();
+  std::size_t add_body_device(const std::string& name);    // returns a device id
+  std::size_t add_facial_device(const std::string& name);  // returns a device id
+  BodyDeviceModel* body(std::size_t id);      // null once removed
+  FacialDeviceModel* facial(std::size_t id);  // null once removed
+  void body_process(std::size_t id, std::vector<double> values);
+  void facial_process(std::size_t id, std::vector<double> weights);
+  void start(MocapState state);
+  void stop();
+
+ private:
+  MocapState state_ = MocapState::Idle;
+  // implementation detail: device storage, take in progress
+  struct Impl;
+  Impl* impl();
+};
+
+// ---- call journal -----------------------------------------------------------
+// Every call into RLPy: "Class.Method" (or "Class" for a constructor) and the
+// arguments as passed. Bounded: the oldest entries go first.
+struct JournalEntry {
+  std::string call;
+  pybind11::tuple args;
+};
+const std::vector<JournalEntry>& journal();
+void clear_journal();
+void set_journal_enabled(bool enabled);
+
+// ---- module ---------------------------------------------------------------
+// Binds the whole RLPy surface into `m`; used by the importable module and by
+// the stand-in host's embedded module alike.
+void bind_rlpy(pybind11::module_& m);
+
+}  // namespace orvinta::standin
