@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +12,9 @@ namespace orvinta::host {
 
 // One line on the host's script console (Python's sys.stdout).
 void console_line(std::string_view line);
+
+// The directory of the loaded module's own file.
+std::string module_directory(const char* module_name);
 
 // Prints the exception in flight as a traceback on sys.stderr, the way the
 // runtime reports an error raised in a slot. Never throws.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPointer>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -23,9 +22,9 @@ namespace orvinta {
 
 // The panel's objects; all three are replaced by every build of the panel.
 struct PanelObjects {
-  bool built = false;          // false until the first build set the entries
-  host::DockWindow window;     // "window"
-  QPointer<QWidget> widget;    // "widget": root of the layout file's tree
+  bool built = false;            // false until the first build set the entries
+  host::DockWindow window;       // "window"
+  QPointer<QWidget> widget;      // "widget": root of the layout file's tree
   QPointer<QDockWidget> dialog;  // "dialog": the dock window as a QDockWidget
 };
 

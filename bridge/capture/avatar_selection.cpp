@@ -1,0 +1,77 @@
+#include "capture/avatar_selection.h"
+
+#include <pybind11/pybind11.h>
+
+#include <QQuaternion>
+
+#include "capture/prepare_avatar.h"
+#include "host/python_runtime.h"
+#include "panel/log_view.h"
+#include "state/bridge_state.h"
+#include "state/expression_tables.h"
+
+namespace orvinta::capture {
+namespace {
+
+constexpr std::size_t kStoredRotations = 60;
+
+// Negative positions count from the end; a position outside the list is the
+// runtime's index error.
+const host::Avatar& avatar_at(const std::vector<host::Avatar>& avatars, long index) {
+  const long count = static_cast<long>(avatars.size());
+  const long position = index < 0 ? index + count : index;
+  if (position < 0 || position >= count) throw pybind11::index_error("list index out of range");
+  return avatars[static_cast<std::size_t>(position)];
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+void report_unsupported_profile(const std::string& face_type,
+                                const std::vector<std::string>& expression_names) {
+  panel::show_log("Face Capture Not Supported");
+  host::console_line(face_type);
+  host::console_line("Expressions(" + std::to_string(expression_names.size()) + "):");
+  host::console_line(joined(expression_names));
+}
+
+void reset_rotations(std::vector<QQuaternion>& quaternions) {
+  quaternions.clear();
+  quaternions.resize(kStoredRotations, QQuaternion());
+}
+
+}  // namespace
+
+void update_dialog() {
+  auto& st = state();
+  panel::clear_log();
+  const auto avatars = host::GetAvatars();
+  if (avatars.empty()) {
+    panel::show_log("Can't find any avatar, please load a avatar first!");
+    return;
+  }
+  st.mocap_avatar = avatar_at(avatars, st.avatar_index.value_or(0));
+  const auto face_component = st.mocap_avatar.GetFaceComponent();
+  panel::show_log("Avatar: " + st.mocap_avatar.GetName() + " Selected");
+  st.face_type = face_component.GetExpressionSetUid();
+  const auto expression_names = face_component.GetExpressionNames("", true);
+  st.exp_count = static_cast<long>(expression_names.size());
+
+  if (tables::profile_index(*st.face_type) < 0) {
+    // exps and exp_array keep the lists of the last supported avatar.
+    report_unsupported_profile(*st.face_type, expression_names);
+  } else {
+    st.exp_array = std::vector<double>(expression_names.size(), 0.0);
+    st.exps.assign(expression_names.size(), 0.0);
+  }
+  reset_rotations(st.body.quaternions);
+  prepare_avatar();
+}
+
+}  // namespace orvinta::capture

@@ -1,0 +1,278 @@
+#include "host/host_api.h"
+
+#include <pybind11/stl.h>
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <stdexcept>
+
+namespace orvinta::host {
+namespace {
+
+py::module_ rlpy() {
+  return py::module_::import("RLPy");
+}
+
+py::object rlpy_attr(const char* name) {
+  return rlpy().attr(name);
+}
+
+// Windows come back as addresses; Python's int() accepts whatever number type
+// the host uses.
+std::uintptr_t address_of(const py::handle& value, const char* what) {
+  const auto address = py::int_(py::reinterpret_borrow<py::object>(value)).cast<std::uintptr_t>();
+  if (address == 0) throw std::runtime_error(std::string("the host returned no ") + what);
+  return address;
+}
+
+py::list number_list(std::span<const double> values) {
+  py::list list(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    PyObject* number = PyFloat_FromDouble(values[i]);
+    if (!number) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), number);
+  }
+  return list;
+}
+
+const py::object& checked(const HostObject& object, const char* what) {
+  if (object.is_none()) throw std::runtime_error(std::string("no ") + what);
+  return object.object();
+}
+
+}  // namespace
+
+py::object Enumerator::value() const {
+  return rlpy_attr(name_);
+}
+
+// -- scene ------------------------------------------------------------------
+
+std::string FaceComponent::GetExpressionSetUid() const {
+  return py::str(checked(*this, "face component").attr("GetExpressionSetUid")());
+}
+
+std::vector<std::string> FaceComponent::GetExpressionNames(const std::string& category,
+                                                           bool all) const {
+  std::vector<std::string> names;
+  for (auto name : checked(*this, "face component").attr("GetExpressionNames")(category, all))
+    names.push_back(py::str(name));
+  return names;
+}
+
+std::string Avatar::GetName() const {
+  return py::str(checked(*this, "avatar").attr("GetName")());
+}
+
+FaceComponent Avatar::GetFaceComponent() const {
+  return FaceComponent(checked(*this, "avatar").attr("GetFaceComponent")());
+}
+
+std::vector<Avatar> GetAvatars() {
+  std::vector<Avatar> avatars;
+  for (auto avatar : rlpy_attr("RScene").attr("GetAvatars")())
+    avatars.emplace_back(py::reinterpret_borrow<py::object>(avatar));
+  return avatars;
+}
+
+// -- mocap manager and devices ----------------------------------------------
+
+void BodySetting::SetReferenceAvatar(const Avatar& avatar) const {
+  obj_.attr("SetReferenceAvatar")(avatar.object());
+}
+void BodySetting::SetActivePart(const Enumerator& part) const {
+  obj_.attr("SetActivePart")(part.value());
+}
+void BodySetting::SetMotionApplyMode(const Enumerator& mode) const {
+  obj_.attr("SetMotionApplyMode")(mode.value());
+}
+
+void PositionSetting::SetUnit(const Enumerator& unit) const {
+  obj_.attr("SetUnit")(unit.value());
+}
+void PositionSetting::SetCoordinateSpace(const Enumerator& space) const {
+  obj_.attr("SetCoordinateSpace")(space.value());
+}
+
+void RotationSetting::SetType(const Enumerator& type) const {
+  obj_.attr("SetType")(type.value());
+}
+void RotationSetting::SetUnit(const Enumerator& unit) const {
+  obj_.attr("SetUnit")(unit.value());
+}
+void RotationSetting::SetEulerOrder(const Enumerator& order) const {
+  obj_.attr("SetEulerOrder")(order.value());
+}
+void RotationSetting::SetCoordinateSpace(const Enumerator& space) const {
+  obj_.attr("SetCoordinateSpace")(space.value());
+}
+
+void DeviceSetting::SetMocapCoordinate(const Enumerator& up, const Enumerator& front,
+                                       const Enumerator& system) const {
+  obj_.attr("SetMocapCoordinate")(up.value(), front.value(), system.value());
+}
+void DeviceSetting::SetCoordinateOffset(long index, const std::vector<long>& offset) const {
+  obj_.attr("SetCoordinateOffset")(index, py::cast(offset));
+}
+PositionSetting DeviceSetting::GetPositionSetting() const {
+  return PositionSetting(obj_.attr("GetPositionSetting")());
+}
+RotationSetting DeviceSetting::GetRotationSetting() const {
+  return RotationSetting(obj_.attr("GetRotationSetting")());
+}
+
+void BodyDevice::AddAvatar(const Avatar& avatar) const {
+  checked(*this, "body device").attr("AddAvatar")(avatar.object());
+}
+void BodyDevice::SetEnable(const Avatar& avatar, bool enable) const {
+  checked(*this, "body device").attr("SetEnable")(avatar.object(), enable);
+}
+BodySetting BodyDevice::GetBodySetting(const Avatar& avatar) const {
+  return BodySetting(checked(*this, "body device").attr("GetBodySetting")(avatar.object()));
+}
+void BodyDevice::SetBodySetting(const Avatar& avatar, const BodySetting& setting) const {
+  checked(*this, "body device").attr("SetBodySetting")(avatar.object(), setting.object());
+}
+DeviceSetting BodyDevice::GetDeviceSetting() const {
+  return DeviceSetting(checked(*this, "body device").attr("GetDeviceSetting")());
+}
+void BodyDevice::Initialize(std::span<const BoneRecordView> bones) const {
+  py::list records;
+  for (const auto& bone : bones) {
+    py::list record;
+    record.append(py::str(bone.name.data(), bone.name.size()));
+    record.append(py::str(bone.parent.data(), bone.parent.size()));
+    record.append(py::str(bone.host_bone.data(), bone.host_bone.size()));
+    records.append(record);
+  }
+  checked(*this, "body device").attr("Initialize")(records);
+}
+void BodyDevice::SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const {
+  checked(*this, "body device").attr("SetTPoseData")(avatar.object(), number_list(t_pose));
+}
+void BodyDevice::ProcessData(long index, std::span<const double> values) const {
+  checked(*this, "body device").attr("ProcessData")(index, number_list(values));
+}
+
+FacialSetting FacialSetting::create() {
+  return FacialSetting(rlpy_attr("RFacialSetting")());
+}
+void FacialSetting::SetBlend(bool blend) const {
+  obj_.attr("SetBlend")(blend);
+}
+
+void FacialDevice::AddAvatar(const Avatar& avatar) const {
+  checked(*this, "face device").attr("AddAvatar")(avatar.object());
+}
+void FacialDevice::SetFacialSetting(const Avatar& avatar, const FacialSetting& setting) const {
+  checked(*this, "face device").attr("SetFacialSetting")(avatar.object(), setting.object());
+}
+void FacialDevice::Initialize() const {
+  checked(*this, "face device").attr("Initialize")();
+}
+void FacialDevice::SetEnable(const Avatar& avatar, bool enable) const {
+  checked(*this, "face device").attr("SetEnable")(avatar.object(), enable);
+}
+void FacialDevice::ProcessData(const Avatar& avatar, std::span<const double> weights) const {
+  checked(*this, "face device").attr("ProcessData")(avatar.object(), number_list(weights));
+}
+
+void MocapManager::RemoveAllDevices() const {
+  checked(*this, "mocap manager").attr("RemoveAllDevices")();
+}
+BodyDevice MocapManager::AddBodyDevice(const std::string& name) const {
+  return BodyDevice(checked(*this, "mocap manager").attr("AddBodyDevice")(name));
+}
+FacialDevice MocapManager::AddFacialDevice(const std::string& name) const {
+  return FacialDevice(checked(*this, "mocap manager").attr("AddFacialDevice")(name));
+}
+void MocapManager::Start(const Enumerator& state) const {
+  checked(*this, "mocap manager").attr("Start")(state.value());
+}
+void MocapManager::Stop() const {
+  checked(*this, "mocap manager").attr("Stop")();
+}
+
+MocapManager GetMocapManager() {
+  return MocapManager(rlpy_attr("RGlobal").attr("GetMocapManager")());
+}
+
+// -- TCP client -------------------------------------------------------------
+
+ByteBuffer ByteBuffer::zeros(std::size_t size) {
+  PyObject* buffer = PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+  if (!buffer) throw py::error_already_set();
+  if (size) std::fill_n(PyByteArray_AS_STRING(buffer), size, '\0');
+  return ByteBuffer(py::reinterpret_steal<py::object>(buffer));
+}
+
+std::span<const std::uint8_t> ByteBuffer::bytes() const {
+  if (is_none()) return {};
+  auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(obj_.ptr()));
+  return {data, static_cast<std::size_t>(PyByteArray_GET_SIZE(obj_.ptr()))};
+}
+
+TcpClient TcpClient::create() {
+  return TcpClient(rlpy_attr("RTcpClient")());
+}
+bool TcpClient::IsConnected() const {
+  return py::bool_(checked(*this, "TCP client").attr("IsConnected")());
+}
+void TcpClient::Disconnect() const {
+  checked(*this, "TCP client").attr("Disconnect")();
+}
+void TcpClient::SetMaximumDataCount(long count) const {
+  checked(*this, "TCP client").attr("SetMaximumDataCount")(count);
+}
+void TcpClient::RegisterCallback(const TcpCallbackObject& callback) const {
+  checked(*this, "TCP client").attr("RegisterCallback")(callback.object());
+}
+void TcpClient::Connect(const std::string& host, long port) const {
+  checked(*this, "TCP client").attr("Connect")(host, port);
+}
+long TcpClient::GetDataSize(long index) const {
+  // Whatever the host answers must serve as a size, as Python's int() sees it.
+  const auto size = py::int_(checked(*this, "TCP client").attr("GetDataSize")(index)).cast<long>();
+  if (size < 0) throw py::value_error("negative data size");
+  return size;
+}
+void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
+  checked(*this, "TCP client").attr("GetDataAt")(index, buffer.object());
+}
+
+// -- user interface ---------------------------------------------------------
+
+void DockWindow::SetWindowTitle(const std::string& title) const {
+  checked(*this, "dock window").attr("SetWindowTitle")(title);
+}
+QDockWidget* DockWindow::GetWindow() const {
+  const auto address = address_of(checked(*this, "dock window").attr("GetWindow")(), "dock window");
+  return reinterpret_cast<QDockWidget*>(address);
+}
+void DockWindow::Show() const {
+  checked(*this, "dock window").attr("Show")();
+}
+void DockWindow::Close() const {
+  checked(*this, "dock window").attr("Close")();
+}
+
+QMainWindow* GetMainWindow() {
+  return reinterpret_cast<QMainWindow*>(
+      address_of(rlpy_attr("RUi").attr("GetMainWindow")(), "main window"));
+}
+
+QMenu* AddMenu(const std::string& title, const Enumerator& menu) {
+  return reinterpret_cast<QMenu*>(
+      address_of(rlpy_attr("RUi").attr("AddMenu")(title, menu.value()), "menu"));
+}
+
+DockWindow CreateRDockWidget() {
+  return DockWindow(rlpy_attr("RUi").attr("CreateRDockWidget")());
+}
+
+void import_host_module() {
+  rlpy();
+}
+
+}  // namespace orvinta::host

@@ -1,0 +1,85 @@
+// The bridge module OrvintaMoCap: the one place that creates the state and
+// binds the bridge's operations for the host's runtime.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+
+#include "capture/avatar_selection.h"
+#include "capture/capture_control.h"
+#include "capture/prepare_avatar.h"
+#include "panel/dock_panel.h"
+#include "panel/handlers.h"
+#include "panel/log_view.h"
+#include "panel/menu.h"
+#include "state/bridge_state.h"
+#include "state/state_attributes.h"
+#include "stream/data_received.h"
+#include "stream/link.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A frame's "values" given from Python, read the way the decoder reads JSON.
+orvinta::stream::FrameValues frame_values(const py::handle& values) {
+  orvinta::stream::FrameValues result;
+  result.present = true;
+  result.is_array = py::isinstance<py::list>(values) || py::isinstance<py::tuple>(values);
+  if (!result.is_array) return result;
+  for (auto element : values) {
+    double number = std::numeric_limits<double>::quiet_NaN();
+    if (!py::isinstance<py::bool_>(element) &&
+        (py::isinstance<py::int_>(element) || py::isinstance<py::float_>(element)))
+      number = py::float_(py::reinterpret_borrow<py::object>(element)).cast<double>();
+    result.numbers.push_back(std::isfinite(number) ? number
+                                                   : std::numeric_limits<double>::quiet_NaN());
+  }
+  return result;
+}
+
+void bind_operations(py::module_& m) {
+  using namespace orvinta;
+  m.def("initialize", panel::initialize);
+  m.def("show_dialog", panel::show_dialog);
+  m.def("create_dialog", panel::create_dialog);
+  m.def("show_log", panel::show_log, py::arg("message"));
+  m.def("update_dialog", capture::update_dialog);
+  m.def("prepare_avatar", capture::prepare_avatar);
+  m.def("trigger_mocap", capture::trigger_mocap);
+  m.def("stop_mocap", capture::stop_mocap);
+  m.def("do_connect", stream::do_connect);
+  m.def("on_part_change", panel::on_part_change, py::arg("index"));
+  m.def("on_avatar_change", panel::on_avatar_change, py::arg("index"));
+  m.def("on_facecap_change", panel::on_facecap_change, py::arg("value"));
+  m.def("on_value_change", panel::on_value_change, py::arg("value"));
+  m.def("on_faceparts_change", panel::on_faceparts_change, py::arg("id"), py::arg("state"));
+  m.def("apply_face_frame",
+        [](py::handle values) { stream::apply_face_frame(frame_values(values)); });
+  m.def("apply_body_frame",
+        [](py::handle values) { stream::apply_body_frame(frame_values(values)); });
+}
+
+}  // namespace
+
+PYBIND11_MODULE(OrvintaMoCap, m) {
+  using namespace orvinta;
+  py::dict info;
+  info["ap"] = "iClone";
+  info["ap_version"] = "8.0";
+  m.attr("rl_plugin_info") = info;
+
+  load_bridge_state();  // a missing RLPy fails the import here, with no state
+
+  m.attr("NetworkEventCallback") = stream::define_network_callback_class();
+  bind_operations(m);
+
+  // The state and the tables, read by name like module attributes.
+  m.def("__getattr__", [](const std::string& name) { return state_attribute(name); });
+  m.def("__dir__", [m]() {
+    auto names = py::list(m.attr("__dict__").attr("keys")());
+    for (const auto& name : state_attribute_names()) names.append(name);
+    return names;
+  });
+}

@@ -1,0 +1,70 @@
+#include "panel/dock_panel.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QUiLoader>
+#include <stdexcept>
+#include <string>
+
+#include "host/python_runtime.h"
+#include "panel/panel_widgets.h"
+#include "panel/signal_wiring.h"
+#include "state/bridge_state.h"
+
+namespace orvinta::panel {
+namespace {
+
+QWidget* load_layout(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QFile::ReadOnly))
+    throw std::runtime_error("cannot read the panel layout " + path + ": " +
+                             file.errorString().toStdString());
+  QUiLoader loader;
+  QWidget* widget = loader.load(&file, nullptr);
+  file.close();
+  if (!widget)
+    throw std::runtime_error("cannot build the panel from " + path + ": " +
+                             loader.errorString().toStdString());
+  return widget;
+}
+
+// Appended to what the layout file put there; the rows are positions in the
+// scene's avatar list.
+void fill_avatar_box(QComboBox& avatar_box) {
+  auto* model = qobject_cast<QStandardItemModel*>(avatar_box.model());
+  for (const auto& avatar : host::GetAvatars()) {
+    const auto name = QString::fromStdString(avatar.GetName());
+    if (model)
+      model->appendRow(new QStandardItem(name));
+    else
+      avatar_box.addItem(name);
+  }
+}
+
+}  // namespace
+
+void create_dialog() {
+  auto& st = state();
+  st.avatar_index = 0;
+  if (st.ui.built) st.ui.window.Close();
+
+  st.ui = PanelObjects{};
+  st.ui.built = true;
+  st.ui.window = host::CreateRDockWidget();
+  st.ui.window.SetWindowTitle("Orvinta Motion & Facial Capture");
+
+  QWidget* widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
+  st.ui.widget = widget;
+  QDockWidget* dialog = st.ui.window.GetWindow();
+  st.ui.dialog = dialog;
+  dialog->setWidget(widget);
+
+  fill_avatar_box(require_widget<QComboBox>("qtAvatarsComboBox"));
+  wire_panel_signals();
+  st.ui.window.Show();
+}
+
+}  // namespace orvinta::panel

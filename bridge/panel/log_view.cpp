@@ -1,0 +1,27 @@
+#include "panel/log_view.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "panel/panel_widgets.h"
+
+namespace orvinta::panel {
+
+void show_log(const std::string& message) {
+  auto* log = find_widget<QTextEdit>("qtLogText");
+  if (!log) return;
+  // Inserted as plain text: a name such as "<b>" stays what it is.
+  QTextCursor cursor(log->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!log->document()->isEmpty()) cursor.insertBlock();
+  cursor.insertText(QString::fromStdString(message));
+  log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+}
+
+void clear_log() {
+  if (auto* log = find_widget<QTextEdit>("qtLogText")) log->clear();
+}
+
+}  // namespace orvinta::panel

@@ -1,0 +1,40 @@
+#include "panel/menu.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "capture/avatar_selection.h"
+#include "host/host_api.h"
+#include "host/python_runtime.h"
+#include "panel/dock_panel.h"
+
+namespace orvinta::panel {
+namespace {
+
+constexpr const char* kMenuObjectName = "orvinta_menu";
+
+QMenu& plugin_menu() {
+  QMainWindow* main_window = host::GetMainWindow();
+  // Another plug-in of the same maker may have made the menu already.
+  if (auto* found = main_window->menuBar()->findChild<QMenu*>(kMenuObjectName)) return *found;
+  QMenu* menu = host::AddMenu("Merrowdale Tech", host::Enumerator("EMenu_Plugins"));
+  menu->setObjectName(kMenuObjectName);
+  return *menu;
+}
+
+}  // namespace
+
+void initialize() {
+  QAction* action = plugin_menu().addAction(QStringLiteral("Orvinta MoCap"));
+  action->setObjectName(QStringLiteral("body_mocap_action"));
+  QObject::connect(action, &QAction::triggered, [] { host::run_slot(show_dialog); });
+}
+
+void show_dialog() {
+  create_dialog();
+  capture::update_dialog();
+}
+
+}  // namespace orvinta::panel

@@ -1,0 +1,36 @@
+#include "panel/panel_widgets.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <stdexcept>
+#include <string>
+
+#include "state/bridge_state.h"
+
+namespace orvinta::panel {
+
+QWidget* panel_root() {
+  return state().ui.widget.data();
+}
+
+template <class Widget>
+Widget& require_widget(const char* name) {
+  if (Widget* widget = find_widget<Widget>(name)) return *widget;
+  throw std::runtime_error(std::string("OrvintaMoCap.ui has no widget '") + name +
+                           "' of the kind " + Widget::staticMetaObject.className());
+}
+
+template QAbstractButton& require_widget<QAbstractButton>(const char*);
+template QAbstractSlider& require_widget<QAbstractSlider>(const char*);
+template QCheckBox& require_widget<QCheckBox>(const char*);
+template QComboBox& require_widget<QComboBox>(const char*);
+template QLineEdit& require_widget<QLineEdit>(const char*);
+template QRadioButton& require_widget<QRadioButton>(const char*);
+template QTextEdit& require_widget<QTextEdit>(const char*);
+
+}  // namespace orvinta::panel

@@ -1,0 +1,174 @@
+#include "state/state_attributes.h"
+
+#include <pybind11/stl.h>
+
+#include <QDockWidget>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "state/bridge_state.h"
+#include "state/expression_tables.h"
+#include "state/skeleton_tables.h"
+
+namespace orvinta {
+namespace {
+
+namespace py = pybind11;
+using Getter = std::function<py::object()>;
+
+py::object or_none(const host::HostObject& object) {
+  return object.is_none() ? py::none() : object.object();
+}
+
+template <class Widget>
+py::object address_or_none(const QPointer<Widget>& widget) {
+  if (!widget) return py::none();
+  return py::int_(reinterpret_cast<std::uintptr_t>(widget.data()));
+}
+
+py::object bone_record(const tables::BoneRecord& bone) {
+  py::list record;
+  for (auto text : {bone.name, bone.parent, bone.host_bone})
+    record.append(py::str(text.data(), text.size()));
+  return record;
+}
+
+py::object quaternion_tuples() {
+  py::list list;
+  for (const auto& q : state().body.quaternions)
+    list.append(py::make_tuple(q.scalar(), q.x(), q.y(), q.z()));
+  return list;
+}
+
+py::object panel_objects() {
+  py::dict ui;
+  const auto& panel = state().ui;
+  if (!panel.built) return ui;
+  ui["window"] = or_none(panel.window);
+  ui["widget"] = address_or_none(panel.widget);
+  ui["dialog"] = address_or_none(panel.dialog);
+  return ui;
+}
+
+template <class T>
+Getter value(T BridgeState::*member) {
+  return [member] { return py::cast(state().*member); };
+}
+
+Getter host_object(auto BridgeState::*member) {
+  return [member] { return or_none(state().*member); };
+}
+
+template <class T>
+Getter optional_value(std::optional<T> BridgeState::*member, const char* name) {
+  return [member, name]() -> py::object {
+    const auto& stored = state().*member;
+    if (!stored)
+      throw py::attribute_error(std::string("module 'OrvintaMoCap' has no attribute '") + name +
+                                "'");
+    return py::cast(*stored);
+  };
+}
+
+Getter table(auto const& data) {
+  return [&data] {
+    return py::cast(
+        std::vector<typename std::decay_t<decltype(data)>::value_type>(data.begin(), data.end()));
+  };
+}
+
+Getter strength(int part) {
+  return [part] { return py::cast(state().strengths[part]); };
+}
+
+const std::map<std::string, Getter>& getters() {
+  static const std::map<std::string, Getter> all = [] {
+    std::map<std::string, Getter> g{
+        {"mocap_avatar", host_object(&BridgeState::mocap_avatar)},
+        {"tcp_client", host_object(&BridgeState::tcp_client)},
+        {"network_callback", host_object(&BridgeState::network_callback)},
+        {"mocap_manager", host_object(&BridgeState::mocap_manager)},
+        {"body_device", host_object(&BridgeState::body_device)},
+        {"facial_device", host_object(&BridgeState::facial_device)},
+        {"do_mocap", value(&BridgeState::do_mocap)},
+        {"do_facecap", value(&BridgeState::do_facecap)},
+        {"exp_count", value(&BridgeState::exp_count)},
+        {"sensitivity", value(&BridgeState::sensitivity)},
+        {"hip_x", [] { return py::cast(state().body.hip_x); }},
+        {"hip_y", [] { return py::cast(state().body.hip_y); }},
+        {"hip_z", [] { return py::cast(state().body.hip_z); }},
+        {"quaternions", quaternion_tuples},
+        {"exps", value(&BridgeState::exps)},
+        {"part_index", value(&BridgeState::part_index)},
+        {"ui", panel_objects},
+        {"connected", value(&BridgeState::connected)},
+        {"brow_strength", strength(tables::kBrow)},
+        {"eye_strength", strength(tables::kEye)},
+        {"nose_strength", strength(tables::kNose)},
+        {"mouth_strength", strength(tables::kMouth)},
+        {"jaw_strength", strength(tables::kJaw)},
+        {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
+        {"face_type", optional_value(&BridgeState::face_type, "face_type")},
+        {"exp_array", optional_value(&BridgeState::exp_array, "exp_array")},
+        {"data",
+         []() -> py::object {
+           if (state().data.is_none())
+             throw py::attribute_error("module 'OrvintaMoCap' has no attribute 'data'");
+           return state().data.object();
+         }},
+        {"brow_bs_ids", table(tables::brow_bs_ids)},
+        {"eye_bs_ids", table(tables::eye_bs_ids)},
+        {"nose_bs_ids", table(tables::nose_bs_ids)},
+        {"mouth_bs_ids", table(tables::mouth_bs_ids)},
+        {"jaw_bs_ids", table(tables::jaw_bs_ids)},
+        {"t_pose_data", table(tables::t_pose_data)},
+        {"ic7_stardard_mapping", table(tables::ic7_stardard_mapping)},
+        {"cc4_standard_mapping", table(tables::cc4_standard_mapping)},
+        {"cc4_extended_mapping", table(tables::cc4_extended_mapping)},
+        {"cc5_metahuman_mapping", table(tables::cc5_metahuman_mapping)},
+        {"supported_type",
+         [] {
+           py::list names;
+           for (const auto& profile : tables::profiles)
+             names.append(py::str(profile.name.data(), profile.name.size()));
+           return py::object(std::move(names));
+         }},
+        {"bone_list",
+         [] {
+           py::list bones;
+           for (const auto& bone : tables::bone_records) bones.append(bone_record(bone));
+           return py::object(std::move(bones));
+         }},
+    };
+    for (const auto& bone : tables::bone_records)
+      g.emplace(std::string(bone.name), [&bone] { return bone_record(bone); });
+    return g;
+  }();
+  return all;
+}
+
+}  // namespace
+
+py::object state_attribute(const std::string& name) {
+  const auto& all = getters();
+  const auto found = all.find(name);
+  if (found == all.end())
+    throw py::attribute_error("module 'OrvintaMoCap' has no attribute '" + name + "'");
+  return found->second();
+}
+
+std::vector<std::string> state_attribute_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, getter] : getters()) {
+    try {
+      getter();
+      names.push_back(name);
+    } catch (const py::attribute_error&) {
+      // not set yet
+    }
+  }
+  return names;
+}
+
+}  // namespace orvinta

@@ -1,0 +1,18 @@
+// The data notification: the received item is fetched, cut into frames, and
+// every frame is applied to the face or the body device.
+#pragma once
+
+#include "stream/frame_decoder.h"
+
+namespace orvinta::stream {
+
+// NetworkEventCallback.OnDataReceived.
+void on_data_received();
+
+// One face frame's "values" to the face device.
+void apply_face_frame(const FrameValues& values);
+
+// One body frame's "values", smoothed, to the body device.
+void apply_body_frame(const FrameValues& values);
+
+}  // namespace orvinta::stream

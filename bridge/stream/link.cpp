@@ -1,0 +1,106 @@
+#include "stream/link.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <charconv>
+#include <vector>
+
+#include "capture/capture_control.h"
+#include "host/python_runtime.h"
+#include "host/tcp_callback.h"
+#include "panel/log_view.h"
+#include "panel/panel_widgets.h"
+#include "state/bridge_state.h"
+#include "stream/data_received.h"
+
+namespace orvinta::stream {
+namespace {
+
+namespace py = pybind11;
+
+py::object& callback_class() {
+  static py::object* cls = new py::object();  // outlives the interpreter on purpose
+  return *cls;
+}
+
+std::vector<std::string> split_at_colons(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == ':')
+      pieces.emplace_back();
+    else
+      pieces.back() += c;
+  }
+  return pieces;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A decimal whole number with blanks around it allowed, as Python's int() reads it.
+long parse_port(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && is_blank(text[end - 1])) --end;
+  std::size_t digits = begin;
+  if (digits < end && (text[digits] == '+' || text[digits] == '-')) ++digits;
+  long value = 0;
+  const auto [ptr, error] = std::from_chars(text.data() + digits, text.data() + end, value);
+  if (digits == end || error != std::errc() || ptr != text.data() + end)
+    throw py::value_error("invalid literal for int() with base 10: '" + text + "'");
+  return text[begin] == '-' ? -value : value;
+}
+
+void ensure_callback_registered(BridgeState& st) {
+  if (!st.network_callback.is_none()) return;
+  st.network_callback = host::instantiate_tcp_callback(callback_class());
+  st.tcp_client.RegisterCallback(st.network_callback);
+}
+
+}  // namespace
+
+py::object define_network_callback_class() {
+  callback_class() = host::define_tcp_callback_class(
+      "NetworkEventCallback", {on_status_changed, on_fail_message, on_data_received});
+  return callback_class();
+}
+
+void do_connect() {
+  auto& st = state();
+  if (st.tcp_client.IsConnected()) {
+    st.tcp_client.Disconnect();
+    panel::show_log("Disconnected to server");
+    return;
+  }
+  const auto* server_field = panel::find_widget<QLineEdit>("qtServerEdit");
+  if (!server_field) return;
+  st.tcp_client.SetMaximumDataCount(100);
+  ensure_callback_registered(st);
+  const auto ip_port = split_at_colons(server_field->text().toStdString());
+  if (ip_port.size() != 2) return;
+  const long port = parse_port(ip_port[1]);
+  st.tcp_client.Connect(ip_port[0], port);
+  panel::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
+}
+
+void on_status_changed(bool is_connected) {
+  panel::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
+  auto* connect_button = panel::find_widget<QAbstractButton>("qtConnectBtn");
+  if (!connect_button) return;
+  auto& st = state();
+  if (is_connected) {
+    st.connected = true;
+    connect_button->setText(QStringLiteral("Disconnect"));
+    return;
+  }
+  st.connected = false;
+  connect_button->setText(QStringLiteral("Connect"));
+  if (st.do_mocap) capture::stop_mocap();
+}
+
+void on_fail_message(const std::string& fail_message) {
+  host::console_line(fail_message);
+}
+
+}  // namespace orvinta::stream
