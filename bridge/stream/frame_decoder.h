@@ -29,6 +29,12 @@ struct Frame {
   FrameValues values;
 };
 
+enum class LineStatus {
+  Frame,     // an object with a "type" key
+  NotFrame,  // exactly one JSON value, but not such an object
+  Invalid,   // not exactly one JSON value (or not UTF-8)
+};
+
 // Parses one line as one frame. Returns false (the line is dropped) unless the
 // line holds exactly one valid JSON value (whitespace around it allowed, UTF-8
 // validated) that is an object with a "type" key. Reuses its buffers between
@@ -41,6 +47,9 @@ class FrameDecoder {
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   bool decode(std::string_view line, Frame& out);
+  // Like decode, telling a finished non-frame value apart from broken bytes;
+  // `out` is written only for LineStatus::Frame.
+  LineStatus read_line(std::string_view line, Frame& out);
   // True when the bytes parse as exactly one JSON value.
   bool is_complete_json(std::string_view line);
 
@@ -63,6 +72,9 @@ class StreamDecoder {
 
  private:
   void handle_line(std::string_view line, const FrameHandler& on_frame);
+  void finish_partial(std::string_view first_line, const FrameHandler& on_frame);
+  void extend_partial(std::string_view bytes, const FrameHandler& on_frame);
+  void drop_partial();
 
   FrameDecoder decoder_;
   Frame frame_;

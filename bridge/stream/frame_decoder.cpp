@@ -1,0 +1,92 @@
+#include "stream/frame_decoder.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "stream/json_rewrite.h"
+
+namespace orvinta::stream {
+
+namespace dom = simdjson::dom;
+
+struct FrameDecoder::Impl {
+  dom::parser parser;
+  std::vector<char> padded;  // the line plus simdjson's padding; grows, never shrinks
+
+  simdjson::simdjson_result<dom::element> parse(std::string_view line);
+};
+
+simdjson::simdjson_result<dom::element> FrameDecoder::Impl::parse(std::string_view line) {
+  std::size_t needed = line.size() + simdjson::SIMDJSON_PADDING;
+  if (padded.size() < needed) padded.resize(needed);
+  std::memcpy(padded.data(), line.data(), line.size());
+  auto doc = parser.parse(padded.data(), line.size(), false);
+  auto error = doc.error();
+  // Valid JSON that simdjson refuses (huge numbers, lone surrogates) gets a
+  // second chance; anything else that failed is not one JSON value.
+  if (error != simdjson::NUMBER_ERROR && error != simdjson::STRING_ERROR) return doc;
+  if (!rewrite_refused_tokens(std::span<char>(padded.data(), line.size()))) return doc;
+  return parser.parse(padded.data(), line.size(), false);
+}
+
+namespace {
+
+double element_number(dom::element value) {
+  double number = 0;
+  if (!value.is_number() || value.get_double().get(number) || !std::isfinite(number))
+    return std::numeric_limits<double>::quiet_NaN();
+  return number;
+}
+
+void read_values(std::optional<dom::element> values, FrameValues& out) {
+  out.present = values.has_value();
+  out.is_array = out.present && values->is_array();
+  out.numbers.clear();
+  if (!out.is_array) return;
+  dom::array array;
+  if (values->get_array().get(array)) return;
+  for (dom::element element : array) out.numbers.push_back(element_number(element));
+}
+
+bool is_face_type(dom::element type) {
+  std::string_view text;
+  return type.is_string() && !type.get_string().get(text) && text == "bs";
+}
+
+}  // namespace
+
+FrameDecoder::FrameDecoder() : impl_(std::make_unique<Impl>()) {}
+FrameDecoder::~FrameDecoder() = default;
+
+LineStatus FrameDecoder::read_line(std::string_view line, Frame& out) {
+  dom::element root;
+  if (impl_->parse(line).get(root)) return LineStatus::Invalid;
+  dom::object object;
+  if (root.get_object().get(object)) return LineStatus::NotFrame;
+  // Like a Python dict: where a key occurs twice, the last one counts.
+  std::optional<dom::element> type, values;
+  for (dom::key_value_pair field : object) {
+    if (field.key == "type")
+      type = field.value;
+    else if (field.key == "values")
+      values = field.value;
+  }
+  if (!type) return LineStatus::NotFrame;
+  out.kind = is_face_type(*type) ? FrameKind::Face : FrameKind::Body;
+  read_values(values, out.values);
+  return LineStatus::Frame;
+}
+
+bool FrameDecoder::decode(std::string_view line, Frame& out) {
+  return read_line(line, out) == LineStatus::Frame;
+}
+
+bool FrameDecoder::is_complete_json(std::string_view line) {
+  return !impl_->parse(line).error();
+}
+
+}  // namespace orvinta::stream

@@ -1,0 +1,148 @@
+#include "stream/json_rewrite.h"
+
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace orvinta::stream {
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Length of the JSON number that starts `s` (grammar checked), or 0 when it is none.
+std::size_t number_length(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i >= s.size() || !is_digit(s[i])) return 0;
+  if (s[i] == '0')
+    ++i;
+  else
+    while (i < s.size() && is_digit(s[i])) ++i;
+  if (i < s.size() && s[i] == '.') {
+    std::size_t start = ++i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    if (i == start) return 0;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t start = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    if (i == start) return 0;
+  }
+  return i;
+}
+
+// The host may have set a locale with a decimal comma; JSON numbers use a point.
+double parse_c_double(std::string_view token) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  std::string buf(token);  // only on the rare path of a refused line
+  return c_locale ? strtod_l(buf.c_str(), nullptr, c_locale) : std::strtod(buf.c_str(), nullptr);
+}
+
+void fill(std::span<char> text, std::size_t at, std::size_t len, std::string_view with) {
+  std::memcpy(text.data() + at, with.data(), with.size());
+  std::memset(text.data() + at + with.size(), ' ', len - with.size());
+}
+
+// An integer of 20 or more digits: written as 17 significant digits and an
+// exponent, which parses back to the same double and is never longer.
+bool rewrite_long_integer(std::span<char> text, std::size_t at, std::string_view token) {
+  double value = parse_c_double(token);
+  char sci[40];
+  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16);
+  std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));  // [-]d.ddde+XX
+  auto e = s.find('e');
+  if (res.ec != std::errc{} || e == std::string_view::npos) return false;
+  std::string digits;
+  for (char c : s.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = std::atoi(std::string(s.substr(e + 1)).c_str()) - 16;
+  std::string out = digits + "e" + std::to_string(exponent);
+  if (out.size() > token.size()) return false;
+  fill(text, at, token.size(), out);
+  return true;
+}
+
+bool rewrite_number(std::span<char> text, std::size_t at, std::string_view token) {
+  if (std::isinf(parse_c_double(token))) {
+    fill(text, at, token.size(), "null");  // every overflowing token is longer than 4
+    return true;
+  }
+  bool integer = token.find_first_of(".eE") == std::string_view::npos;
+  std::size_t digits = token.size() - (token[0] == '-' ? 1 : 0);
+  return integer && digits >= 20 && rewrite_long_integer(text, at, token);
+}
+
+// Value of a \uXXXX escape at `p` (p points at the backslash), or -1.
+long escape_unit(std::string_view s, std::size_t p) {
+  if (p + 6 > s.size() || s[p] != '\\' || s[p + 1] != 'u') return -1;
+  long v = 0;
+  auto res = std::from_chars(s.data() + p + 2, s.data() + p + 6, v, 16);
+  return (res.ec == std::errc{} && res.ptr == s.data() + p + 6) ? v : -1;
+}
+
+bool is_high(long u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low(long u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// Walks one string from its opening quote; returns the index after its end.
+std::size_t rewrite_string(std::span<char> text, std::size_t p, bool& changed) {
+  std::string_view s(text.data(), text.size());
+  ++p;
+  while (p < s.size() && s[p] != '"') {
+    if (s[p] != '\\') {
+      ++p;
+      continue;
+    }
+    long unit = escape_unit(s, p);
+    if (unit < 0) {
+      p += 2;
+      continue;
+    }
+    if (is_high(unit) && is_low(escape_unit(s, p + 6))) {
+      p += 12;
+      continue;
+    }
+    if (is_high(unit) || is_low(unit)) {
+      std::memcpy(text.data() + p, "\\ufffd", 6);
+      changed = true;
+    }
+    p += 6;
+  }
+  return p + 1;
+}
+
+}  // namespace
+
+bool rewrite_refused_tokens(std::span<char> text) {
+  bool changed = false;
+  std::string_view s(text.data(), text.size());
+  std::size_t p = 0;
+  while (p < s.size()) {
+    char c = s[p];
+    if (c == '"') {
+      p = rewrite_string(text, p, changed);
+    } else if (c == '-' || is_digit(c)) {
+      std::size_t len = number_length(s.substr(p));
+      if (len == 0) return changed;  // not JSON: the parse fails anyway
+      if (rewrite_number(text, p, s.substr(p, len))) changed = true;
+      p += len;
+    } else {
+      ++p;
+    }
+  }
+  return changed;
+}
+
+}  // namespace orvinta::stream

@@ -1,0 +1,17 @@
+// JSON that simdjson refuses although the JSON grammar allows it: numbers
+// beyond the range of a double or of 64-bit integers, and lone UTF-16
+// surrogate escapes in strings. A line holding them is still one JSON value,
+// so it must not be dropped for them.
+#pragma once
+
+#include <span>
+
+namespace orvinta::stream {
+
+// Rewrites such tokens in place, keeping the length: a number that overflows a
+// double becomes null (not a number for the frame steps), an integer too long
+// for 64 bits becomes a shorter literal of the same double, a lone surrogate
+// escape becomes \ufffd. Returns true when anything changed.
+bool rewrite_refused_tokens(std::span<char> text);
+
+}  // namespace orvinta::stream
