@@ -1,0 +1,21 @@
+// Writes a recorded body take as BVH: the device's skeleton with offsets from
+// its T-pose, one frame per body sample.
+#pragma once
+
+#include <ostream>
+
+#include "standin_api.h"
+
+namespace orvinta::standin::host {
+
+// Seconds per frame from the samples' times; 1/30 s when they tell nothing.
+double frame_time(const std::vector<BodySample>& samples);
+
+// The file is Y up, Z front and right-handed: the device's frame is mapped so
+// the character keeps its pose and faces +Z. The root carries the hip position
+// as absolute Xposition Yposition Zposition (its OFFSET is zero), every joint
+// carries its rotation in the channel order of the device's Euler order.
+// Throws std::invalid_argument when the skeleton or a block list is malformed.
+void write_bvh(std::ostream& out, const Take& take);
+
+}  // namespace orvinta::standin::host

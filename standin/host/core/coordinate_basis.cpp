@@ -1,0 +1,66 @@
+#include "coordinate_basis.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+int axis_index(const std::string& name) {
+  if (name.ends_with("_X")) return 0;
+  if (name.ends_with("_Y")) return 1;
+  if (name.ends_with("_Z")) return 2;
+  return -1;
+}
+
+// Parity of the permutation (0, 1, 2) -> (a, b, c).
+bool is_odd(int a, int b, int c) {
+  return !((a == 0 && b == 1 && c == 2) || (a == 1 && b == 2 && c == 0) ||
+           (a == 2 && b == 0 && c == 1));
+}
+
+}  // namespace
+
+std::array<double, 3> AxisMap::apply(const std::array<double, 3>& v) const {
+  return {sign[0] * v[axis[0]], sign[1] * v[axis[1]], sign[2] * v[axis[2]]};
+}
+
+int AxisMap::determinant() const {
+  const int s = sign[0] * sign[1] * sign[2];
+  return is_odd(axis[0], axis[1], axis[2]) ? -s : s;
+}
+
+AxisMap AxisMap::then(const AxisMap& next) const {
+  AxisMap out;
+  for (int i = 0; i < 3; ++i) {
+    out.axis[i] = axis[next.axis[i]];
+    out.sign[i] = next.sign[i] * sign[next.axis[i]];
+  }
+  return out;
+}
+
+std::pair<int, int> AxisMap::image_of(int in) const {
+  for (int i = 0; i < 3; ++i)
+    if (axis[i] == in) return {i, sign[i]};
+  return {in, 1};
+}
+
+AxisMap device_to_view(const std::string& up_axis, const std::string& front_axis,
+                       const std::string& coordinate_system) {
+  int up = axis_index(up_axis), front = axis_index(front_axis);
+  if (up < 0 || front < 0 || up == front) up = 1, front = 2;
+  const int side = 3 - up - front;
+  // The device's (side, up, front) triple has the device's handedness when it
+  // is an even permutation of its axes; the view frame is left-handed.
+  const bool right_handed = coordinate_system.ends_with("RightHand");
+  const bool flip = is_odd(side, up, front) != right_handed;
+  AxisMap map;
+  map.axis = {side, up, front};
+  map.sign = {flip ? -1 : 1, 1, 1};
+  return map;
+}
+
+AxisMap view_to_bvh() {
+  AxisMap map;
+  map.sign = {-1, 1, 1};
+  return map;
+}
+
+}  // namespace orvinta::standin::host

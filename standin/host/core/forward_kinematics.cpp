@@ -1,0 +1,63 @@
+#include "forward_kinematics.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+namespace orvinta::standin::host {
+
+Skeleton skeleton_from(const std::vector<BoneSetup>& bones) {
+  Skeleton skeleton;
+  std::unordered_map<std::string, int> index;
+  for (const auto& bone : bones) {
+    int parent = -1;
+    if (!bone.parent.empty()) {
+      const auto found = index.find(bone.parent);
+      if (found == index.end())
+        throw std::invalid_argument("bone '" + bone.name + "' names parent '" + bone.parent +
+                                    "' before it is defined");
+      parent = found->second;
+    }
+    index[bone.name] = static_cast<int>(skeleton.names.size());
+    skeleton.names.push_back(bone.name);
+    skeleton.parents.push_back(parent);
+  }
+  return skeleton;
+}
+
+std::vector<JointPose> pose_skeleton(const Skeleton& skeleton, const std::vector<double>& blocks,
+                                     const FrameConvention& convention) {
+  if (blocks.size() < skeleton.size() * 6)
+    throw std::invalid_argument("a pose needs " + std::to_string(skeleton.size() * 6) +
+                                " values, got " + std::to_string(blocks.size()));
+  std::vector<JointPose> pose(skeleton.size());
+  for (std::size_t b = 0; b < skeleton.size(); ++b) {
+    const double* block = &blocks[6 * b];
+    const float cm = static_cast<float>(convention.cm_per_unit);
+    const QVector3D offset = QVector3D(block[0], block[1], block[2]) * cm;
+    const QQuaternion local = local_rotation(convention, {block[3], block[4], block[5]});
+    const int parent = skeleton.parents[b];
+    if (parent < 0) {
+      pose[b] = {offset, local};
+    } else {
+      const JointPose& up = pose[parent];
+      pose[b].position =
+          convention.world_positions ? offset : up.position + up.rotation.rotatedVector(offset);
+      pose[b].rotation = convention.world_rotations ? local : up.rotation * local;
+    }
+  }
+  return pose;
+}
+
+std::vector<QVector3D> view_positions(const Skeleton& skeleton, const std::vector<double>& blocks,
+                                      const BodyDeviceSettings& settings) {
+  const AxisMap to_view =
+      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
+  std::vector<QVector3D> points;
+  for (const JointPose& joint : pose_skeleton(skeleton, blocks, frame_convention(settings))) {
+    const auto v = to_view.apply({joint.position.x(), joint.position.y(), joint.position.z()});
+    points.emplace_back(v[0], v[1], v[2]);
+  }
+  return points;
+}
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,39 @@
+// Poses the body device's skeleton: each bone's local offset and rotation from
+// its bone block, composed down the hierarchy from the root.
+#pragma once
+
+#include <QQuaternion>
+#include <QVector3D>
+#include <string>
+#include <vector>
+
+#include "coordinate_basis.h"
+#include "frame_convention.h"
+#include "standin_api.h"
+
+namespace orvinta::standin::host {
+
+struct Skeleton {
+  std::vector<std::string> names;
+  std::vector<int> parents;  // -1 for the root; always before the child
+  std::size_t size() const { return names.size(); }
+};
+
+// Throws std::invalid_argument when a parent is unknown or comes after its child.
+Skeleton skeleton_from(const std::vector<BoneSetup>& bones);
+
+struct JointPose {
+  QVector3D position;  // cm, in the device's coordinates
+  QQuaternion rotation;
+};
+
+// `blocks` holds six values per bone (position x, y, z, angles about x, y, z).
+// Throws std::invalid_argument when it is shorter than the skeleton needs.
+std::vector<JointPose> pose_skeleton(const Skeleton& skeleton, const std::vector<double>& blocks,
+                                     const FrameConvention& convention);
+
+// The world positions the viewport draws: posed, then mapped into the view frame.
+std::vector<QVector3D> view_positions(const Skeleton& skeleton, const std::vector<double>& blocks,
+                                      const BodyDeviceSettings& settings);
+
+}  // namespace orvinta::standin::host

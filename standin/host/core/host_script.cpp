@@ -1,0 +1,109 @@
+#include "host_script.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace orvinta::standin::host {
+namespace {
+
+struct VerbSpec {
+  const char* name;
+  Verb verb;
+  int min_args, max_args;
+  bool timed;  // first argument is a duration in seconds
+};
+
+constexpr VerbSpec kVerbs[] = {
+    {"menu", Verb::Menu, 0, 1, false},
+    {"connect", Verb::Connect, 0, 1, false},
+    {"disconnect", Verb::Disconnect, 0, 0, false},
+    {"preview", Verb::Preview, 1, 1, true},
+    {"record", Verb::Record, 1, 1, true},
+    {"stop", Verb::Stop, 0, 0, false},
+    {"wait", Verb::Wait, 1, 1, true},
+    {"click", Verb::Click, 1, 1, false},
+    {"screenshot", Verb::Screenshot, 0, 1, false},
+    {"quit", Verb::Quit, 0, 0, false},
+};
+
+const VerbSpec* find_verb(const std::string& name) {
+  for (const auto& spec : kVerbs)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+std::vector<std::string> split_steps(const std::string& text) {
+  std::vector<std::string> steps;
+  std::string current;
+  bool comment = false;
+  for (char c : text) {
+    if (c == '\n' || c == ';') {
+      steps.push_back(current);
+      current.clear();
+      comment = false;
+    } else if (c == '#') {
+      comment = true;
+    } else if (!comment) {
+      current += c;
+    }
+  }
+  steps.push_back(current);
+  return steps;
+}
+
+double parse_seconds(const std::string& text, const std::string& where) {
+  std::size_t used = 0;
+  double value = -1;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || !(value >= 0))
+    throw std::invalid_argument(where + ": '" + text + "' is not a duration in seconds");
+  return value;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> parse_script(const std::string& text) {
+  std::vector<ScriptStep> steps;
+  int number = 0;
+  for (const std::string& line : split_steps(text)) {
+    ++number;
+    std::istringstream words(line);
+    std::string name;
+    if (!(words >> name)) continue;
+    const std::string where = "step " + std::to_string(number);
+    const VerbSpec* spec = find_verb(name);
+    if (!spec) throw std::invalid_argument(where + ": unknown command '" + name + "'");
+    ScriptStep step{spec->verb, {}, number};
+    for (std::string arg; words >> arg;) step.args.push_back(arg);
+    const int count = static_cast<int>(step.args.size());
+    if (count < spec->min_args || count > spec->max_args)
+      throw std::invalid_argument(
+          where + ": '" + name + "' takes " + std::to_string(spec->min_args) +
+          (spec->max_args > spec->min_args ? " or " + std::to_string(spec->max_args) : "") +
+          " argument(s), got " + std::to_string(count));
+    if (spec->timed) step.seconds = parse_seconds(step.args[0], where);
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+const char* verb_name(Verb verb) {
+  for (const auto& spec : kVerbs)
+    if (spec.verb == verb) return spec.name;
+  return "?";
+}
+
+const char* const kDefaultScript =
+    "menu body_mocap_action\n"
+    "connect 127.0.0.1:8765\n"
+    "preview 3\n"
+    "record 3\n"
+    "stop\n"
+    "screenshot\n"
+    "quit\n";
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,28 @@
+// The little script a headless run follows: one step per line (or per ';'),
+// a verb and its arguments, '#' starting a comment.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvinta::standin::host {
+
+enum class Verb { Menu, Connect, Disconnect, Preview, Record, Stop, Wait, Click, Screenshot, Quit };
+
+struct ScriptStep {
+  Verb verb;
+  std::vector<std::string> args;
+  int line;            // 1-based, for messages
+  double seconds = 0;  // for the verbs that wait
+};
+
+// Throws std::invalid_argument "step N: ..." for an unknown verb, a wrong
+// number of arguments or a duration that is not a non-negative number.
+std::vector<ScriptStep> parse_script(const std::string& text);
+
+const char* verb_name(Verb verb);
+
+// Choose the menu entry, connect, preview 3 s, record 3 s, stop, screenshot, quit.
+extern const char* const kDefaultScript;
+
+}  // namespace orvinta::standin::host

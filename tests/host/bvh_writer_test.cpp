@@ -1,0 +1,109 @@
+#include "bvh_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "bvh_reader.h"
+#include "coordinate_basis.h"
+#include "forward_kinematics.h"
+#include "take_fixture.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+test::BvhFile round_trip(const Take& take) {
+  std::ostringstream out;
+  write_bvh(out, take);
+  return test::read_bvh(out.str());
+}
+
+TEST(bvh_writer, hierarchy_has_every_bone_with_t_pose_offsets) {
+  const test::BvhFile file = round_trip(test::capture_take(5));
+  ASSERT_EQ(file.joints.size(), 59u);
+  EXPECT_EQ(file.joints[0].name, "hips");
+  EXPECT_EQ(file.joints[0].channels,
+            (std::vector<std::string>{"Xposition", "Yposition", "Zposition", "Yrotation",
+                                      "Xrotation", "Zrotation"}));
+  EXPECT_EQ(file.joints[1].channels,
+            (std::vector<std::string>{"Yrotation", "Xrotation", "Zrotation"}));
+  // rightupleg: the T-pose offset, x mirrored into the file's right-handed frame.
+  EXPECT_EQ(file.joints[1].name, "rightupleg");
+  EXPECT_NEAR(file.joints[1].offset[0], -9.124, 1e-6);
+  EXPECT_NEAR(file.joints[1].offset[1], 5.136, 1e-6);
+  EXPECT_EQ(file.frames.size(), 5u);
+  EXPECT_NEAR(file.frame_time, 1.0 / 60.0, 1e-6);
+}
+
+struct FrameCase {
+  const char *up, *front, *system;
+};
+
+// The file's own forward kinematics must land every joint where the viewport
+// puts it, for the plug-in's device frame and for others.
+TEST(bvh_writer, world_positions_match_the_viewport_pose) {
+  const FrameCase cases[] = {
+      {"ECoordinateAxis_Y", "ECoordinateAxis_Z", "ECoordinateSystem_LeftHand"},
+      {"ECoordinateAxis_Y", "ECoordinateAxis_Z", "ECoordinateSystem_RightHand"},
+      {"ECoordinateAxis_Z", "ECoordinateAxis_Y", "ECoordinateSystem_RightHand"},
+  };
+  for (const auto& c : cases) {
+    Take take = test::capture_take(4);
+    take.settings.up_axis = c.up;
+    take.settings.front_axis = c.front;
+    take.settings.coordinate_system = c.system;
+    const test::BvhFile file = round_trip(take);
+    const Skeleton skeleton = skeleton_from(take.bones);
+    const AxisMap from_bvh = view_to_bvh();  // a mirror of x is its own inverse
+    for (std::size_t f = 0; f < take.body.size(); ++f) {
+      const auto expected = view_positions(skeleton, take.body[f].values, take.settings);
+      const auto actual = test::bvh_world_positions(file, f);
+      ASSERT_EQ(actual.size(), expected.size());
+      for (std::size_t j = 0; j < actual.size(); ++j) {
+        const auto v = from_bvh.apply(actual[j]);
+        // File order is depth first; the capture skeleton lists bones that way too.
+        ASSERT_EQ(file.joints[j].name, skeleton.names[j]);
+        EXPECT_NEAR(v[0], expected[j].x(), 2e-3)
+            << c.up << c.system << " frame " << f << " " << file.joints[j].name;
+        EXPECT_NEAR(v[1], expected[j].y(), 2e-3)
+            << c.up << c.system << " frame " << f << " " << file.joints[j].name;
+        EXPECT_NEAR(v[2], expected[j].z(), 2e-3)
+            << c.up << c.system << " frame " << f << " " << file.joints[j].name;
+      }
+    }
+  }
+}
+
+TEST(bvh_writer, world_space_frames_are_written_as_local_rotations) {
+  Take take;
+  take.bones = {{"root", "", ""}, {"arm", "root", ""}};
+  take.settings.position_space = take.settings.rotation_space = "ECoordinateSpace_World";
+  take.t_pose = {0, 100, 0, 0, 0, 0, 10, 100, 0, 0, 0, 0};
+  // The root turned 90 about y, the arm's world position and rotation following it.
+  take.body = {{0, {0, 100, 0, 0, 90, 0, 0, 100, -10, 0, 90, 0}}};
+  const test::BvhFile file = round_trip(take);
+  const auto positions = test::bvh_world_positions(file, 0);
+  const auto v = view_to_bvh().apply(positions[1]);
+  EXPECT_NEAR(v[0], 0, 1e-3);
+  EXPECT_NEAR(v[1], 100, 1e-3);
+  EXPECT_NEAR(v[2], -10, 1e-3);
+}
+
+TEST(bvh_writer, frame_time_follows_the_recorded_rate) {
+  EXPECT_NEAR(frame_time({{0.0, {}}, {0.04, {}}, {0.08, {}}}), 0.04, 1e-12);
+  EXPECT_NEAR(frame_time({{1.0, {}}}), 1.0 / 30, 1e-12);
+  EXPECT_NEAR(frame_time({{1.0, {}}, {1.0, {}}}), 1.0 / 30, 1e-12);
+}
+
+TEST(bvh_writer, rejects_short_data) {
+  Take take = test::capture_take(1);
+  take.body[0].values.resize(100);
+  std::ostringstream out;
+  EXPECT_THROW(write_bvh(out, take), std::invalid_argument);
+  take = test::capture_take(1);
+  take.t_pose.resize(10);
+  EXPECT_THROW(write_bvh(out, take), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace orvinta::standin::host

@@ -1,0 +1,56 @@
+#include "host_script.h"
+
+#include <gtest/gtest.h>
+
+#include "rate_meter.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+TEST(host_script, default_script_runs_the_whole_session) {
+  const auto steps = parse_script(kDefaultScript);
+  std::vector<Verb> verbs;
+  for (const auto& step : steps) verbs.push_back(step.verb);
+  EXPECT_EQ(verbs, (std::vector<Verb>{Verb::Menu, Verb::Connect, Verb::Preview, Verb::Record,
+                                      Verb::Stop, Verb::Screenshot, Verb::Quit}));
+  EXPECT_EQ(steps[1].args, std::vector<std::string>{"127.0.0.1:8765"});
+  EXPECT_EQ(steps[2].seconds, 3.0);
+}
+
+TEST(host_script, separators_and_comments) {
+  const auto steps = parse_script("connect 10.0.0.2:9000 ; wait 0.5 # settle\n\n  # nothing\nquit");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[1].seconds, 0.5);
+  EXPECT_EQ(steps[2].line, 5);
+}
+
+TEST(host_script, rejects_bad_steps_naming_them) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"jump", "step 1: unknown command 'jump'"},
+      {"quit\npreview", "step 2: 'preview' takes 1 argument(s), got 0"},
+      {"wait -1", "step 1: '-1' is not a duration in seconds"},
+      {"record 3s", "step 1: '3s' is not a duration in seconds"},
+      {"stop now", "step 1: 'stop' takes 0 argument(s), got 1"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      parse_script(text);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+}
+
+TEST(rate_meter, counts_frames_per_second_and_restarts_on_a_new_device) {
+  RateMeter meter(std::chrono::seconds(1));
+  const auto t0 = RateMeter::Clock::time_point{};
+  EXPECT_EQ(meter.rate(), 0.0);
+  for (int i = 0; i <= 20; ++i) meter.sample(i * 3, t0 + std::chrono::milliseconds(100 * i));
+  EXPECT_NEAR(meter.rate(), 30.0, 1e-9);
+  meter.sample(5, t0 + std::chrono::milliseconds(2100));
+  EXPECT_EQ(meter.rate(), 0.0);
+}
+
+}  // namespace
+}  // namespace orvinta::standin::host

@@ -1,0 +1,78 @@
+#include "take_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "face_csv_writer.h"
+#include "take_fixture.h"
+
+namespace orvinta::standin::host {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class TakeFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("orvinta-takes-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::chrono::system_clock::time_point when_ = std::chrono::system_clock::now();
+};
+
+TEST_F(TakeFilesTest, face_csv_has_a_row_per_face_frame_and_named_columns) {
+  const TakeFiles files = write_take(dir_ / "nested", test::capture_take(7), when_);
+  const auto lines = lines_of(files.csv);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "time,Brow_Raise_L,Jaw_Open,\"Mouth, Smile\"");
+  EXPECT_EQ(lines[2], "0.016667,0.1,0.5,1");
+}
+
+TEST_F(TakeFilesTest, names_carry_time_and_avatar_and_never_overwrite) {
+  const TakeFiles first = write_take(dir_, test::capture_take(2), when_);
+  const TakeFiles second = write_take(dir_, test::capture_take(2), when_);
+  EXPECT_TRUE(first.bvh.filename().string().ends_with("_Kim_Lee.bvh"));
+  EXPECT_EQ(first.bvh.stem(), first.csv.stem());
+  EXPECT_EQ(second.bvh.stem().string(), first.bvh.stem().string() + "-2");
+  EXPECT_TRUE(fs::exists(first.bvh) && fs::exists(second.csv));
+}
+
+TEST_F(TakeFilesTest, a_take_without_face_frames_writes_only_the_body) {
+  Take take = test::capture_take(3);
+  take.face.clear();
+  const TakeFiles files = write_take(dir_, take, when_);
+  EXPECT_TRUE(fs::exists(files.bvh));
+  EXPECT_TRUE(files.csv.empty());
+}
+
+TEST(take_files, file_safe_names) {
+  const std::pair<const char*, const char*> cases[] = {{"Kim Lee", "Kim_Lee"},
+                                                       {"../etc/passwd", "etc_passwd"},
+                                                       {"", "avatar"},
+                                                       {"  ", "avatar"},
+                                                       {"Camila_2.0", "Camila_2.0"}};
+  for (const auto& [name, safe] : cases) EXPECT_EQ(file_safe(name), safe) << name;
+}
+
+TEST(face_csv, short_samples_leave_cells_empty) {
+  Take take;
+  take.expression_names = {"a", "b"};
+  take.face = {{0.5, {0.25}}};
+  std::ostringstream out;
+  write_face_csv(out, take);
+  EXPECT_EQ(out.str(), "time,a,b\n0.500000,0.25,\n");
+  EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+}  // namespace
+}  // namespace orvinta::standin::host
