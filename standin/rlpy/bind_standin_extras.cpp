@@ -1,0 +1,149 @@
+// RLPy.standin: what only the stand-in offers, for tests and for plain Python
+// users who run the plug-in without the host window.
+#include <pybind11/stl.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "binding_support.h"
+
+namespace orvinta::standin {
+
+namespace {
+
+const char* state_name(MocapState s) {
+  switch (s) {
+    case MocapState::Preview:
+      return "preview";
+    case MocapState::Record:
+      return "record";
+    case MocapState::Idle:
+      break;
+  }
+  return "idle";
+}
+
+py::list journal_list() {
+  py::list out;
+  for (const JournalEntry& e : journal()) out.append(py::make_tuple(e.call, e.args));
+  return out;
+}
+
+void process_events(int milliseconds) {
+  ensure_application();
+  QEventLoop loop;
+  QTimer::singleShot(std::max(milliseconds, 0), &loop, &QEventLoop::quit);
+  py::gil_scoped_release release;  // the slots take it back
+  loop.exec();
+}
+
+py::dict settings_dict(const BodyDeviceSettings& s) {
+  py::dict d;
+  d["active_part"] = s.active_part;
+  d["motion_apply_mode"] = s.motion_apply_mode;
+  d["reference_avatar"] = s.reference_avatar;
+  d["rotation_type"] = s.rotation_type;
+  d["euler_order"] = s.euler_order;
+  d["rotation_unit"] = s.rotation_unit;
+  d["position_unit"] = s.position_unit;
+  d["rotation_space"] = s.rotation_space;
+  d["position_space"] = s.position_space;
+  d["up_axis"] = s.up_axis;
+  d["front_axis"] = s.front_axis;
+  d["coordinate_system"] = s.coordinate_system;
+  d["offset_index"] = s.offset_index;
+  d["coordinate_offset"] = s.coordinate_offset;
+  return d;
+}
+
+py::object body_device_dict() {
+  const BodyDeviceModel* b = MocapManagerModel::instance().body_device();
+  if (!b) return py::none();
+  py::dict d;
+  d["name"] = b->name;
+  d["avatar"] = b->avatar;
+  d["enabled"] = b->enabled;
+  d["settings"] = settings_dict(b->settings);
+  d["bone_count"] = b->bones.size();
+  d["t_pose"] = b->t_pose;
+  d["frames_received"] = b->frames_received;
+  return d;
+}
+
+py::object facial_device_dict() {
+  const FacialDeviceModel* f = MocapManagerModel::instance().facial_device();
+  if (!f) return py::none();
+  py::dict d;
+  d["name"] = f->name;
+  d["avatar"] = f->avatar;
+  d["expression_count"] = f->expression_names.size();
+  d["enabled"] = f->enabled;
+  d["initialized"] = f->initialized;
+  d["blend"] = f->blend;
+  d["frames_received"] = f->frames_received;
+  return d;
+}
+
+template <class Sample, class Member>
+py::list samples(const std::vector<Sample>& in, Member values) {
+  py::list out;
+  for (const Sample& s : in) out.append(py::make_tuple(s.time_s, py::cast(s.*values)));
+  return out;
+}
+
+py::object last_take_dict() {
+  const Take* t = MocapManagerModel::instance().last_take();
+  if (!t) return py::none();
+  py::dict d;
+  d["avatar"] = t->avatar;
+  d["bone_count"] = t->bones.size();
+  d["settings"] = settings_dict(t->settings);
+  d["body"] = samples(t->body, &BodySample::values);
+  d["expression_names"] = t->expression_names;
+  d["face"] = samples(t->face, &FaceSample::weights);
+  return d;
+}
+
+template <class Device>
+std::size_t frames_of(const Device* d) {
+  return d ? d->frames_received : 0;
+}
+
+template <class Device>
+std::vector<double> latest_of(const Device* d) {
+  return d ? d->latest : std::vector<double>();
+}
+
+void load_scene(const std::string& path) {
+  set_scene(load_scene_file(path));
+}
+void load_scene_text(const std::string& text) {
+  set_scene(parse_scene_json(text));
+}
+
+}  // namespace
+
+void bind_standin_extras(py::module_& m) {
+  py::module_ s = m.def_submodule("standin", "Stand-in host controls (not part of the host API)");
+  const MocapManagerModel& mm = MocapManagerModel::instance();
+  s.def("journal", &journal_list, "Every call into RLPy as (call, args) tuples, oldest first");
+  s.def("clear_journal", &clear_journal);
+  s.def("set_journal_enabled", &set_journal_enabled, py::arg("enabled"));
+  s.def("load_scene", &load_scene, py::arg("path"), "Replaces the scene by a JSON scene file");
+  s.def("load_scene_text", &load_scene_text, py::arg("json"));
+  s.def("use_default_scene", [] { set_scene(default_scene()); });
+  s.def("process_events", &process_events, py::arg("milliseconds"),
+        "Runs the Qt event loop for that long (TCP notifications arrive in it)");
+  s.def("mocap_state", [&mm] { return state_name(mm.state()); });
+  s.def("device_count", [&mm] { return mm.device_count(); });
+  s.def("body_device", &body_device_dict, "The body device the manager holds, or None");
+  s.def("facial_device", &facial_device_dict, "The face device the manager holds, or None");
+  s.def("body_frames_received", [&mm] { return frames_of(mm.body_device()); });
+  s.def("face_frames_received", [&mm] { return frames_of(mm.facial_device()); });
+  s.def("last_body_values", [&mm] { return latest_of(mm.body_device()); });
+  s.def("last_face_weights", [&mm] { return latest_of(mm.facial_device()); });
+  s.def("last_take", &last_take_dict, "The take of the last record run, or None");
+}
+
+}  // namespace orvinta::standin

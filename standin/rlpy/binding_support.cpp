@@ -1,0 +1,45 @@
+#include "binding_support.h"
+
+#include <Python.h>
+
+namespace orvinta::standin {
+
+std::shared_ptr<AvatarModel> avatar_arg(const py::handle& avatar) {
+  if (avatar.is_none()) return nullptr;
+  if (!py::isinstance<AvatarModel>(avatar)) throw py::type_error("an RIAvatar or None expected");
+  return avatar.cast<std::shared_ptr<AvatarModel>>();
+}
+
+std::string avatar_name(const py::handle& avatar) {
+  const auto model = avatar_arg(avatar);
+  return model ? model->name : std::string();
+}
+
+std::vector<double> numbers_arg(const py::handle& seq, const char* call) {
+  py::object fast =
+      py::reinterpret_steal<py::object>(PySequence_Fast(seq.ptr(), "a list of numbers expected"));
+  if (!fast) throw py::error_already_set();
+  const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.ptr());
+  PyObject** items = PySequence_Fast_ITEMS(fast.ptr());
+  std::vector<double> values(static_cast<std::size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (!PyNumber_Check(items[i]) || PyBool_Check(items[i]))
+      throw py::type_error(std::string(call) + ": element " + std::to_string(i) +
+                           " is not a number");
+    values[i] = PyFloat_AsDouble(items[i]);
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  return values;
+}
+
+void report_python_error(py::error_already_set& error) {
+  try {
+    py::module_::import("traceback")
+        .attr("print_exception")(error.type(), error.value(), error.trace(),
+                                 py::arg("file") = py::module_::import("sys").attr("stderr"));
+  } catch (...) {
+    PyErr_Clear();  // nothing left to report with
+  }
+}
+
+}  // namespace orvinta::standin

@@ -1,0 +1,53 @@
+// Shared pieces of the bind_*.cpp files: the per-area binders, journaling of a
+// call with its arguments, and argument conversions.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "enumerators.h"
+#include "standin_api.h"
+
+namespace orvinta::standin {
+
+namespace py = pybind11;
+
+void bind_enumerators(py::module_& m);
+void bind_scene(py::module_& m);
+void bind_ui(py::module_& m);
+void bind_mocap(py::module_& m);
+void bind_tcp(py::module_& m);
+void bind_standin_extras(py::module_& m);
+
+// Enumerators go to the journal by name; everything else as passed.
+template <class T>
+py::object journal_arg(const T& value) {
+  if constexpr (std::is_enum_v<T>)
+    return py::str(enum_name(value));
+  else if constexpr (std::is_base_of_v<py::handle, T>)
+    return py::reinterpret_borrow<py::object>(value);
+  else
+    return py::reinterpret_borrow<py::object>(py::cast(value));
+}
+
+template <class... Args>
+void record(const char* call, const Args&... args) {
+  if (!journal_enabled()) return;
+  journal_append(call, py::make_tuple(journal_arg(args)...));
+}
+
+// The avatar a call names: None, or an RIAvatar. Raises TypeError otherwise.
+std::shared_ptr<AvatarModel> avatar_arg(const py::handle& avatar);
+std::string avatar_name(const py::handle& avatar);
+
+// A sequence of numbers as doubles; TypeError for an element that is not one.
+std::vector<double> numbers_arg(const py::handle& seq, const char* call);
+
+// Reports a Python error the way the runtime reports one in a slot: the
+// traceback on sys.stderr. Never throws.
+void report_python_error(py::error_already_set& error);
+
+}  // namespace orvinta::standin

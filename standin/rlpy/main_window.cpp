@@ -1,0 +1,48 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdlib>
+
+#include "standin_api.h"
+
+namespace orvinta::standin {
+
+namespace {
+
+QPointer<QMainWindow>& registered_window() {
+  static QPointer<QMainWindow> window;
+  return window;
+}
+
+bool has_display() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+void ensure_application() {
+  if (QCoreApplication::instance()) return;
+  if (!has_display()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt keeps references to argc and argv for the application's whole life.
+  static int argc = 1;
+  static char name[] = "RLPy";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives until the process ends
+}
+
+void set_main_window(QMainWindow* window) {
+  registered_window() = window;
+}
+
+QMainWindow* main_window() {
+  QPointer<QMainWindow>& window = registered_window();
+  if (!window) {
+    ensure_application();
+    window = new QMainWindow;
+    window->setObjectName("rlpy_main_window");
+    window->setWindowTitle("RLPy stand-in host");
+  }
+  return window;
+}
+
+}  // namespace orvinta::standin

@@ -1,0 +1,143 @@
+#include <algorithm>
+
+#include "standin_api.h"
+
+namespace orvinta::standin {
+
+namespace {
+
+template <class Slots>
+auto* held(Slots& slots, std::size_t id) {
+  for (auto& s : slots)
+    if (s.id == id) return s.model.get();
+  return static_cast<decltype(slots.front().model.get())>(nullptr);
+}
+
+template <class Registry>
+void forget_expired(Registry& registry) {
+  std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+}
+
+template <class Model, class Registry>
+auto find_any(const Registry& registry, std::size_t id) {
+  const auto it = registry.find(id);
+  return it == registry.end() ? std::shared_ptr<Model>() : it->second.lock();
+}
+
+}  // namespace
+
+MocapManagerModel& MocapManagerModel::instance() {
+  static MocapManagerModel* manager = new MocapManagerModel;  // outlives static teardown
+  return *manager;
+}
+
+const BodyDeviceModel* MocapManagerModel::body_device() const {
+  return bodies_.empty() ? nullptr : bodies_.back().model.get();
+}
+
+const FacialDeviceModel* MocapManagerModel::facial_device() const {
+  return facials_.empty() ? nullptr : facials_.back().model.get();
+}
+
+std::size_t MocapManagerModel::device_count() const {
+  return bodies_.size() + facials_.size();
+}
+
+void MocapManagerModel::remove_all_devices() {
+  bodies_.clear();
+  facials_.clear();
+}
+
+std::size_t MocapManagerModel::add_body_device(const std::string& name) {
+  forget_expired(all_bodies_);
+  auto model = std::make_shared<BodyDeviceModel>();
+  model->name = name;
+  const std::size_t id = next_id_++;
+  bodies_.push_back({id, model});
+  all_bodies_[id] = model;
+  return id;
+}
+
+std::size_t MocapManagerModel::add_facial_device(const std::string& name) {
+  forget_expired(all_facials_);
+  auto model = std::make_shared<FacialDeviceModel>();
+  model->name = name;
+  const std::size_t id = next_id_++;
+  facials_.push_back({id, model});
+  all_facials_[id] = model;
+  return id;
+}
+
+BodyDeviceModel* MocapManagerModel::body(std::size_t id) {
+  return held(bodies_, id);
+}
+
+FacialDeviceModel* MocapManagerModel::facial(std::size_t id) {
+  return held(facials_, id);
+}
+
+std::shared_ptr<BodyDeviceModel> MocapManagerModel::body_by_id(std::size_t id) const {
+  return find_any<BodyDeviceModel>(all_bodies_, id);
+}
+
+std::shared_ptr<FacialDeviceModel> MocapManagerModel::facial_by_id(std::size_t id) const {
+  return find_any<FacialDeviceModel>(all_facials_, id);
+}
+
+double MocapManagerModel::seconds_since_start() const {
+  return std::chrono::duration<double>(Clock::now() - started_at_).count();
+}
+
+void MocapManagerModel::notify_frame() const {
+  if (on_frame) on_frame();
+}
+
+void MocapManagerModel::body_process(std::size_t id, std::vector<double> values) {
+  const auto device = body_by_id(id);
+  if (!device) return;
+  device->frames_received++;
+  device->last_frame_time = Clock::now();
+  // Only a device the manager holds is recorded.
+  if (take_ && body(id)) take_->body.push_back({seconds_since_start(), values});
+  device->latest = std::move(values);
+  notify_frame();
+}
+
+void MocapManagerModel::facial_process(std::size_t id, std::vector<double> weights) {
+  const auto device = facial_by_id(id);
+  if (!device) return;
+  device->frames_received++;
+  device->last_frame_time = Clock::now();
+  if (take_ && facial(id)) take_->face.push_back({seconds_since_start(), weights});
+  device->latest = std::move(weights);
+  notify_frame();
+}
+
+void MocapManagerModel::start(MocapState state) {
+  if (state_ != MocapState::Idle) stop();
+  if (state == MocapState::Idle) return;
+  state_ = state;
+  started_at_ = Clock::now();
+  if (state != MocapState::Record) return;
+  take_.emplace();
+  if (const BodyDeviceModel* b = body_device()) {
+    take_->avatar = b->avatar;
+    take_->bones = b->bones;
+    take_->t_pose = b->t_pose;
+    take_->settings = b->settings;
+  }
+  if (const FacialDeviceModel* f = facial_device()) {
+    if (take_->avatar.empty()) take_->avatar = f->avatar;
+    take_->expression_names = f->expression_names;
+  }
+}
+
+void MocapManagerModel::stop() {
+  state_ = MocapState::Idle;
+  if (!take_) return;
+  last_take_ = std::move(take_);
+  take_.reset();
+  if (on_take_finished) on_take_finished(*last_take_);
+}
+
+}  // namespace orvinta::standin

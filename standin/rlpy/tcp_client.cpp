@@ -1,0 +1,121 @@
+#include "tcp_client.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <stdexcept>
+
+namespace orvinta::standin {
+
+TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver)
+    : deliver_(std::move(deliver)) {
+  connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::on_ready_read);
+  connect(&socket_, &QTcpSocket::connected, this, &TcpClient::on_connected);
+  connect(&socket_, &QTcpSocket::disconnected, this, &TcpClient::on_disconnected);
+  connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClient::on_error);
+}
+
+TcpClient::~TcpClient() {
+  // The socket's own teardown must not post into a half-destroyed client.
+  QObject::disconnect(&socket_, nullptr, this, nullptr);
+  socket_.abort();
+}
+
+bool TcpClient::is_connected() const {
+  return socket_.state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpClient::connect_to(const QString& host, long port) {
+  if (port < 0 || port > 65535) {
+    post({TcpNotification::Fail, false,
+          QString("Port %1 is outside the range 0 to 65535").arg(port)});
+    return;
+  }
+  if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+  socket_.connectToHost(host, static_cast<quint16>(port));
+}
+
+void TcpClient::disconnect_link() {
+  if (socket_.state() == QAbstractSocket::ConnectedState)
+    socket_.disconnectFromHost();
+  else
+    socket_.abort();
+}
+
+void TcpClient::set_maximum_data_count(std::size_t count) {
+  max_items_ = std::max<std::size_t>(count, 1);
+  while (items_.size() > max_items_) drop_oldest_item();
+}
+
+std::size_t TcpClient::data_size(std::size_t index) const {
+  if (index >= items_.size())
+    throw std::out_of_range("no data item " + std::to_string(index) + " (" +
+                            std::to_string(items_.size()) + " held)");
+  return static_cast<std::size_t>(items_[index].size());
+}
+
+QByteArray TcpClient::take_item(std::size_t index) {
+  data_size(index);  // range check
+  QByteArray bytes = std::move(items_[index]);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  return bytes;
+}
+
+void TcpClient::on_ready_read() {
+  QByteArray bytes = socket_.readAll();
+  if (!bytes.isEmpty()) add_item(std::move(bytes));
+}
+
+void TcpClient::on_connected() {
+  link_up_ = true;
+  post({TcpNotification::Status, true, {}});
+}
+
+void TcpClient::on_disconnected() {
+  if (!link_up_) return;
+  link_up_ = false;
+  post({TcpNotification::Status, false, {}});
+}
+
+void TcpClient::on_error(QAbstractSocket::SocketError error) {
+  // A peer that closes ends the link; the status says so, it is no failure.
+  if (error == QAbstractSocket::RemoteHostClosedError) return;
+  post({TcpNotification::Fail, false, socket_.errorString()});
+}
+
+void TcpClient::add_item(QByteArray bytes) {
+  items_.push_back(std::move(bytes));
+  if (items_.size() > max_items_) drop_oldest_item();
+  post({TcpNotification::Data, false, {}});
+}
+
+// A dropped item takes one waiting data notification with it, so that every
+// notification still finds an item to read.
+void TcpClient::drop_oldest_item() {
+  items_.pop_front();
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [](const TcpNotification& n) {
+    return n.kind == TcpNotification::Data;
+  });
+  if (it != pending_.end()) pending_.erase(it);
+}
+
+void TcpClient::post(TcpNotification n) {
+  pending_.push_back(std::move(n));
+  if (drain_posted_ || draining_) return;
+  drain_posted_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void TcpClient::drain() {
+  drain_posted_ = false;
+  if (draining_) return;
+  draining_ = true;
+  while (!pending_.empty()) {
+    const TcpNotification n = std::move(pending_.front());
+    pending_.pop_front();
+    deliver_(n);
+  }
+  draining_ = false;
+}
+
+}  // namespace orvinta::standin

@@ -1,0 +1,58 @@
+// The host's TCP client: a QTcpSocket whose every read becomes one data item,
+// with notifications queued and delivered one at a time on the UI thread.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <cstddef>
+#include <deque>
+#include <functional>
+
+namespace orvinta::standin {
+
+struct TcpNotification {
+  enum Kind { Status, Fail, Data } kind;
+  bool connected = false;  // Status
+  QString message;         // Fail
+};
+
+class TcpClient : public QObject {
+ public:
+  // `deliver` runs for each notification, never re-entrantly, never from
+  // inside a call of this class: always from the event loop. It must not throw.
+  explicit TcpClient(std::function<void(const TcpNotification&)> deliver);
+  ~TcpClient() override;
+
+  bool is_connected() const;
+  void connect_to(const QString& host, long port);
+  void disconnect_link();
+  // At least 1; the oldest items go first when more arrive.
+  void set_maximum_data_count(std::size_t count);
+  std::size_t item_count() const { return items_.size(); }
+  // Throws std::out_of_range for an index past the items held.
+  std::size_t data_size(std::size_t index) const;
+  QByteArray take_item(std::size_t index);
+
+ private:
+  void on_ready_read();
+  void on_connected();
+  void on_disconnected();
+  void on_error(QAbstractSocket::SocketError error);
+  void add_item(QByteArray bytes);
+  void drop_oldest_item();
+  void post(TcpNotification n);
+  void drain();
+
+  std::function<void(const TcpNotification&)> deliver_;
+  QTcpSocket socket_;
+  std::deque<QByteArray> items_;
+  std::deque<TcpNotification> pending_;
+  std::size_t max_items_ = 100;
+  bool link_up_ = false;
+  bool draining_ = false;
+  bool drain_posted_ = false;
+};
+
+}  // namespace orvinta::standin
