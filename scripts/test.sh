@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything and runs the tests, then the fuzz
+# target for a bounded time. Exit status is non-zero if anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev -j "$(nproc)"
+
+if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
+  bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"
+fi
