@@ -1,0 +1,195 @@
+// Face frames: smoothing into the running vector, part strengths, remap.
+#include "stream/face_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "state/expression_tables.h"
+
+namespace orvinta::stream {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kCc4Standard = 1;
+
+FrameValues array_of(std::vector<double> numbers) {
+  return {true, true, std::move(numbers)};
+}
+
+// A chosen "CC4 Standard" avatar with its 65 expressions, as avatar selection
+// leaves it: both vectors all zeros.
+struct FaceFixture : testing::Test {
+  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, kCc4Standard, 65};
+  std::vector<double> exps = std::vector<double>(65, 0.0);
+  std::vector<double> exp_array = std::vector<double>(65, 0.0);
+
+  bool apply(const FrameValues& values) {
+    return apply_face_values(values, settings, exps, exp_array);
+  }
+};
+
+struct SmoothingCase {
+  double sensitivity, before, weight, after;
+};
+
+class SmoothingTest : public FaceFixture, public testing::WithParamInterface<SmoothingCase> {};
+
+TEST_P(SmoothingTest, MovesTheFractionOfTheWay) {
+  const auto& c = GetParam();
+  settings.sensitivity = c.sensitivity;
+  exps[0] = c.before;
+  ASSERT_TRUE(apply(array_of({c.weight})));
+  EXPECT_DOUBLE_EQ(exps[0], c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceFrame, SmoothingTest,
+                         testing::Values(SmoothingCase{1.0, 0.9, 35, 0.35},
+                                         SmoothingCase{0.5, 0.2, 60, 0.4},
+                                         SmoothingCase{0.35, 0.0, 100, 0.35},
+                                         SmoothingCase{0.0, 0.25, 80, 0.25}));
+
+TEST_F(FaceFixture, SensitivityZeroSendsZerosAfterReset) {
+  settings.sensitivity = 0.0;
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(apply(array_of(std::vector<double>(52, 70))));
+  EXPECT_EQ(exp_array, std::vector<double>(65, 0.0));
+}
+
+TEST_F(FaceFixture, ShortFrameUpdatesOnlyItsPositions) {
+  exps[20] = 0.5;
+  ASSERT_TRUE(apply(array_of(std::vector<double>(10, 30))));
+  EXPECT_DOUBLE_EQ(exps[9], 0.3);
+  EXPECT_DOUBLE_EQ(exps[10], 0.0);
+  EXPECT_DOUBLE_EQ(exps[20], 0.5);
+}
+
+// Per part: with its strength at 0 its indices are 0 after the frame and all
+// other indices keep the frame's weight.
+class PartStrengthTest : public FaceFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(PartStrengthTest, ZeroHoldsOnlyThatPart) {
+  int part = GetParam();
+  settings.strengths[part] = 0;
+  ASSERT_TRUE(apply(array_of(std::vector<double>(52, 50))));
+  std::vector<double> expected(52, 0.5);
+  for (int j : tables::face_part_groups[part]) expected[j] = 0.0;
+  EXPECT_EQ(std::vector<double>(exps.begin(), exps.begin() + 52), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceFrame, PartStrengthTest,
+                         testing::Values(tables::kBrow, tables::kEye, tables::kNose, tables::kMouth,
+                                         tables::kJaw));
+
+TEST_F(FaceFixture, PartRisesAgainFromZero) {
+  settings.sensitivity = 0.5;
+  settings.strengths[tables::kBrow] = 0;
+  ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
+  settings.strengths[tables::kBrow] = 1;
+  ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
+  EXPECT_DOUBLE_EQ(exps[41], 0.4);  // from 0, not from the unscaled 0.4
+  EXPECT_DOUBLE_EQ(exps[0], 0.6);
+}
+
+// Every profile: entry i gets the weight its mapping names, -1 gets 0 even
+// when the vector's last element is not 0.
+class ProfileTest : public testing::TestWithParam<int> {};
+
+TEST_P(ProfileTest, RemapsEveryExpression) {
+  auto mapping = tables::profiles[GetParam()].mapping;
+  long count = static_cast<long>(mapping.size());
+  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, GetParam(), count};
+  std::vector<double> exps(mapping.size(), 0.0), exp_array(mapping.size(), 9.0);
+  std::vector<double> weights(52);
+  for (int k = 0; k < 52; ++k) weights[k] = k + 1;
+  ASSERT_TRUE(apply_face_values(array_of(weights), settings, exps, exp_array));
+  exps.back() = 0.77;  // must not leak into -1 entries on the next frame either
+  ASSERT_TRUE(apply_face_values(array_of(weights), settings, exps, exp_array));
+  for (std::size_t i = 0; i < mapping.size(); ++i) {
+    double expected = mapping[i] == -1 ? 0.0 : (mapping[i] + 1) / 100.0;
+    EXPECT_DOUBLE_EQ(exp_array[i], expected) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceFrame, ProfileTest, testing::Values(0, 1, 2, 3));
+
+TEST_F(FaceFixture, Cc4StandardFirstTwoShareIndex43) {
+  std::vector<double> weights(52, 0.0);
+  weights[43] = 64;
+  ASSERT_TRUE(apply(array_of(weights)));
+  EXPECT_DOUBLE_EQ(exp_array[0], 0.64);
+  EXPECT_DOUBLE_EQ(exp_array[1], 0.64);
+}
+
+TEST_F(FaceFixture, ExpCountAboveMappingLeavesTheRest) {
+  settings.exp_count = 70;
+  exps.assign(70, 0.0);
+  exp_array.assign(70, 5.0);
+  ASSERT_TRUE(apply(array_of(std::vector<double>(52, 10))));
+  EXPECT_DOUBLE_EQ(exp_array[64], 0.1);  // the list's last entry, index 16
+  for (std::size_t i = 65; i < 70; ++i) EXPECT_EQ(exp_array[i], 5.0);
+}
+
+TEST_F(FaceFixture, ExpCountBelowMappingStopsTheWalk) {
+  settings.exp_count = 52;
+  exps.assign(52, 0.0);
+  exp_array.assign(65, 5.0);  // longer than the avatar: what lies past 52 is not written
+  ASSERT_TRUE(apply(array_of(std::vector<double>(52, 10))));
+  EXPECT_DOUBLE_EQ(exp_array[51], 0.0);  // entry 51 is -1
+  EXPECT_DOUBLE_EQ(exp_array[49], 0.1);
+  for (std::size_t i = 52; i < 65; ++i) EXPECT_EQ(exp_array[i], 5.0);
+}
+
+struct FailureCase {
+  const char* name;
+  FrameValues values;
+  int profile;
+  std::size_t exps_size;
+  std::size_t positions_changed;  // leading positions of exps the frame reached
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+// A failed frame keeps what it changed before the failure, touches nothing
+// after it and never reaches exp_array.
+TEST_P(FailureTest, StopsWhereTheFrameFails) {
+  const auto& c = GetParam();
+  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, c.profile, 65};
+  std::vector<double> exps(c.exps_size, 0.0), exp_array(65, 3.0);
+  EXPECT_FALSE(apply_face_values(c.values, settings, exps, exp_array));
+  for (std::size_t k = 0; k < exps.size(); ++k)
+    EXPECT_EQ(exps[k], k < c.positions_changed ? 0.2 : 0.0) << "position " << k;
+  EXPECT_EQ(exp_array, std::vector<double>(65, 3.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaceFrame, FailureTest,
+    testing::Values(FailureCase{"not_an_array", {true, false, {}}, kCc4Standard, 65, 0},
+                    FailureCase{"no_avatar_yet", array_of({20, 20}), kCc4Standard, 0, 0},
+                    FailureCase{"more_values_than_exps", array_of(std::vector<double>(66, 20)),
+                                kCc4Standard, 65, 65},
+                    FailureCase{"not_a_number", array_of({20, 20, kNaN, 20}), kCc4Standard, 65, 2},
+                    FailureCase{"infinite", array_of({20, std::numeric_limits<double>::infinity()}),
+                                kCc4Standard, 65, 1},
+                    FailureCase{"unsupported_profile", array_of({20, 20, 20}), -1, 65, 3},
+                    FailureCase{"profile_out_of_range", array_of({20}), 4, 65, 1},
+                    FailureCase{"exps_shorter_than_the_groups", array_of({20}), kCc4Standard, 40,
+                                1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaceFrame, UnsupportedProfileStillSmoothsTheNextFrame) {
+  FaceSettings settings{0.5, {1, 1, 1, 1, 1}, -1, 65};
+  std::vector<double> exps(65, 0.0), exp_array(65, 0.0);
+  apply_face_values(array_of({40}), settings, exps, exp_array);
+  apply_face_values(array_of({40}), settings, exps, exp_array);
+  EXPECT_DOUBLE_EQ(exps[0], 0.3);
+}
+
+}  // namespace
+}  // namespace orvinta::stream

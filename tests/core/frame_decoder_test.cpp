@@ -1,0 +1,104 @@
+// One line to one frame: the whole line must be exactly one JSON value.
+#include "stream/frame_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "describe_frame.h"
+
+namespace orvinta::stream {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string line;
+  const char* frame;  // nullptr: dropped
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<LineCase> line_cases() {
+  return {
+      {"face", R"({"type":"bs","values":[1,2.5,-3]})", "F[1,2.5,-3]"},
+      {"surrounding_blanks_and_cr", " \t{\"type\":\"bs\",\"values\":[1]} \r", "F[1]"},
+      {"other_text_is_body", R"({"type":"Bs","values":[1]})", "B[1]"},
+      {"number_type_is_body", R"({"type":0,"values":[1]})", "B[1]"},
+      {"null_type_is_body", R"({"type":null})", "B-"},
+      {"escaped_key_and_text", R"({"\u0074ype":"\u0062s","values":[1]})", "F[1]"},
+      {"key_compared_exactly", R"({"Type":"bs","values":[1]})", nullptr},
+      {"values_not_numbers_are_nan", R"({"type":"bs","values":[1,"2",null,true]})",
+       "F[1,nan,nan,nan]"},
+      {"nested_values_are_nan", R"({"type":"bs","values":[[1],{"a":1}]})", "F[nan,nan]"},
+      {"integers_of_every_width",
+       R"({"type":"bs","values":[-9223372036854775808,18446744073709551615]})",
+       "F[-9.22337e+18,1.84467e+19]"},
+      {"integer_beyond_64_bits", R"({"type":"bs","values":[123456789012345678901234567890]})",
+       "F[1.23457e+29]"},
+      {"overflowing_number_is_nan", R"({"type":"bs","values":[1,1e400,-1E999]})", "F[1,nan,nan]"},
+      {"underflow_is_zero", R"({"type":"bs","values":[1e-400]})", "F[0]"},
+      {"lone_surrogate_is_still_json", R"({"type":"bs","who":"\ud800","values":[1]})", "F[1]"},
+      {"lone_surrogate_type_is_body", R"({"type":"\udc00bs","values":[1]})", "B[1]"},
+      {"surrogate_pair", R"({"type":"bs","who":"\ud83d\ude00","values":[1]})", "F[1]"},
+      {"duplicate_keys_last_wins", R"({"values":[1],"type":"bs","values":[2],"type":"x"})", "B[2]"},
+      {"empty_values", R"({"type":"bs","values":[]})", "F[]"},
+      {"not_an_object", R"([{"type":"bs"}])", nullptr},
+      {"no_type", R"({"values":[1]})", nullptr},
+      {"blanks_only", "   ", nullptr},
+      {"two_values", R"({"type":"bs"} {"type":"bs"})", nullptr},
+      {"trailing_garbage", R"({"type":"bs"}x)", nullptr},
+      {"cut_off", R"({"type":"bs","values":[1,)", nullptr},
+      {"bad_json_in_unread_key", R"({"type":"bs","x":[01]})", nullptr},
+      {"bad_escape", R"({"type":"bs","x":"\q"})", nullptr},
+      {"malformed_huge_number", R"({"type":"bs","values":[1e400.5]})", nullptr},
+      {"invalid_utf8", "{\"type\":\"bs\",\"x\":\"\xc3\x28\"}", nullptr},
+      {"utf8_encoded_surrogate", "{\"type\":\"bs\",\"x\":\"\xed\xa0\x80\"}", nullptr},
+      {"byte_order_mark", "\xef\xbb\xbf{\"type\":\"bs\"}", nullptr},
+      {"nan_literal", R"({"type":"bs","values":[NaN]})", nullptr},
+      {"nul_byte_after_value", std::string("{\"type\":\"bs\"}\0", 14), nullptr},
+  };
+}
+
+class LineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTest, DecodesOrDrops) {
+  FrameDecoder decoder;
+  Frame frame;
+  bool ok = decoder.decode(GetParam().line, frame);
+  ASSERT_EQ(ok, GetParam().frame != nullptr);
+  if (ok) {
+    EXPECT_EQ(samples::describe(frame), GetParam().frame);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameDecoder, LineTest, testing::ValuesIn(line_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameDecoder, TellsAFinishedValueFromBrokenBytes) {
+  FrameDecoder decoder;
+  Frame frame;
+  EXPECT_EQ(decoder.read_line(R"({"a":1})", frame), LineStatus::NotFrame);
+  EXPECT_EQ(decoder.read_line("42", frame), LineStatus::NotFrame);
+  EXPECT_EQ(decoder.read_line(R"({"a":)", frame), LineStatus::Invalid);
+  EXPECT_TRUE(decoder.is_complete_json(" [1, 2] \r"));
+  EXPECT_FALSE(decoder.is_complete_json("[1, 2"));
+  EXPECT_FALSE(decoder.is_complete_json(""));
+}
+
+// The decoder reuses its buffers: a long line then a short one must not see
+// the long line's leftovers.
+TEST(FrameDecoder, ShortLineAfterLongOne) {
+  FrameDecoder decoder;
+  Frame frame;
+  ASSERT_TRUE(decoder.decode(samples::body_line(), frame));
+  EXPECT_EQ(frame.values.numbers.size(), 354u);
+  ASSERT_TRUE(decoder.decode(R"({"type":"bs","values":[7]})", frame));
+  EXPECT_EQ(samples::describe(frame), "F[7]");
+  EXPECT_FALSE(decoder.decode(R"({"type":"bs")", frame));
+}
+
+}  // namespace
+}  // namespace orvinta::stream

@@ -1,0 +1,151 @@
+// Cutting data items into lines and frames, with the partial line kept
+// between items.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "describe_frame.h"
+#include "sample_frames.h"
+#include "stream/frame_decoder.h"
+
+namespace orvinta::stream {
+namespace {
+
+using samples::body_line;
+using samples::bytes;
+using samples::describe;
+using samples::face_line;
+
+std::vector<std::string> feed_all(StreamDecoder& decoder, const std::vector<std::string>& items) {
+  std::vector<std::string> seen;
+  for (const auto& item : items)
+    decoder.feed(bytes(item), [&](const Frame& f) { seen.push_back(describe(f)); });
+  return seen;
+}
+
+struct ItemsCase {
+  const char* name;
+  std::vector<std::string> items;
+  std::vector<std::string> frames;
+};
+
+void PrintTo(const ItemsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string f1 = R"({"type":"bs","values":[1]})";
+const std::string f2 = R"({"type":"bs","values":[2]})";
+
+std::vector<ItemsCase> item_cases() {
+  std::string body = body_line();
+  std::string half = body.substr(0, body.size() / 2);
+  std::string third = body.substr(0, body.size() / 3);
+  return {
+      {"two_face_frames_and_a_body_frame",
+       {face_line(0) + face_line(1) + body},
+       {"F[n=52]", "F[n=52]", "B[n=354]"}},
+      {"no_final_line_feed", {f1 + "\n" + f2}, {"F[1]", "F[2]"}},
+      {"cr_lf", {f1 + "\r\n" + f2 + "\r\n"}, {"F[1]", "F[2]"}},
+      {"upper_case_and_numeric_types_are_body",
+       {R"({"type":"BS","values":[1]})"
+        "\n"
+        R"({"type":7,"values":[2]})"
+        "\n"},
+       {"B[1]", "B[2]"}},
+      {"malformed_line_between_good_ones",
+       {f1 + "\n{\"type\":\"bs\",\n" + f2 + "\n"},
+       {"F[1]", "F[2]"}},
+      {"blank_and_empty_lines", {"\n\n   \n\t\r\n" + f1 + "\n\n"}, {"F[1]"}},
+      {"not_objects_or_without_type", {"[1,2]\n\"bs\"\n{\"values\":[1]}\n" + f1 + "\n"}, {"F[1]"}},
+      {"split_across_two_items",
+       {half, body.substr(half.size()) + f1 + "\n"},
+       {"B[n=354]", "F[1]"}},
+      {"split_across_three_items",
+       {third, body.substr(third.size(), third.size()), body.substr(2 * third.size())},
+       {"B[n=354]"}},
+      {"bad_joined_line_then_first_line_alone", {R"({"type":"bs","val)", f2 + "\n"}, {"F[2]"}},
+      {"lost_piece_between_halves", {f1.substr(0, 10), "garbage" + f2.substr(5) + "\n"}, {}},
+      {"complete_frame_without_line_feed_applied_once", {f1, "\n" + f2 + "\n"}, {"F[1]", "F[2]"}},
+      {"complete_non_frame_tail_is_not_kept", {R"({"a":1})", f1}, {"F[1]"}},
+      {"empty_item", {""}, {}},
+      {"empty_item_between_halves", {f1.substr(0, 8), "", f1.substr(8) + "\n"}, {"F[1]"}},
+      {"invalid_utf8_drops_only_its_line",
+       {f1 + "\n{\"type\":\"bs\",\"who\":\"\xff\",\"values\":[9]}\n" + f2 + "\n"},
+       {"F[1]", "F[2]"}},
+      {"utf8_character_cut_at_item_end",
+       {"{\"type\":\"bs\",\"who\":\"Ren\xc3", "\xa9\",\"values\":[3]}\n"},
+       {"F[3]"}},
+      {"invalid_json_in_a_key_never_read",
+       {R"({"type":"bs","values":[1],"extra":[1,]})"
+        "\n"
+        R"({"type":"bs","values":[2],"x":tru})"
+        "\n" +
+        f2 + "\n"},
+       {"F[2]"}},
+      {"two_values_on_one_line", {f1 + " " + f2 + "\n"}, {}},
+      {"duplicate_keys_last_wins",
+       {R"({"type":"body","values":[1],"type":"bs","values":[2]})"
+        "\n"},
+       {"F[2]"}},
+      {"values_missing_or_not_array",
+       {R"({"type":"bs"})"
+        "\n"
+        R"({"type":"body","values":5})"
+        "\n"},
+       {"F-", "B!"}},
+  };
+}
+
+class ItemsTest : public testing::TestWithParam<ItemsCase> {};
+
+TEST_P(ItemsTest, GivesFramesInOrder) {
+  StreamDecoder decoder;
+  EXPECT_EQ(feed_all(decoder, GetParam().items), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamDecoder, ItemsTest, testing::ValuesIn(item_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line that is already one value is applied at once and not kept; a cut
+// one is kept until a line feed ends it.
+TEST(StreamDecoder, KeepsOnlyAnUnfinishedTail) {
+  StreamDecoder decoder;
+  feed_all(decoder, {f1 + "\n" + f2});
+  EXPECT_EQ(decoder.partial_size(), 0u);
+  feed_all(decoder, {f1 + "\n" + f2.substr(0, 9)});
+  EXPECT_EQ(decoder.partial_size(), 9u);
+}
+
+std::string long_face_start(std::size_t bytes) {
+  std::string line = R"({"type":"bs","values":[)";
+  while (line.size() < bytes) line += "1,";
+  return line;
+}
+
+TEST(StreamDecoder, JoinsAPartialLineUpToTheLimit) {
+  StreamDecoder decoder;
+  std::string start = long_face_start(StreamDecoder::kMaxPartialLine - 64);
+  auto frames = feed_all(decoder, {start, "1]}\n"});
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].substr(0, 4), "F[n=");
+}
+
+TEST(StreamDecoder, DropsAPartialLineOverTheLimit) {
+  StreamDecoder decoder;
+  std::string start = long_face_start(StreamDecoder::kMaxPartialLine + 64);
+  feed_all(decoder, {start});
+  EXPECT_EQ(decoder.partial_size(), 0u);
+  EXPECT_EQ(feed_all(decoder, {"1]}\n" + f1 + "\n"}), std::vector<std::string>{"F[1]"});
+}
+
+TEST(StreamDecoder, PartialGrowingPastTheLimitIsDropped) {
+  StreamDecoder decoder;
+  std::string piece = long_face_start(StreamDecoder::kMaxPartialLine / 2 + 16);
+  feed_all(decoder, {piece, std::string(StreamDecoder::kMaxPartialLine / 2, ' ')});
+  EXPECT_EQ(decoder.partial_size(), 0u);
+}
+
+}  // namespace
+}  // namespace orvinta::stream

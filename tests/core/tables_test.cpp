@@ -1,0 +1,154 @@
+// Invariants of the skeleton and expression tables that the frame steps and
+// the devices rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+
+#include "state/expression_tables.h"
+#include "state/skeleton_tables.h"
+
+namespace orvinta::tables {
+namespace {
+
+int bone_index(std::string_view name) {
+  for (std::size_t i = 0; i < bone_records.size(); ++i)
+    if (bone_records[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(SkeletonTables, Sizes) {
+  EXPECT_EQ(bone_records.size(), 59u);
+  EXPECT_EQ(t_pose_data.size(), 354u);
+}
+
+TEST(SkeletonTables, RootFirstAndOnlyRecordWithoutParent) {
+  EXPECT_EQ(bone_records[0].name, "hips");
+  EXPECT_EQ(bone_records[0].host_bone, "Hips");
+  for (std::size_t i = 0; i < bone_records.size(); ++i)
+    EXPECT_EQ(bone_records[i].parent.empty(), i == 0) << bone_records[i].name;
+}
+
+TEST(SkeletonTables, ParentsComeFirstAndNamesAreUnique) {
+  std::set<std::string_view> names;
+  for (std::size_t i = 1; i < bone_records.size(); ++i) {
+    int parent = bone_index(bone_records[i].parent);
+    EXPECT_GE(parent, 0) << bone_records[i].name;
+    EXPECT_LT(parent, static_cast<int>(i)) << bone_records[i].name;
+  }
+  for (const auto& record : bone_records) names.insert(record.name);
+  EXPECT_EQ(names.size(), bone_records.size());
+}
+
+TEST(SkeletonTables, HostBoneNames) {
+  const std::map<std::string_view, std::string_view> renamed = {
+      {"spine1", "Spine3"}, {"spine2", "Spine6"}, {"spine3", "Spine9"}};
+  for (const auto& record : bone_records) {
+    auto it = renamed.find(record.name);
+    if (it != renamed.end()) {
+      EXPECT_EQ(record.host_bone, it->second);
+      continue;
+    }
+    std::string lower(record.host_bone);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(lower, record.name);
+  }
+}
+
+struct BlockCase {
+  int bone;
+  std::array<double, 6> block;
+};
+
+class TPoseBlockTest : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(TPoseBlockTest, Block) {
+  const auto& c = GetParam();
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(t_pose_data[c.bone * 6 + k], c.block[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(SkeletonTables, TPoseBlockTest,
+                         testing::Values(BlockCase{0, {0.0, 87.879, 0.247, 0, 0, 0}},
+                                         BlockCase{13, {6.106, 23.032, -0.539, 0, 0, 20}},
+                                         BlockCase{37, {-12.68, -3.811, -1.744, 0, 0, 20}},
+                                         BlockCase{40, {-3.159, -2.046, 2.377, 0, -5, 0}},
+                                         BlockCase{58, {-2.368, -0.003, 0.024, 0, 0, 0}}));
+
+TEST(ExpressionTables, GroupsAreDisjointAndCoverAllIndices) {
+  std::multiset<int> seen;
+  for (auto group : face_part_groups) seen.insert(group.begin(), group.end());
+  EXPECT_EQ(seen.size(), kExpressionCount);
+  for (int k = 0; k < static_cast<int>(kExpressionCount); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
+  EXPECT_EQ(std::count(jaw_bs_ids.begin(), jaw_bs_ids.end(), 51), 1);
+}
+
+TEST(ExpressionTables, ProfileLookupIsExact) {
+  EXPECT_EQ(profile_index("IC7 Standard"), 0);
+  EXPECT_EQ(profile_index("CC4 Standard"), 1);
+  EXPECT_EQ(profile_index("CC4 Extended"), 2);
+  EXPECT_EQ(profile_index("CC5 MetaHuman"), 3);
+  for (auto name : {"cc4 standard", "CC4  Standard", "CC4 Standard ", ""})
+    EXPECT_EQ(profile_index(name), -1) << name;
+}
+
+struct MappingCase {
+  int profile;
+  std::size_t size;
+  long unmapped;
+  std::map<int, int> repeated;  // index -> occurrences, for those over 1
+  std::vector<int> first;
+  int last;
+};
+
+class MappingTest : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(MappingTest, Shape) {
+  const auto& c = GetParam();
+  auto mapping = profiles[c.profile].mapping;
+  ASSERT_EQ(mapping.size(), c.size);
+  EXPECT_EQ(std::count(mapping.begin(), mapping.end(), -1), c.unmapped);
+  EXPECT_TRUE(std::equal(c.first.begin(), c.first.end(), mapping.begin()));
+  EXPECT_EQ(mapping.back(), c.last);
+  std::map<int, int> counts, repeated;
+  for (int e : mapping) {
+    EXPECT_TRUE(e >= -1 && e < 52) << e;
+    if (e >= 0) ++counts[e];
+  }
+  for (auto [index, n] : counts)
+    if (n > 1) repeated[index] = n;
+  EXPECT_EQ(repeated, c.repeated);
+  EXPECT_EQ(counts.size(), kExpressionCount);  // every index 0..51 is used
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExpressionTables, MappingTest,
+    testing::Values(MappingCase{0, 132, 79, {{43, 2}}, {43, 43, 44, 45, 41, 42}, 51},
+                    MappingCase{1, 65, 11, {{43, 2}, {46, 2}}, {43, 43, 44, 45, 41, 42}, 16},
+                    MappingCase{2,
+                                144,
+                                81,
+                                {{19, 4}, {20, 4}, {31, 2}, {32, 2}, {43, 2}, {46, 2}, {51, 2}},
+                                {43, 43},
+                                16},
+                    MappingCase{3,
+                                227,
+                                159,
+                                {{18, 4},
+                                 {19, 4},
+                                 {20, 4},
+                                 {31, 2},
+                                 {32, 2},
+                                 {33, 2},
+                                 {34, 2},
+                                 {43, 2},
+                                 {46, 2},
+                                 {51, 2}},
+                                {41, 42},
+                                14}));
+
+}  // namespace
+}  // namespace orvinta::tables
