@@ -1,0 +1,85 @@
+// libFuzzer target over the stream core as the bridge drives it: data items
+// through the decoder with its kept partial line, frames into the face and
+// body steps over a small bridge-like state.
+//
+// Input: byte 0 chooses the sensitivity and the face profile; the rest is cut
+// into data items at every 0xFF byte (never part of valid UTF-8, so a seed
+// file stays readable).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "state/expression_tables.h"
+#include "stream/body_frame.h"
+#include "stream/face_frame.h"
+#include "stream/frame_decoder.h"
+
+namespace {
+
+using namespace orvinta;
+
+struct FuzzState {
+  stream::FaceSettings face;
+  std::vector<double> exps, exp_array;
+  stream::BodyState body;
+  std::vector<double> body_list;
+
+  explicit FuzzState(std::uint8_t config) {
+    face.sensitivity = (config % 11) / 10.0;
+    face.profile = (config / 11) % 5 - 1;  // -1: an unsupported face
+    face.exp_count =
+        face.profile < 0 ? 52 : static_cast<long>(tables::profiles[face.profile].mapping.size());
+    exps.assign(static_cast<std::size_t>(face.exp_count), 0.0);
+    exp_array.assign(exps.size(), 0.0);
+    body.quaternions.assign(60, QQuaternion());
+  }
+};
+
+void check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+bool all_finite(const std::vector<double>& v) {
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+void apply(const stream::Frame& frame, FuzzState& st) {
+  if (frame.kind == stream::FrameKind::Face) {
+    if (!frame.values.present) return;
+    bool sent = stream::apply_face_values(frame.values, st.face, st.exps, st.exp_array);
+    check(all_finite(st.exps));
+    if (sent) check(all_finite(st.exp_array));
+    return;
+  }
+  st.body_list = frame.values.numbers;
+  auto result =
+      stream::apply_body_values(st.body_list, frame.values.is_array, st.face.sensitivity, st.body);
+  // The device never gets a value that is not a number; bone 60 is never turned.
+  if (result == stream::BodyResult::Send) check(all_finite(st.body_list));
+  check(st.body.quaternions[59] == QQuaternion());
+  check(std::isfinite(st.body.hip_x) && std::isfinite(st.body.hip_y) &&
+        std::isfinite(st.body.hip_z));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  FuzzState st(data[0]);
+  stream::StreamDecoder decoder;
+  std::span<const std::uint8_t> rest(data + 1, size - 1);
+  auto on_frame = [&](const stream::Frame& frame) { apply(frame, st); };
+  while (true) {
+    std::size_t cut = 0;
+    while (cut < rest.size() && rest[cut] != 0xFF) ++cut;
+    decoder.feed(rest.first(cut), on_frame);
+    check(decoder.partial_size() <= stream::StreamDecoder::kMaxPartialLine);
+    if (cut == rest.size()) break;
+    rest = rest.subspan(cut + 1);
+  }
+  return 0;
+}
