@@ -1,0 +1,215 @@
+#include "rlpy_fixture.h"
+
+namespace standin = orvinta::standin;
+
+namespace {
+
+// The body device part of the plug-in's preparation, enough to record with.
+const char* kPrepare = R"(
+avatar = RLPy.RScene.GetAvatars()[0]
+manager = RLPy.RGlobal.GetMocapManager()
+manager.RemoveAllDevices()
+body = manager.AddBodyDevice("BodyDevice")
+body.AddAvatar(avatar)
+body.SetEnable(avatar, True)
+bones = [["hips", "", "RL_BoneRoot"]] + [["b%d" % i, "hips", "h%d" % i] for i in range(58)]
+body.Initialize(bones)
+body.SetTPoseData(avatar, [0.0] * 354)
+face = manager.AddFacialDevice("FacialDevice")
+face.AddAvatar(avatar)
+face.Initialize()
+face.SetEnable(avatar, True)
+)";
+
+standin::MocapManagerModel& manager() {
+  return standin::MocapManagerModel::instance();
+}
+
+}  // namespace
+
+TEST_F(RlpyTest, ManagerHoldsTheDevicesAddedUntilRemoveAllDevices) {
+  run(R"(
+manager = RLPy.RGlobal.GetMocapManager()
+same_manager = manager is RLPy.RGlobal.GetMocapManager()
+first = manager.AddBodyDevice("BodyDevice")
+second = manager.AddBodyDevice("Other")
+face = manager.AddFacialDevice("FacialDevice")
+)");
+  EXPECT_TRUE(eval("same_manager").cast<bool>());
+  EXPECT_EQ(manager().device_count(), 3u);
+  ASSERT_NE(manager().body_device(), nullptr);
+  EXPECT_EQ(manager().body_device()->name, "Other");
+  EXPECT_EQ(manager().facial_device()->name, "FacialDevice");
+  run("manager.RemoveAllDevices()");
+  EXPECT_EQ(manager().device_count(), 0u);
+  EXPECT_EQ(manager().body_device(), nullptr);
+  EXPECT_EQ(eval("RLPy.standin.device_count()").cast<int>(), 0);
+}
+
+TEST_F(RlpyTest, DeviceSettingObjectsAreLive) {
+  struct Case {
+    const char* statement;
+    std::string standin::BodyDeviceSettings::*field;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"rotation.SetType(RLPy.ERotationType_Quaternion)",
+       &standin::BodyDeviceSettings::rotation_type, "ERotationType_Quaternion"},
+      {"rotation.SetUnit(RLPy.ERotationUnit_Radians)", &standin::BodyDeviceSettings::rotation_unit,
+       "ERotationUnit_Radians"},
+      {"rotation.SetEulerOrder(RLPy.EEulerOrder_YXZ)", &standin::BodyDeviceSettings::euler_order,
+       "EEulerOrder_YXZ"},
+      {"rotation.SetCoordinateSpace(RLPy.ECoordinateSpace_World)",
+       &standin::BodyDeviceSettings::rotation_space, "ECoordinateSpace_World"},
+      {"position.SetUnit(RLPy.EPositionUnit_Meters)", &standin::BodyDeviceSettings::position_unit,
+       "EPositionUnit_Meters"},
+      {"position.SetCoordinateSpace(RLPy.ECoordinateSpace_World)",
+       &standin::BodyDeviceSettings::position_space, "ECoordinateSpace_World"},
+      {"setting.SetMocapCoordinate(RLPy.ECoordinateAxis_Z, RLPy.ECoordinateAxis_X, "
+       "RLPy.ECoordinateSystem_RightHand)",
+       &standin::BodyDeviceSettings::coordinate_system, "ECoordinateSystem_RightHand"},
+  };
+  run(R"(
+body = RLPy.RGlobal.GetMocapManager().AddBodyDevice("BodyDevice")
+setting = body.GetDeviceSetting()
+position = setting.GetPositionSetting()
+rotation = setting.GetRotationSetting()
+)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    run(c.statement);
+    EXPECT_EQ(manager().body_device()->settings.*c.field, c.expected);
+  }
+  run("setting.SetCoordinateOffset(2, [1, 2, 3])");
+  EXPECT_EQ(manager().body_device()->settings.offset_index, 2);
+  EXPECT_EQ(manager().body_device()->settings.coordinate_offset, (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(RlpyTest, BodySettingTakesEffectWhenHandedBack) {
+  run(R"(
+avatar = RLPy.RScene.GetAvatars()[1]
+body = RLPy.RGlobal.GetMocapManager().AddBodyDevice("BodyDevice")
+setting = body.GetBodySetting(avatar)
+setting.SetReferenceAvatar(avatar)
+setting.SetActivePart(RLPy.EBodyActivePart_UpperBody)
+setting.SetMotionApplyMode(RLPy.EMotionApplyMode_ReferenceToAvatar)
+)");
+  const auto& s = manager().body_device()->settings;
+  EXPECT_EQ(s.active_part, "EBodyActivePart_FullBody");
+  run("body.SetBodySetting(avatar, setting)");
+  EXPECT_EQ(s.active_part, "EBodyActivePart_UpperBody");
+  EXPECT_EQ(s.reference_avatar, "Jenna");
+  EXPECT_EQ(s.motion_apply_mode, "EMotionApplyMode_ReferenceToAvatar");
+}
+
+TEST_F(RlpyTest, StartAndStopMoveTheManagerBetweenStates) {
+  struct Case {
+    const char* statement;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"manager.Start(RLPy.EMocapState_Preview)", "preview"},
+      {"manager.Stop()", "idle"},
+      {"manager.Start(RLPy.EMocapState_Record)", "record"},
+      {"manager.Start(RLPy.EMocapState_Preview)", "preview"},
+      {"manager.Start(RLPy.EMocapState_Idle)", "idle"},
+  };
+  run("manager = RLPy.RGlobal.GetMocapManager()");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    run(c.statement);
+    EXPECT_EQ(eval("RLPy.standin.mocap_state()").cast<std::string>(), c.state);
+  }
+}
+
+TEST_F(RlpyTest, RecordRunHandsOverATakeWithEveryFrame) {
+  std::vector<standin::Take> takes;
+  manager().on_take_finished = [&](const standin::Take& t) { takes.push_back(t); };
+  run(kPrepare);
+  run(R"(
+manager.Start(RLPy.EMocapState_Record)
+for i in range(5):
+    body.ProcessData(0, [float(i)] * 354)
+for i in range(3):
+    face.ProcessData(avatar, [i / 10.0] * 65)
+manager.Stop()
+)");
+  ASSERT_EQ(takes.size(), 1u);
+  const standin::Take& t = takes[0];
+  EXPECT_EQ(t.avatar, "Kevin");
+  EXPECT_EQ(t.bones.size(), 59u);
+  EXPECT_EQ(t.expression_names.size(), 65u);
+  ASSERT_EQ(t.body.size(), 5u);
+  ASSERT_EQ(t.face.size(), 3u);
+  for (std::size_t i = 0; i < t.body.size(); ++i) {
+    EXPECT_EQ(t.body[i].values.at(353), static_cast<double>(i));
+    if (i > 0) {
+      EXPECT_GE(t.body[i].time_s, t.body[i - 1].time_s);
+    }
+  }
+  EXPECT_DOUBLE_EQ(t.face[2].weights.at(0), 0.2);
+  EXPECT_EQ(eval("len(RLPy.standin.last_take()['body'])").cast<int>(), 5);
+}
+
+TEST_F(RlpyTest, PreviewAndRemovedDevicesRecordNothing) {
+  int takes = 0;
+  manager().on_take_finished = [&](const standin::Take&) { ++takes; };
+  run(kPrepare);
+  run(R"(
+manager.Start(RLPy.EMocapState_Preview)
+body.ProcessData(0, [1.0] * 354)
+manager.Stop()
+manager.Start(RLPy.EMocapState_Record)
+manager.RemoveAllDevices()
+body.ProcessData(0, [2.0] * 354)
+manager.Stop()
+)");
+  EXPECT_EQ(takes, 1);
+  ASSERT_NE(manager().last_take(), nullptr);
+  EXPECT_TRUE(manager().last_take()->body.empty());
+}
+
+TEST_F(RlpyTest, DevicesKeepTheLatestFrame) {
+  int frames = 0;
+  manager().on_frame = [&] { ++frames; };
+  run(kPrepare);
+  run(R"(
+body.ProcessData(0, [3.5] * 354)
+face.ProcessData(avatar, [0.25] * 65)
+)");
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(eval("RLPy.standin.body_frames_received()").cast<int>(), 1);
+  EXPECT_TRUE(eval("RLPy.standin.last_body_values() == [3.5] * 354").cast<bool>());
+  EXPECT_TRUE(eval("RLPy.standin.last_face_weights() == [0.25] * 65").cast<bool>());
+  EXPECT_TRUE(eval("RLPy.standin.facial_device()['initialized']").cast<bool>());
+  EXPECT_EQ(eval("RLPy.standin.body_device()['avatar']").cast<std::string>(), "Kevin");
+}
+
+TEST_F(RlpyTest, MalformedDeviceDataRaisesPythonErrors) {
+  struct Case {
+    const char* statement;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"body.ProcessData(0, [0.0] * 353)", "ValueError"},
+      {"body.ProcessData(0, ['x'] * 354)", "TypeError"},
+      {"body.SetTPoseData(avatar, [0.0] * 10)", "ValueError"},
+      {"body.Initialize([['hips', '']])", "ValueError"},
+      {"body.AddAvatar('Kevin')", "TypeError"},
+      {"face.ProcessData(avatar, 5)", "TypeError"},
+  };
+  run(kPrepare);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    scope["statement"] = c.statement;
+    run(R"(
+try:
+    exec(statement)
+    raised = None
+except Exception as e:
+    raised = type(e).__name__
+)");
+    EXPECT_EQ(eval("raised").cast<std::string>(), c.error);
+  }
+  EXPECT_EQ(manager().body_device()->frames_received, 0u);
+}

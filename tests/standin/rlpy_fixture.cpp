@@ -1,0 +1,51 @@
+#include "rlpy_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace standin = orvinta::standin;
+
+void RlpyTest::SetUp() {
+  scope = py::dict();
+  scope["__builtins__"] = py::module_::import("builtins");
+  scope["RLPy"] = py::module_::import("RLPy");
+  standin::set_scene(standin::default_scene());
+  auto& manager = standin::MocapManagerModel::instance();
+  manager.stop();
+  manager.remove_all_devices();
+  manager.on_take_finished = nullptr;
+  manager.on_frame = nullptr;
+  standin::set_journal_enabled(true);
+  standin::clear_journal();
+}
+
+void RlpyTest::TearDown() {
+  scope = py::dict();
+  standin::clear_journal();
+}
+
+void RlpyTest::run(const std::string& code) {
+  py::exec(code, scope);
+}
+
+py::object RlpyTest::eval(const std::string& expression) {
+  return py::eval(expression, scope);
+}
+
+std::vector<std::string> RlpyTest::journal_calls() const {
+  std::vector<std::string> calls;
+  for (const auto& e : standin::journal()) calls.push_back(e.call);
+  return calls;
+}
+
+bool pump_until(const std::function<bool()>& done, int limit_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limit_ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}

@@ -1,0 +1,203 @@
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+#include "rlpy_fixture.h"
+
+namespace {
+
+// The callback class made the way the plug-in makes its own: through type(),
+// with an __init__ that runs the base's. It writes what it is told to `events`.
+const char* kCallbackClass = R"(
+events = []
+def _init(self):
+    RLPy.RTcpCallback.__init__(self)
+def _status(self, is_connected):
+    events.append(("status", is_connected))
+def _fail(self, message):
+    events.append(("fail", message))
+def _data(self):
+    events.append(("data",))
+    on_data()
+Callback = type("Callback", (RLPy.RTcpCallback,), {
+    "__init__": _init, "OnStatusChanged": _status,
+    "OnFailMessageReceived": _fail, "OnDataReceived": _data})
+on_data = lambda: None
+client = RLPy.RTcpClient()
+client.RegisterCallback(Callback())
+)";
+
+class TcpClientTest : public RlpyTest {
+ protected:
+  void SetUp() override {
+    RlpyTest::SetUp();
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [this] { peer = server.nextPendingConnection(); });
+    scope["port"] = server.serverPort();
+    run(kCallbackClass);
+  }
+  void TearDown() override {
+    run("client.Disconnect()");
+    pump_until([] { return false; }, 20);
+    RlpyTest::TearDown();
+  }
+
+  std::size_t event_count() { return eval("len(events)").cast<std::size_t>(); }
+  bool wait_events(std::size_t n) {
+    return pump_until([&] { return event_count() >= n; });
+  }
+  void connect_client() {
+    run("client.Connect('127.0.0.1', port)");
+    ASSERT_TRUE(pump_until([&] { return peer != nullptr && event_count() >= 1; }));
+    ASSERT_TRUE(eval("events == [('status', True)] and client.IsConnected()").cast<bool>());
+  }
+  // One write that the client reads as one chunk: wait for its notification.
+  void send_item(const QByteArray& bytes) {
+    const std::size_t before = event_count();
+    peer->write(bytes);
+    peer->flush();
+    ASSERT_TRUE(wait_events(before + 1));
+  }
+
+  QTcpServer server;
+  QTcpSocket* peer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TcpClientTest, StatusGoesUpAndDownAfterDisconnectReturns) {
+  connect_client();
+  run("client.Disconnect(); after_disconnect = list(events)");
+  // The down notification never comes from inside the Disconnect call.
+  EXPECT_TRUE(eval("after_disconnect == [('status', True)]").cast<bool>());
+  ASSERT_TRUE(wait_events(2));
+  EXPECT_TRUE(eval("events[1] == ('status', False)").cast<bool>());
+  EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
+}
+
+TEST_F(TcpClientTest, PeerClosingReportsTheLinkDown) {
+  connect_client();
+  peer->disconnectFromHost();
+  ASSERT_TRUE(wait_events(2));
+  EXPECT_TRUE(eval("events == [('status', True), ('status', False)]").cast<bool>());
+}
+
+TEST_F(TcpClientTest, FailedAttemptsReportAFailMessage) {
+  struct Case {
+    const char* connect;
+    const char* text;
+  };
+  server.close();  // nobody listens there now
+  const Case cases[] = {
+      {"client.Connect('127.0.0.1', port)", "refused"},
+      {"client.Connect('127.0.0.1', 70000)", "70000"},
+      {"client.Connect('127.0.0.1', -1)", "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    run("events.clear()");
+    run(c.connect);
+    ASSERT_TRUE(wait_events(1));
+    EXPECT_EQ(eval("events[0][0]").cast<std::string>(), "fail");
+    EXPECT_NE(eval("events[0][1]").cast<std::string>().find(c.text), std::string::npos)
+        << eval("events[0][1]").cast<std::string>();
+  }
+  // The client still works after them.
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  scope["port"] = server.serverPort();
+  run("events.clear()");
+  connect_client();
+}
+
+TEST_F(TcpClientTest, ItemsAreBoundedAndHandedOutOldestFirst) {
+  connect_client();
+  run("client.SetMaximumDataCount(3)");
+  const QByteArray items[] = {"one\n", "two\n", "three\n", "four\n", "five!\n"};
+  for (const QByteArray& item : items) send_item(item);
+  // One notification per item, even for those dropped since.
+  EXPECT_EQ(eval("events.count(('data',))").cast<int>(), 5);
+  run(R"(
+got = []
+while True:
+    try:
+        size = client.GetDataSize(0)
+    except IndexError:
+        break
+    buffer = bytearray(size)
+    client.GetDataAt(0, buffer)
+    got.append(bytes(buffer))
+)");
+  EXPECT_TRUE(eval("got == [b'three\\n', b'four\\n', b'five!\\n']").cast<bool>());
+}
+
+TEST_F(TcpClientTest, NotificationsAreNeverReentrant) {
+  connect_client();
+  // The first notification writes the next item and runs the event loop
+  // while the item arrives; its notification must wait until this one ends.
+  scope["send_more"] = py::cpp_function([this] {
+    peer->write("second\n");
+    peer->flush();
+  });
+  run(R"(
+depth = [0]
+nested = []
+def on_data():
+    depth[0] += 1
+    nested.append(depth[0])
+    if len(nested) == 1:
+        send_more()
+        RLPy.standin.process_events(200)
+    depth[0] -= 1
+)");
+  send_item("first\n");
+  ASSERT_TRUE(wait_events(3));
+  EXPECT_TRUE(eval("nested == [1, 1]").cast<bool>());
+}
+
+TEST_F(TcpClientTest, RaisingCallbackIsReportedAndTheClientKeepsWorking) {
+  connect_client();
+  run(R"(
+import io, sys
+captured = io.StringIO()
+real_stderr, sys.stderr = sys.stderr, captured
+def on_data():
+    if events.count(('data',)) == 1:
+        raise ValueError("broken handler")
+)");
+  send_item("a\n");
+  send_item("b\n");
+  run("sys.stderr = real_stderr");
+  const std::string err = eval("captured.getvalue()").cast<std::string>();
+  EXPECT_NE(err.find("Traceback"), std::string::npos) << err;
+  EXPECT_NE(err.find("ValueError: broken handler"), std::string::npos) << err;
+  EXPECT_EQ(eval("events.count(('data',))").cast<int>(), 2);
+}
+
+TEST_F(TcpClientTest, GetDataAtChecksItsBuffer) {
+  connect_client();
+  send_item("12345");
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"client.GetDataAt(0, bytearray(2))", "ValueError"},
+      {"client.GetDataAt(0, bytes(5))", "BufferError"},
+      {"client.GetDataAt(1, bytearray(5))", "IndexError"},
+      {"client.GetDataSize(-1)", "IndexError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    scope["statement"] = c.call;
+    run(R"(
+try:
+    exec(statement)
+    raised = None
+except Exception as e:
+    raised = type(e).__name__
+)");
+    EXPECT_EQ(eval("raised").cast<std::string>(), c.error);
+  }
+  EXPECT_EQ(eval("client.GetDataSize(0)").cast<int>(), 5);
+}
