@@ -1,0 +1,138 @@
+// The pure stream core, from a data item's bytes to the frame step's result,
+// against its floor: simdjson parsing the same line and nothing else.
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <string>
+#include <vector>
+
+#include "sample_frames.h"
+#include "stream/body_frame.h"
+#include "stream/face_frame.h"
+#include "stream/frame_decoder.h"
+
+namespace {
+
+using namespace orvinta;
+
+constexpr int kDistinctFrames = 16;  // so no branch learns a single frame
+
+std::vector<std::string> lines(std::string (*make)(int)) {
+  std::vector<std::string> out;
+  for (int i = 0; i < kDistinctFrames; ++i) out.push_back(make(i));
+  return out;
+}
+
+// What the bridge keeps between frames, as after choosing a CC4 Standard avatar.
+struct CoreState {
+  stream::StreamDecoder decoder;
+  stream::FaceSettings face{0.6, {1, 1, 1, 1, 1}, 1, 65};
+  std::vector<double> exps = std::vector<double>(65, 0.0);
+  std::vector<double> exp_array = std::vector<double>(65, 0.0);
+  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(60)};
+  std::vector<double> body_list;
+  long sent = 0;
+
+  void apply(const stream::Frame& frame) {
+    if (frame.kind == stream::FrameKind::Face) {
+      sent += stream::apply_face_values(frame.values, face, exps, exp_array);
+      return;
+    }
+    body_list = frame.values.numbers;  // the glue's list for the device
+    sent += stream::apply_body_values(body_list, frame.values.is_array, face.sensitivity, body) ==
+            stream::BodyResult::Send;
+  }
+};
+
+void run_items(benchmark::State& bench, const std::vector<std::string>& items,
+               int frames_per_item) {
+  CoreState core;
+  auto on_frame = [&](const stream::Frame& frame) { core.apply(frame); };
+  std::size_t i = 0, bytes = 0;
+  for (auto _ : bench) {
+    const std::string& item = items[i++ % items.size()];
+    core.decoder.feed(samples::bytes(item), on_frame);
+    bytes += item.size();
+  }
+  if (core.sent != static_cast<long>(bench.iterations()) * frames_per_item)
+    bench.SkipWithError("a frame did not reach its device step");
+  bench.SetItemsProcessed(bench.iterations() * frames_per_item);
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_body_frame(benchmark::State& bench) {
+  run_items(bench, lines(samples::body_line), 1);
+}
+void BM_face_frame(benchmark::State& bench) {
+  run_items(bench, lines(samples::face_line), 1);
+}
+
+void BM_ten_body_frame_item(benchmark::State& bench) {
+  std::string item;
+  for (int i = 0; i < 10; ++i) item += samples::body_line(i);
+  run_items(bench, {item}, 10);
+}
+
+void BM_ten_mixed_frame_item(benchmark::State& bench) {
+  std::string item;
+  for (int i = 0; i < 5; ++i) item += samples::body_line(i) + samples::face_line(i);
+  run_items(bench, {item}, 10);
+}
+
+// The two halves of a body frame, to see where its time goes.
+void BM_body_decode_only(benchmark::State& bench) {
+  auto items = lines(samples::body_line);
+  stream::FrameDecoder decoder;
+  stream::Frame frame;
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    const std::string& line = items[i++ % items.size()];
+    benchmark::DoNotOptimize(decoder.decode({line.data(), line.size() - 1}, frame));
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+
+void BM_body_apply_only(benchmark::State& bench) {
+  std::vector<std::vector<double>> frames;
+  for (int i = 0; i < kDistinctFrames; ++i) frames.push_back(samples::body_values(i));
+  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(60)};
+  std::vector<double> body_list;
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    body_list = frames[i++ % frames.size()];
+    benchmark::DoNotOptimize(stream::apply_body_values(body_list, true, 0.6, body));
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+
+// The floor: the parse alone, into a parser that is already warm, from
+// strings that are already padded.
+void run_parse_floor(benchmark::State& bench, std::string (*make)(int)) {
+  std::vector<simdjson::padded_string> padded;
+  for (const auto& line : lines(make)) padded.emplace_back(line);
+  simdjson::dom::parser parser;
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    auto doc = parser.parse(padded[i++ % padded.size()]);
+    benchmark::DoNotOptimize(doc.error());
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+
+void BM_body_parse_floor(benchmark::State& bench) {
+  run_parse_floor(bench, samples::body_line);
+}
+void BM_face_parse_floor(benchmark::State& bench) {
+  run_parse_floor(bench, samples::face_line);
+}
+
+BENCHMARK(BM_body_frame);
+BENCHMARK(BM_body_parse_floor);
+BENCHMARK(BM_body_decode_only);
+BENCHMARK(BM_body_apply_only);
+BENCHMARK(BM_face_frame);
+BENCHMARK(BM_face_parse_floor);
+BENCHMARK(BM_ten_body_frame_item);
+BENCHMARK(BM_ten_mixed_frame_item);
+
+}  // namespace
