@@ -1,6 +1,7 @@
 #include "stream/body_frame.h"
 
 #include <cmath>
+#include <limits>
 
 #include "state/skeleton_tables.h"
 
@@ -20,12 +21,21 @@ bool smooth_hip(std::vector<double>& numbers, double s, BodyState& state) {
   return true;
 }
 
+// Doubles up to this size round to a finite float; casting a larger one is
+// undefined, so it is caught before the cast.
+constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+
+bool to_float(double value, float& out) {
+  if (!(std::fabs(value) < kFloatLimit)) return false;  // also NaN
+  out = static_cast<float>(value);
+  return true;
+}
+
 bool smooth_rotation(std::size_t bone, std::vector<double>& numbers, float s, BodyState& state) {
   double* angles = numbers.data() + bone * kBlockSize + 3;
-  float pitch = static_cast<float>(angles[0]);
-  float yaw = static_cast<float>(angles[1]);
-  float roll = static_cast<float>(angles[2]);
-  if (!std::isfinite(pitch) || !std::isfinite(yaw) || !std::isfinite(roll)) return false;
+  float pitch = 0, yaw = 0, roll = 0;
+  if (!to_float(angles[0], pitch) || !to_float(angles[1], yaw) || !to_float(angles[2], roll))
+    return false;
   if (bone >= state.quaternions.size()) return false;  // no avatar chosen yet
   QQuaternion target = QQuaternion::fromEulerAngles(pitch, yaw, roll);
   QQuaternion& stored = state.quaternions[bone];

@@ -109,6 +109,16 @@ TEST_F(BodyFixture, SixtiethRotationIsNeverTouched) {
   EXPECT_NE(state.quaternions[58], QQuaternion());
 }
 
+TEST_F(BodyFixture, LargestFloatAngleIsStillANumber) {
+  auto values = t_pose();
+  angle(values, 3, 2) = std::numeric_limits<float>::max();
+  EXPECT_EQ(apply_body_values(values, true, 1.0, state), BodyResult::Send);
+  angle(values, 3, 2) =
+      std::nextafter(static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103, 0.0);
+  EXPECT_EQ(apply_body_values(values, true, 1.0, state),
+            BodyResult::Send);  // rounds to the largest float
+}
+
 TEST(BodyFrame, NoAvatarYetMovesOnlyTheHips) {
   BodyState state;
   auto values = t_pose();
