@@ -1,0 +1,22 @@
+// Which joint of a BVH skeleton drives which of the stream's 59 bones, by
+// name: the bone's own name or a common alias (CMU, Motion Builder, Unreal,
+// Mixamo style), compared without case, separators or a "prefix:".
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "simulator/bvh_clip.h"
+#include "state/skeleton_tables.h"
+
+namespace orvinta::sim {
+
+// "mixamorig:Left_Arm" -> "leftarm"
+std::string normalised_joint_name(std::string_view name);
+
+// Per bone, the index of the joint in clip.joints, or -1 when no joint matches
+// (the bone is then held at rest). A joint drives at most one bone.
+std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip);
+
+}  // namespace orvinta::sim

@@ -1,0 +1,251 @@
+#include "simulator/builtin_performance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+#include "simulator/face_shapes.h"
+#include "simulator/rotation.h"
+
+namespace orvinta::sim {
+namespace {
+
+constexpr double kTau = 2.0 * std::numbers::pi;
+constexpr double kStep = 1.2;  // seconds per step cycle (two steps)
+constexpr double kLoop = kPerformanceLoopSeconds;
+
+enum class Wave {
+  sine,    // sin over the period
+  lift,    // positive half of the sine only: a leg lifting, then resting
+  window,  // smooth 0..1..0 envelope over 3 s starting at phase * period
+  wave,    // the window envelope times a fast oscillation (a hand waving)
+  blink,   // a short full closure once per period
+  talk,    // bursts of syllables during the middle half of the loop
+};
+
+// Side: `right` rows are also applied to the left bone, mirrored; `alternate`
+// does so half a period later (walking); `single` applies to the named bone only.
+enum class Side { single, right, alternate };
+
+struct Motion {
+  std::string_view bone;
+  int slot;  // offset in the bone block: 0..2 position, 3..5 angle about x, y, z
+  double amplitude;
+  double period;
+  double phase;  // fraction of the period
+  Wave wave;
+  Side side;
+};
+
+double smooth_window(double t, double start, double length) {
+  const double u = (t - start) / length;
+  if (u <= 0.0 || u >= 1.0) return 0.0;
+  return 0.5 - 0.5 * std::cos(kTau * u);
+}
+
+double wave_value(Wave wave, double t, double period, double phase) {
+  const double cycle = t / period + phase;
+  switch (wave) {
+    case Wave::sine:
+      return std::sin(kTau * cycle);
+    case Wave::lift:
+      return std::max(0.0, std::sin(kTau * cycle));
+    case Wave::window:
+      return smooth_window(std::fmod(t, period), phase * period, 3.0);
+    case Wave::wave:
+      return smooth_window(std::fmod(t, period), phase * period, 3.0) * std::sin(kTau * t / 0.7);
+    case Wave::blink:
+      return smooth_window(std::fmod(t / period + phase, 1.0) * period, 0.0, 0.2);
+    case Wave::talk: {
+      const double envelope = smooth_window(std::fmod(t, kLoop), 0.15 * kLoop, 0.5 * kLoop);
+      return envelope * (0.5 + 0.5 * std::sin(kTau * cycle)) * (0.6 + 0.4 * std::sin(1.7 * t));
+    }
+  }
+  return 0.0;
+}
+
+// Offsets from the T-pose that hold for the whole take (arms down, elbows soft).
+struct Offset {
+  std::string_view bone;
+  int slot;
+  double value;
+};
+
+constexpr Offset rest_offsets[] = {
+    {"rightarm", 5, -62.0},        {"rightforearm", 4, -18.0}, {"righthand", 5, -6.0},
+    {"rightupleg", 3, -4.0},       {"rightleg", 3, 6.0},       {"rightfoot", 3, -2.0},
+    {"righthandthumb1", 4, -12.0},
+};
+
+constexpr Motion body_motions[] = {
+    // hips: bob twice per step, sway over the stance leg, slow weight shift,
+    // a small walk forward and back
+    {"hips", 1, 1.2, kStep / 2, 0.25, Wave::sine, Side::single},
+    {"hips", 0, 2.0, kStep, 0.0, Wave::sine, Side::single},
+    {"hips", 0, 3.0, 7.0, 0.0, Wave::sine, Side::single},
+    {"hips", 2, 15.0, kLoop, 0.0, Wave::sine, Side::single},
+    {"hips", 5, 3.0, kStep, 0.0, Wave::sine, Side::single},
+    {"hips", 4, 6.0, kStep, 0.25, Wave::sine, Side::single},
+    {"hips", 4, 10.0, 9.0, 0.0, Wave::sine, Side::single},
+    // legs step in turn
+    {"rightupleg", 3, -32.0, kStep, 0.0, Wave::lift, Side::alternate},
+    {"rightupleg", 3, 6.0, kStep, 0.25, Wave::sine, Side::alternate},
+    {"rightleg", 3, 48.0, kStep, 0.0, Wave::lift, Side::alternate},
+    {"rightfoot", 3, -14.0, kStep, 0.05, Wave::lift, Side::alternate},
+    // the spine counters the hips, the head looks around
+    {"spine", 4, -4.0, kStep, 0.25, Wave::sine, Side::single},
+    {"spine2", 3, 3.0, 5.0, 0.0, Wave::sine, Side::single},
+    {"spine3", 5, 2.0, 7.0, 0.3, Wave::sine, Side::single},
+    {"neck", 4, 8.0, 7.0, 0.0, Wave::sine, Side::single},
+    {"head", 4, 18.0, 7.0, 0.1, Wave::sine, Side::single},
+    {"head", 3, 7.0, 5.3, 0.0, Wave::sine, Side::single},
+    {"head", 5, 4.0, 9.0, 0.0, Wave::sine, Side::single},
+    // arms swing against the legs
+    {"rightshoulder", 5, 2.0, kStep, 0.0, Wave::sine, Side::alternate},
+    {"rightarm", 3, 18.0, kStep, 0.0, Wave::sine, Side::alternate},
+    {"rightforearm", 4, -10.0, kStep, 0.0, Wave::lift, Side::alternate},
+    // the right hand waves, later the left one points forward
+    {"rightarm", 5, 85.0, kLoop, 0.5, Wave::window, Side::single},
+    {"rightforearm", 4, -55.0, kLoop, 0.5, Wave::window, Side::single},
+    {"rightforearm", 5, 25.0, kLoop, 0.5, Wave::wave, Side::single},
+    {"leftarm", 5, 45.0, kLoop, 0.1, Wave::window, Side::single},
+    {"leftarm", 3, -60.0, kLoop, 0.1, Wave::window, Side::single},
+    {"lefthand", 5, -15.0, kLoop, 0.1, Wave::window, Side::single},
+};
+
+constexpr std::string_view finger_names[] = {"index", "middle", "ring", "pinky"};
+constexpr double finger_joint_weight[] = {0.8, 1.0, 0.7};
+
+// Bone names are short; a fixed buffer keeps the lookup free of allocation.
+int bone_index(std::string_view name) {
+  for (std::size_t i = 0; i < tables::kBoneCount; ++i)
+    if (tables::bone_records[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+// "rightarm" -> "leftarm": the left bones have the same names after the side.
+int mirror_index(std::string_view right_name) {
+  if (!right_name.starts_with("right")) return -1;
+  char buffer[40] = "left";
+  right_name.remove_prefix(5);
+  right_name.copy(buffer + 4, std::min(right_name.size(), sizeof buffer - 5));
+  return bone_index(std::string_view(buffer, 4 + right_name.size()));
+}
+
+// Mirroring across the body's middle flips x positions and the y and z angles.
+double mirror_sign(int slot) {
+  return (slot == 0 || slot == 4 || slot == 5) ? -1.0 : 1.0;
+}
+
+void add(BodyValues& body, int bone, int slot, double value) {
+  if (bone >= 0) body[static_cast<std::size_t>(bone) * tables::kBlockSize + slot] += value;
+}
+
+void add_both(BodyValues& body, std::string_view right_bone, int slot, double right, double left) {
+  add(body, bone_index(right_bone), slot, right);
+  add(body, mirror_index(right_bone), slot, mirror_sign(slot) * left);
+}
+
+void add_fingers(BodyValues& body, double t) {
+  for (std::size_t f = 0; f < std::size(finger_names); ++f) {
+    const double lag = 0.08 * static_cast<double>(f);
+    const double right = -(18.0 + 16.0 * std::sin(kTau * (t / 4.3 - lag)));
+    const double left = -(18.0 + 16.0 * std::sin(kTau * (t / 3.7 - lag)));
+    for (std::size_t j = 0; j < std::size(finger_joint_weight); ++j) {
+      const std::string bone = "righthand" + std::string(finger_names[f]) + std::to_string(j + 1);
+      add_both(body, bone, 5, right * finger_joint_weight[j], left * finger_joint_weight[j]);
+    }
+  }
+  add_both(body, "righthandthumb2", 4, -10.0 - 8.0 * std::sin(kTau * t / 4.3),
+           -10.0 - 8.0 * std::sin(kTau * t / 3.7));
+}
+
+void canonicalise_angles(BodyValues& body) {
+  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+    double* block = body.data() + b * tables::kBlockSize;
+    const EulerAngles angles = canonical({block[3], block[4], block[5]});
+    block[3] = angles.x;
+    block[4] = angles.y;
+    block[5] = angles.z;
+  }
+}
+
+}  // namespace
+
+BodyValues builtin_body(double t) {
+  BodyValues body = tables::t_pose_data;
+  for (const Offset& o : rest_offsets) add_both(body, o.bone, o.slot, o.value, o.value);
+  for (const Motion& m : body_motions) {
+    const double right = m.amplitude * wave_value(m.wave, t, m.period, m.phase);
+    if (m.side == Side::single) {
+      add(body, bone_index(m.bone), m.slot, right);
+      continue;
+    }
+    const double left_phase = m.phase + (m.side == Side::alternate ? 0.5 : 0.0);
+    add_both(body, m.bone, m.slot, right,
+             m.amplitude * wave_value(m.wave, t, m.period, left_phase));
+  }
+  add_fingers(body, t);
+  canonicalise_angles(body);
+  return body;
+}
+
+namespace {
+
+struct FaceMotion {
+  std::string_view shape;
+  double base;
+  double amplitude;
+  double period;
+  double phase;
+  Wave wave;
+};
+
+constexpr FaceMotion face_motions[] = {
+    {"eyeBlinkLeft", 3.0, 97.0, 3.7, 0.0, Wave::blink},
+    {"eyeBlinkRight", 3.0, 97.0, 3.7, 0.0, Wave::blink},
+    {"eyeSquintLeft", 8.0, 6.0, 5.0, 0.0, Wave::sine},
+    {"eyeSquintRight", 8.0, 6.0, 5.0, 0.0, Wave::sine},
+    {"eyeLookOutLeft", 10.0, 10.0, 7.0, 0.1, Wave::sine},
+    {"eyeLookInRight", 10.0, 10.0, 7.0, 0.1, Wave::sine},
+    {"eyeLookInLeft", 10.0, -10.0, 7.0, 0.1, Wave::sine},
+    {"eyeLookOutRight", 10.0, -10.0, 7.0, 0.1, Wave::sine},
+    {"eyeLookUpLeft", 5.0, 5.0, 5.3, 0.0, Wave::sine},
+    {"eyeLookUpRight", 5.0, 5.0, 5.3, 0.0, Wave::sine},
+    {"jawOpen", 2.0, 38.0, 0.32, 0.0, Wave::talk},
+    {"mouthFunnel", 0.0, 18.0, 0.55, 0.2, Wave::talk},
+    {"mouthPucker", 0.0, 14.0, 0.7, 0.6, Wave::talk},
+    {"mouthClose", 0.0, 10.0, 0.32, 0.5, Wave::talk},
+    {"mouthLowerDownLeft", 0.0, 20.0, 0.32, 0.1, Wave::talk},
+    {"mouthLowerDownRight", 0.0, 20.0, 0.32, 0.1, Wave::talk},
+    {"mouthSmileLeft", 20.0, 20.0, kLoop, 0.0, Wave::sine},
+    {"mouthSmileRight", 20.0, 20.0, kLoop, 0.0, Wave::sine},
+    {"cheekSquintLeft", 10.0, 10.0, kLoop, 0.0, Wave::sine},
+    {"cheekSquintRight", 10.0, 10.0, kLoop, 0.0, Wave::sine},
+    {"mouthDimpleLeft", 5.0, 5.0, kLoop, 0.0, Wave::sine},
+    {"mouthDimpleRight", 5.0, 5.0, kLoop, 0.0, Wave::sine},
+    {"browInnerUp", 0.0, 65.0, kLoop, 0.2, Wave::window},
+    {"browOuterUpLeft", 0.0, 55.0, kLoop, 0.2, Wave::window},
+    {"browOuterUpRight", 0.0, 55.0, kLoop, 0.2, Wave::window},
+    {"browDownLeft", 0.0, 40.0, kLoop, 0.75, Wave::window},
+    {"browDownRight", 0.0, 40.0, kLoop, 0.75, Wave::window},
+    {"noseSneerLeft", 0.0, 25.0, kLoop, 0.75, Wave::window},
+    {"noseSneerRight", 0.0, 25.0, kLoop, 0.75, Wave::window},
+};
+
+}  // namespace
+
+FaceValues builtin_face(double t) {
+  FaceValues face{};
+  for (const FaceMotion& m : face_motions) {
+    const int index = face_shape_index(m.shape);
+    if (index < 0) continue;
+    face[static_cast<std::size_t>(index)] +=
+        m.base + m.amplitude * wave_value(m.wave, t, m.period, m.phase);
+  }
+  for (double& w : face) w = std::clamp(w, 0.0, 100.0);
+  return face;
+}
+
+}  // namespace orvinta::sim

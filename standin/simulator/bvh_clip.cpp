@@ -1,0 +1,55 @@
+#include "simulator/bvh_clip.h"
+
+namespace orvinta::sim {
+
+namespace {
+
+QVector3D axis_of(BvhChannel channel) {
+  switch (channel) {
+    case BvhChannel::x_rotation:
+      return {1, 0, 0};
+    case BvhChannel::y_rotation:
+      return {0, 1, 0};
+    default:
+      return {0, 0, 1};
+  }
+}
+
+bool is_rotation(BvhChannel c) {
+  return c == BvhChannel::x_rotation || c == BvhChannel::y_rotation || c == BvhChannel::z_rotation;
+}
+
+}  // namespace
+
+QQuaternion joint_rotation(const BvhJoint& joint, std::span<const double> row) {
+  QQuaternion q;
+  for (std::size_t i = 0; i < joint.channels.size(); ++i) {
+    if (!is_rotation(joint.channels[i])) continue;
+    const auto angle = static_cast<float>(row[joint.first_channel + i]);
+    q = q * QQuaternion::fromAxisAndAngle(axis_of(joint.channels[i]), angle);
+  }
+  return q;
+}
+
+QVector3D joint_translation(const BvhJoint& joint, std::span<const double> row) {
+  QVector3D t(joint.offset[0], joint.offset[1], joint.offset[2]);
+  for (std::size_t i = 0; i < joint.channels.size(); ++i) {
+    const auto v = static_cast<float>(row[joint.first_channel + i]);
+    switch (joint.channels[i]) {
+      case BvhChannel::x_position:
+        t.setX(v);
+        break;
+      case BvhChannel::y_position:
+        t.setY(v);
+        break;
+      case BvhChannel::z_position:
+        t.setZ(v);
+        break;
+      default:
+        break;
+    }
+  }
+  return t;
+}
+
+}  // namespace orvinta::sim

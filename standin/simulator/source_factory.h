@@ -1,0 +1,22 @@
+// Builds the frame source a run asks for: files are read and prepared once,
+// then shared by every client's source.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "simulator/frame_source.h"
+#include "simulator/sim_options.h"
+
+namespace orvinta::sim {
+
+// The factory, or a message for the user (unreadable or bad file, nothing to send).
+std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& options);
+
+// Each source type on its own, for callers that hold the data already.
+SourceFactory builtin_source(double body_rate, double face_rate);
+// Body frames from a prepared list (a BVH take) with the built-in face beside them.
+SourceFactory body_lines_source(std::shared_ptr<const std::vector<std::string>> body_lines,
+                                double body_rate, double face_rate, bool loop);
+
+}  // namespace orvinta::sim
