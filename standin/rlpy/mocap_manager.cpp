@@ -24,6 +24,15 @@ auto find_any(const Registry& registry, std::size_t id) {
   return it == registry.end() ? std::shared_ptr<Model>() : it->second.lock();
 }
 
+template <class Model, class Sample>
+void land_frame(Model& device, std::vector<double> values, std::vector<Sample>* take_samples,
+                double time_s) {
+  device.frames_received++;
+  device.last_frame_time = Clock::now();
+  if (take_samples) take_samples->push_back({time_s, values});
+  device.latest = std::move(values);
+}
+
 }  // namespace
 
 MocapManagerModel& MocapManagerModel::instance() {
@@ -95,21 +104,17 @@ void MocapManagerModel::notify_frame() const {
 void MocapManagerModel::body_process(std::size_t id, std::vector<double> values) {
   const auto device = body_by_id(id);
   if (!device) return;
-  device->frames_received++;
-  device->last_frame_time = Clock::now();
   // Only a device the manager holds is recorded.
-  if (take_ && body(id)) take_->body.push_back({seconds_since_start(), values});
-  device->latest = std::move(values);
+  land_frame(*device, std::move(values), take_ && body(id) ? &take_->body : nullptr,
+             seconds_since_start());
   notify_frame();
 }
 
 void MocapManagerModel::facial_process(std::size_t id, std::vector<double> weights) {
   const auto device = facial_by_id(id);
   if (!device) return;
-  device->frames_received++;
-  device->last_frame_time = Clock::now();
-  if (take_ && facial(id)) take_->face.push_back({seconds_since_start(), weights});
-  device->latest = std::move(weights);
+  land_frame(*device, std::move(weights), take_ && facial(id) ? &take_->face : nullptr,
+             seconds_since_start());
   notify_frame();
 }
 

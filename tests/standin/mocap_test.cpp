@@ -201,15 +201,7 @@ TEST_F(RlpyTest, MalformedDeviceDataRaisesPythonErrors) {
   run(kPrepare);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
-    scope["statement"] = c.statement;
-    run(R"(
-try:
-    exec(statement)
-    raised = None
-except Exception as e:
-    raised = type(e).__name__
-)");
-    EXPECT_EQ(eval("raised").cast<std::string>(), c.error);
+    EXPECT_EQ(error_of(c.statement), c.error);
   }
   EXPECT_EQ(manager().body_device()->frames_received, 0u);
 }

@@ -33,6 +33,15 @@ py::object RlpyTest::eval(const std::string& expression) {
   return py::eval(expression, scope);
 }
 
+std::string RlpyTest::error_of(const std::string& statement) {
+  try {
+    run(statement);
+  } catch (py::error_already_set& e) {
+    return py::str(e.type().attr("__name__"));
+  }
+  return "";
+}
+
 std::vector<std::string> RlpyTest::journal_calls() const {
   std::vector<std::string> calls;
   for (const auto& e : standin::journal()) calls.push_back(e.call);

@@ -19,6 +19,8 @@ class RlpyTest : public ::testing::Test {
   // Runs Python source with RLPy imported; the names it binds stay in `scope`.
   void run(const std::string& code);
   py::object eval(const std::string& expression);
+  // The name of the exception type the statement raises, or "" if none.
+  std::string error_of(const std::string& statement);
   // The journal's call names, oldest first.
   std::vector<std::string> journal_calls() const;
 

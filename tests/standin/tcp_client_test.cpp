@@ -189,15 +189,7 @@ TEST_F(TcpClientTest, GetDataAtChecksItsBuffer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
-    scope["statement"] = c.call;
-    run(R"(
-try:
-    exec(statement)
-    raised = None
-except Exception as e:
-    raised = type(e).__name__
-)");
-    EXPECT_EQ(eval("raised").cast<std::string>(), c.error);
+    EXPECT_EQ(error_of(c.call), c.error);
   }
   EXPECT_EQ(eval("client.GetDataSize(0)").cast<int>(), 5);
 }
