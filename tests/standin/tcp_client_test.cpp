@@ -47,8 +47,9 @@ class TcpClientTest : public RlpyTest {
   bool wait_events(std::size_t n) {
     return pump_until([&] { return event_count() >= n; });
   }
-  void connect_client() {
-    run("client.Connect('127.0.0.1', port)");
+  void connect_client(const char* host = "127.0.0.1") {
+    scope["host"] = host;
+    run("client.Connect(host, port)");
     ASSERT_TRUE(pump_until([&] { return peer != nullptr && event_count() >= 1; }));
     ASSERT_TRUE(eval("events == [('status', True)] and client.IsConnected()").cast<bool>());
   }
@@ -67,7 +68,7 @@ class TcpClientTest : public RlpyTest {
 }  // namespace
 
 TEST_F(TcpClientTest, StatusGoesUpAndDownAfterDisconnectReturns) {
-  connect_client();
+  connect_client("localhost");  // by name: the client resolves it
   run("client.Disconnect(); after_disconnect = list(events)");
   // The down notification never comes from inside the Disconnect call.
   EXPECT_TRUE(eval("after_disconnect == [('status', True)]").cast<bool>());
