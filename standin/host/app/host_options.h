@@ -1,0 +1,32 @@
+// The host's command line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orvinta::standin::host {
+
+struct HostOptions {
+  QString plugin_dir;
+  QString scene;  // empty: RLPy's built-in scene
+  QString takes_dir = "takes";
+  bool headless = false;
+  QString script;  // text or a file; empty: the default script when headless
+  QString screenshot = "screenshot.png";
+};
+
+struct ParsedOptions {
+  std::optional<HostOptions> options;  // empty when the program should exit
+  int exit_code = 0;
+  QString message;  // help text or the error
+};
+
+ParsedOptions parse_host_options(const QStringList& arguments);
+
+// The script to follow: the option's file if it names one, else its text.
+QString script_text(const HostOptions& options);
+
+bool has_display();
+
+}  // namespace orvinta::standin::host

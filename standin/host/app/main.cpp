@@ -1,0 +1,26 @@
+// orvinta-host: the stand-in animation host for the Orvinta MoCap plug-in.
+#include <pybind11/embed.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "host_options.h"
+#include "host_session.h"
+
+int main(int argc, char** argv) {
+  using namespace orvinta::standin::host;
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const ParsedOptions parsed = parse_host_options(arguments);
+  if (!parsed.options) {
+    std::fputs(parsed.message.toLocal8Bit().constData(), parsed.exit_code ? stderr : stdout);
+    return parsed.exit_code;
+  }
+  const bool headless = parsed.options->headless || !has_display();
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // Declared after the application and before the window: Python objects the
+  // window's widgets hold are released while the interpreter still runs.
+  pybind11::scoped_interpreter python;
+  return run_host(*parsed.options, headless);
+}

@@ -1,0 +1,120 @@
+#include "python_host.h"
+
+#include <pybind11/embed.h>
+
+#include <QAction>
+#include <QMenu>
+#include <cstdint>
+#include <cstdio>
+
+#include "embedded_rlpy.h"
+
+namespace py = pybind11;
+
+ORVINTA_EMBED_RLPY()
+
+namespace orvinta::standin::host {
+namespace {
+
+ConsoleSink& console_sink() {
+  static ConsoleSink sink;
+  return sink;
+}
+
+// A file-like object for sys.stdout / sys.stderr.
+struct ConsoleStream {
+  bool error;
+
+  std::size_t write(const std::string& text) const {
+    std::FILE* real = error ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), real);
+    if (console_sink()) console_sink()(text, error);
+    return text.size();
+  }
+  void flush() const { std::fflush(error ? stderr : stdout); }
+};
+
+// Prints the Python error in flight as the runtime does, on sys.stderr.
+void report(py::error_already_set& error) {
+  error.restore();
+  PyErr_Print();
+}
+
+// Python plug-ins in the real host connect menu actions through PySide2; the
+// stand-in has no Python Qt binding, so it offers this one connection itself.
+std::uintptr_t add_menu_action(std::uintptr_t menu_address, const std::string& text,
+                               const std::string& object_name, py::function handler) {
+  auto* menu = reinterpret_cast<QMenu*>(menu_address);
+  if (!menu) throw std::invalid_argument("add_menu_action: no menu at address 0");
+  QAction* action = menu->addAction(QString::fromStdString(text));
+  action->setObjectName(QString::fromStdString(object_name));
+  auto callable = std::make_shared<py::function>(std::move(handler));
+  QObject::connect(action, &QAction::triggered, action, [callable] {
+    py::gil_scoped_acquire gil;
+    try {
+      (*callable)();
+    } catch (py::error_already_set& error) {
+      report(error);
+    } catch (const std::exception& error) {
+      PyErr_SetString(PyExc_RuntimeError, error.what());
+      PyErr_Print();
+    }
+  });
+  // The Python handler must be released while the interpreter still runs.
+  QObject::connect(action, &QObject::destroyed, [callable]() mutable {
+    if (Py_IsInitialized()) {
+      py::gil_scoped_acquire gil;
+      *callable = py::function();
+    }
+  });
+  return reinterpret_cast<std::uintptr_t>(action);
+}
+
+template <class Body>
+bool guarded(Body body) {
+  try {
+    body();
+    return true;
+  } catch (py::error_already_set& error) {
+    report(error);
+  } catch (const std::exception& error) {
+    py::module_::import("sys").attr("stderr").attr("write")(std::string("error: ") + error.what() +
+                                                            "\n");
+  }
+  return false;
+}
+
+}  // namespace
+
+PYBIND11_EMBEDDED_MODULE(orvinta_host, m) {
+  m.doc() = "The stand-in host window's own additions for Python plug-ins";
+  py::class_<ConsoleStream>(m, "ConsoleStream")
+      .def("write", &ConsoleStream::write)
+      .def("flush", &ConsoleStream::flush)
+      .def("isatty", [](const ConsoleStream&) { return false; })
+      .def_property_readonly("encoding", [](const ConsoleStream&) { return "utf-8"; });
+  m.def("add_menu_action", &add_menu_action, py::arg("menu_address"), py::arg("text"),
+        py::arg("object_name"), py::arg("handler"),
+        "Adds an action to the menu at that address; triggering it calls handler()");
+}
+
+void install_console_streams(ConsoleSink sink) {
+  console_sink() = std::move(sink);
+  py::module_ sys = py::module_::import("sys");
+  py::module_::import("orvinta_host");
+  sys.attr("stdout") = py::cast(ConsoleStream{false});
+  sys.attr("stderr") = py::cast(ConsoleStream{true});
+}
+
+bool load_plugin(const std::string& plugin_dir) {
+  return guarded([&] {
+    py::module_::import("sys").attr("path").attr("insert")(0, plugin_dir);
+    py::module_::import("main").attr("initialize_plugin")();
+  });
+}
+
+bool run_python(const std::string& code) {
+  return guarded([&] { py::exec(code); });
+}
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,164 @@
+#include "script_runner.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "host_window.h"
+#include "panel_widgets.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+constexpr double kConnectTimeout = 5.0, kButtonTimeout = 2.0;  // seconds
+constexpr int kPollMs = 20;
+
+// Runs the event loop until `done` holds or `seconds` pass.
+bool wait_until(const std::function<bool()>& done, double seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > seconds * 1000) return false;
+    pump_events(kPollMs / 1000.0);
+  }
+  return true;
+}
+
+QString text_of(QMainWindow& window, const char* button) {
+  return require_panel_widget<QAbstractButton>(window, button).text();
+}
+
+// The plug-in's last log entry, to say why a step did not take.
+std::string last_log(QMainWindow& window) {
+  auto* log = find_panel_widget<QTextEdit>(window, "qtLogText");
+  if (!log) return "";
+  const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
+  return lines.isEmpty() ? "" : " (panel log: " + lines.last().toStdString() + ")";
+}
+
+}  // namespace
+
+void pump_events(double seconds) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+ScriptRunner::ScriptRunner(HostWindow& window, QString screenshot_path)
+    : window_(window), screenshot_path_(std::move(screenshot_path)) {}
+
+int ScriptRunner::run(const std::vector<ScriptStep>& steps) {
+  for (const ScriptStep& step : steps) {
+    QString args;
+    for (const auto& arg : step.args) args += " " + QString::fromStdString(arg);
+    window_.host_line(QString("script: %1%2").arg(verb_name(step.verb), args));
+    if (step.verb == Verb::Quit) return 0;
+    try {
+      run_step(step);
+    } catch (const std::exception& error) {
+      window_.host_line(QString("script failed at step %1 (%2): %3")
+                            .arg(step.line)
+                            .arg(verb_name(step.verb), error.what()),
+                        true);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ScriptRunner::run_step(const ScriptStep& step) {
+  const auto arg = [&](const char* fallback) {
+    return QString::fromStdString(step.args.empty() ? fallback : step.args[0]);
+  };
+  switch (step.verb) {
+    case Verb::Menu:
+      return trigger_menu(arg("body_mocap_action"));
+    case Verb::Connect:
+      return connect_to(arg("127.0.0.1:8765"));
+    case Verb::Disconnect:
+      return disconnect();
+    case Verb::Preview:
+      return capture(false, step.seconds);
+    case Verb::Record:
+      return capture(true, step.seconds);
+    case Verb::Stop:
+      return stop();
+    case Verb::Wait:
+      return pump_events(step.seconds);
+    case Verb::Click:
+      return click(arg(""));
+    case Verb::Screenshot:
+      return save_screenshot(step.args.empty() ? screenshot_path_ : arg(""));
+    case Verb::Quit:
+      return;
+  }
+}
+
+void ScriptRunner::trigger_menu(const QString& object_name) {
+  const auto actions = window_.findChildren<QAction*>(object_name);
+  if (actions.isEmpty())
+    throw ScriptFailure("no menu entry '" + object_name.toStdString() + "': did the plug-in load?");
+  actions.last()->trigger();
+  pump_events(0.05);
+}
+
+void ScriptRunner::connect_to(const QString& address) {
+  if (text_of(window_, "qtConnectBtn") == "Disconnect") return;
+  require_panel_widget<QLineEdit>(window_, "qtServerEdit").setText(address);
+  require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
+  if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Disconnect"; },
+                  kConnectTimeout))
+    throw ScriptFailure("never connected to " + address.toStdString() + last_log(window_));
+}
+
+void ScriptRunner::disconnect() {
+  if (text_of(window_, "qtConnectBtn") != "Disconnect") return;
+  require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
+  if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Connect"; }, kButtonTimeout))
+    throw ScriptFailure("the link did not close" + last_log(window_));
+}
+
+void ScriptRunner::capture(bool record, double seconds) {
+  stop();  // the mode buttons are locked while a capture runs
+  require_panel_widget<QRadioButton>(window_, record ? "qtRecordRdo" : "qtPreviewRdo")
+      .setChecked(true);
+  require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
+  if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Cancel"; }, kButtonTimeout))
+    throw ScriptFailure(std::string(record ? "recording" : "preview") + " did not start" +
+                        last_log(window_));
+  pump_events(seconds);
+}
+
+void ScriptRunner::stop() {
+  if (text_of(window_, "qtStartBtn") != "Cancel") return;
+  const auto takes_before = window_.takes().size();
+  const bool recording = MocapManagerModel::instance().state() == MocapState::Record;
+  require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
+  if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Start"; }, kButtonTimeout))
+    throw ScriptFailure("capture did not stop" + last_log(window_));
+  if (recording && window_.takes().size() == takes_before)
+    throw ScriptFailure("the recording ended without a take");
+  if (recording && window_.takes().back().bvh.empty())
+    throw ScriptFailure("the take holds no body frame: did the stream reach the body device?");
+}
+
+void ScriptRunner::click(const QString& object_name) {
+  require_panel_widget<QAbstractButton>(window_, object_name).click();
+  pump_events(0.05);
+}
+
+void ScriptRunner::save_screenshot(const QString& path) {
+  pump_events(0.1);  // let the last frames paint
+  if (!window_.grab().save(path, "PNG"))
+    throw ScriptFailure("cannot save the screenshot to " + path.toStdString());
+  screenshot_saved_ = path;
+  window_.host_line("screenshot saved to " + path);
+}
+
+}  // namespace orvinta::standin::host

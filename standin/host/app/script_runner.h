@@ -1,0 +1,44 @@
+// Follows a host script through the plug-in's real widgets while the Qt event
+// loop runs: menu entry, connect, preview, record, stop, screenshot.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+#include "host_script.h"
+
+namespace orvinta::standin::host {
+
+class HostWindow;
+
+struct ScriptFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(HostWindow& window, QString screenshot_path);
+  // Runs every step up to `quit` or the end; 0 when all of them succeeded.
+  // A failing step is reported on the console and ends the script.
+  int run(const std::vector<ScriptStep>& steps);
+  const QString& screenshot() const { return screenshot_saved_; }
+
+ private:
+  void run_step(const ScriptStep& step);
+  void trigger_menu(const QString& object_name);
+  void connect_to(const QString& address);
+  void disconnect();
+  void capture(bool record, double seconds);
+  void stop();
+  void click(const QString& object_name);
+  void save_screenshot(const QString& path);
+
+  HostWindow& window_;
+  QString screenshot_path_, screenshot_saved_;
+};
+
+// Runs the Qt event loop for `seconds`.
+void pump_events(double seconds);
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,47 @@
+#include "orbit_camera.h"
+
+#include <QMatrix4x4>
+#include <algorithm>
+#include <cmath>
+
+namespace orvinta::standin::host {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Qt's matrices are right-handed: the view frame's z flips on the way in.
+QVector3D right_handed(const QVector3D& p) {
+  return {p.x(), p.y(), -p.z()};
+}
+
+}  // namespace
+
+void OrbitCamera::orbit(float yaw_degrees, float pitch_degrees) {
+  yaw = std::fmod(yaw + yaw_degrees, 360.0f);
+  pitch = std::clamp(pitch + pitch_degrees, -89.0f, 89.0f);
+}
+
+void OrbitCamera::zoom(float factor) {
+  if (factor > 0) distance = std::clamp(distance * factor, 30.0f, 5000.0f);
+}
+
+QVector3D OrbitCamera::eye() const {
+  const float y = yaw * kPi / 180, p = pitch * kPi / 180;
+  // The avatar faces +z: at yaw 0 the camera stands in front of it.
+  return target +
+         distance * QVector3D(std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p));
+}
+
+std::optional<QPointF> OrbitCamera::project(const QVector3D& point, QSize viewport) const {
+  if (viewport.isEmpty()) return std::nullopt;
+  QMatrix4x4 view;
+  view.lookAt(right_handed(eye()), right_handed(target), {0, 1, 0});
+  QMatrix4x4 projection;
+  projection.perspective(field_of_view, float(viewport.width()) / float(viewport.height()), 1.0f,
+                         100000.0f);
+  const QVector4D clip = projection * view * QVector4D(right_handed(point), 1);
+  if (clip.w() <= 1e-3f) return std::nullopt;
+  const float x = clip.x() / clip.w(), y = clip.y() / clip.w();
+  return QPointF((x + 1) * 0.5 * viewport.width(), (1 - y) * 0.5 * viewport.height());
+}
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,14 @@
+// The host's in-process tests need what the host has: a QApplication and the
+// embedded interpreter, for the whole run.
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  pybind11::scoped_interpreter python;
+  return RUN_ALL_TESTS();
+}
