@@ -61,9 +61,7 @@ void bind_operations(py::module_& m) {
         [](py::handle values) { stream::apply_body_frame(frame_values(values)); });
 }
 
-}  // namespace
-
-PYBIND11_MODULE(OrvintaMoCap, m) {
+void define_module(py::module_& m) {
   using namespace orvinta;
   py::dict info;
   info["ap"] = "iClone";
@@ -82,4 +80,28 @@ PYBIND11_MODULE(OrvintaMoCap, m) {
     for (const auto& name : state_attribute_names()) names.append(name);
     return names;
   });
+}
+
+}  // namespace
+
+// Written out rather than PYBIND11_MODULE: an error while loading (a missing
+// RLPy above all) must reach the importer unchanged, not wrapped in another
+// ImportError.
+static py::module_::module_def orvinta_module_def;
+
+extern "C" PYBIND11_EXPORT PyObject* PyInit_OrvintaMoCap() {
+  PYBIND11_CHECK_PYTHON_VERSION
+  PYBIND11_ENSURE_INTERNALS_READY
+  auto m = py::module_::create_extension_module("OrvintaMoCap", nullptr, &orvinta_module_def);
+  try {
+    define_module(m);
+    return m.ptr();  // create_extension_module kept the reference to hand out
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_ImportError, e.what());
+  }
+  return nullptr;
 }

@@ -1,0 +1,317 @@
+// Device preparation, avatar selection and capture control.
+#include <pybind11/stl.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "harness.h"
+
+namespace orvinta::testing {
+namespace {
+
+py::object rlpy() {
+  return py::module_::import("RLPy");
+}
+py::object standin() {
+  return rlpy().attr("standin");
+}
+
+const std::vector<std::string> kBodyPreparation = {
+    "RIMocapManager.RemoveAllDevices",
+    "RIMocapManager.AddBodyDevice",
+    "RIBodyDevice.AddAvatar",
+    "RIBodyDevice.SetEnable",
+    "RIBodyDevice.GetBodySetting",
+    "RIBodySetting.SetReferenceAvatar",
+    "RIBodySetting.SetActivePart",
+    "RIBodySetting.SetMotionApplyMode",
+    "RIBodyDevice.SetBodySetting",
+    "RIBodyDevice.GetDeviceSetting",
+    "RIDeviceSetting.SetMocapCoordinate",
+    "RIDeviceSetting.SetCoordinateOffset",
+    "RIDeviceSetting.GetPositionSetting",
+    "RIDeviceSetting.GetRotationSetting",
+    "RIRotationSetting.SetType",
+    "RIRotationSetting.SetUnit",
+    "RIRotationSetting.SetEulerOrder",
+    "RIRotationSetting.SetCoordinateSpace",
+    "RIPositionSetting.SetUnit",
+    "RIPositionSetting.SetCoordinateSpace",
+    "RIBodyDevice.Initialize",
+    "RIBodyDevice.SetTPoseData",
+};
+const std::vector<std::string> kFacePreparation = {
+    "RIMocapManager.AddFacialDevice",  "RFacialSetting",
+    "RFacialSetting.SetBlend",         "RIFacialDevice.AddAvatar",
+    "RIFacialDevice.SetFacialSetting", "RIFacialDevice.Initialize",
+    "RIFacialDevice.SetEnable",
+};
+
+// Arguments as the journal shows them: enumerators by name, avatars by name.
+std::string shown(const py::handle& value) {
+  if (py::isinstance<py::str>(value))
+    return value.cast<std::string>();  // enumerators are journaled by name
+  if (py::hasattr(value, "GetName"))
+    return "<" + py::str(value.attr("GetName")()).cast<std::string>() + ">";
+  if (py::isinstance<py::list>(value) && py::len(value) > 3)
+    return "[" + std::to_string(py::len(value)) + " items]";
+  return py::repr(value);
+}
+
+std::string call_args(std::string_view call) {
+  const auto args = journal_args(call);
+  if (args.size() != 1) return "called " + std::to_string(args.size()) + " times";
+  std::string text;
+  for (auto arg : args[0]) text += (text.empty() ? "" : ", ") + shown(arg);
+  return text;
+}
+
+void prepare() {
+  bridge_attr("prepare_avatar")();
+}
+
+class Preparation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    open_panel();
+    clear_journal();
+  }
+};
+
+TEST_F(Preparation, host_calls_in_order_with_their_arguments) {
+  prepare();
+  auto expected = kBodyPreparation;
+  expected.insert(expected.end(), kFacePreparation.begin(), kFacePreparation.end());
+  EXPECT_EQ(journal_calls("R"), expected);
+
+  const std::pair<const char*, const char*> arguments[] = {
+      {"RIMocapManager.AddBodyDevice", "BodyDevice"},
+      {"RIBodyDevice.AddAvatar", "<Kevin>"},
+      {"RIBodyDevice.SetEnable", "<Kevin>, True"},
+      {"RIBodySetting.SetReferenceAvatar", "<Kevin>"},
+      {"RIBodySetting.SetActivePart", "EBodyActivePart_FullBody"},
+      {"RIBodySetting.SetMotionApplyMode", "EMotionApplyMode_ReferenceToCoordinate"},
+      {"RIDeviceSetting.SetMocapCoordinate",
+       "ECoordinateAxis_Y, ECoordinateAxis_Z, ECoordinateSystem_LeftHand"},
+      {"RIDeviceSetting.SetCoordinateOffset", "0, [0, 0, 0]"},
+      {"RIRotationSetting.SetType", "ERotationType_Euler"},
+      {"RIRotationSetting.SetUnit", "ERotationUnit_Degrees"},
+      {"RIRotationSetting.SetEulerOrder", "EEulerOrder_ZXY"},
+      {"RIRotationSetting.SetCoordinateSpace", "ECoordinateSpace_Local"},
+      {"RIPositionSetting.SetUnit", "EPositionUnit_Centimeters"},
+      {"RIPositionSetting.SetCoordinateSpace", "ECoordinateSpace_Local"},
+      {"RIBodyDevice.Initialize", "[59 items]"},
+      {"RIBodyDevice.SetTPoseData", "<Kevin>, [354 items]"},
+      {"RIMocapManager.AddFacialDevice", "FacialDevice"},
+      {"RFacialSetting.SetBlend", "False"},
+      {"RIFacialDevice.AddAvatar", "<Kevin>"},
+      {"RIFacialDevice.SetEnable", "<Kevin>, True"},
+  };
+  for (const auto& [call, args] : arguments) EXPECT_EQ(call_args(call), args) << call;
+  EXPECT_TRUE(py_equal(journal_args("RIBodyDevice.Initialize")[0][0], bridge_attr("bone_list")));
+  EXPECT_TRUE(
+      py_equal(journal_args("RIBodyDevice.SetTPoseData")[0][1], bridge_attr("t_pose_data")));
+}
+
+TEST_F(Preparation, active_part_by_part_index) {
+  const std::pair<long, const char*> cases[] = {{0, "EBodyActivePart_FullBody"},
+                                                {1, "EBodyActivePart_UpperBody"},
+                                                {2, "EBodyActivePart_Head"},
+                                                {5, "EBodyActivePart_Head"},
+                                                {-1, "EBodyActivePart_Head"}};
+  for (const auto& [part_index, part] : cases) {
+    clear_journal();
+    bridge_attr("on_part_change")(part_index);
+    EXPECT_EQ(call_args("RIBodySetting.SetActivePart"), part) << part_index;
+  }
+}
+
+TEST_F(Preparation, without_face_capture_only_the_body_device) {
+  const py::object earlier_face_device = bridge_attr("facial_device");
+  bridge().attr("on_facecap_change")(0);
+  EXPECT_EQ(journal_calls("R"), kBodyPreparation);
+  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 1);
+  EXPECT_TRUE(py_is(bridge_attr("facial_device"), earlier_face_device));
+}
+
+TEST_F(Preparation, two_in_a_row_leave_one_device_of_each_kind) {
+  prepare();
+  prepare();
+  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 2);
+}
+
+// ---- avatar selection --------------------------------------------------------
+
+TEST(selection, empty_scene_only_logs) {
+  set_scene({});
+  open_panel();
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"Can't find any avatar, please load a avatar first!"}));
+  EXPECT_TRUE(bridge_attr("mocap_avatar").is_none());
+  EXPECT_TRUE(journal_calls("RIMocapManager").empty());
+}
+
+TEST(selection, index_counts_from_the_end_and_past_the_end_is_an_error) {
+  set_scene({{"Kevin", "CC4 Standard", 65},
+             {"Jenna", "CC4 Extended", 144},
+             {"Mira", "IC7 Standard", 132}});
+  open_panel();
+  bridge_attr("on_avatar_change")(-1);
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Mira");
+  EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 132);
+
+  clear_journal();
+  try {
+    bridge_attr("on_avatar_change")(3);
+    FAIL() << "no error";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_IndexError));
+  }
+  EXPECT_TRUE(log_lines().empty());
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Mira");
+  EXPECT_TRUE(journal_calls("RIMocapManager").empty());
+}
+
+TEST(selection, supported_profile_resets_the_smoothing_state) {
+  set_scene({{"Kevin", "CC4 Standard", 65}});
+  open_panel();
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Kevin Selected"}));
+  EXPECT_EQ(bridge_attr("face_type").cast<std::string>(), "CC4 Standard");
+  EXPECT_EQ(bridge_attr("exps").cast<std::vector<double>>(), std::vector<double>(65, 0.0));
+  EXPECT_EQ(bridge_attr("exp_array").cast<std::vector<double>>(), std::vector<double>(65, 0.0));
+  bridge_attr("update_dialog")();
+  EXPECT_EQ(py::len(bridge_attr("quaternions")), 60u) << "refilled, not appended";
+}
+
+TEST(selection, unsupported_profile_still_drives_the_body) {
+  set_scene({{"Kevin", "CC4 Standard", 65}, {"Robo", "cc4 standard", 40}});
+  open_panel();
+  Console console;
+  clear_journal();
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"Avatar: Robo Selected", "Face Capture Not Supported"}));
+  const auto names =
+      rlpy().attr("RScene").attr("GetAvatars")()[py::int_(1)].attr("GetFaceComponent")().attr(
+          "GetExpressionNames")("", true);
+  std::string joined;
+  for (auto name : names) joined += (joined.empty() ? "" : ", ") + name.cast<std::string>();
+  EXPECT_EQ(console.out(), "cc4 standard\nExpressions(40):\n" + joined + "\n");
+  EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 40);
+  EXPECT_EQ(py::len(bridge_attr("exps")), 65u) << "the last supported avatar's lists stay";
+  EXPECT_EQ(py::len(bridge_attr("exp_array")), 65u);
+  EXPECT_EQ(py::len(bridge_attr("quaternions")), 60u);
+  EXPECT_EQ(call_args("RIBodyDevice.AddAvatar"), "<Robo>");
+  EXPECT_EQ(call_args("RIFacialDevice.AddAvatar"), "<Robo>");
+}
+
+// ---- capture control -----------------------------------------------------------
+
+const char* kLocked[] = {"qtFacecapBtn", "qtAvatarPartComboBox", "qtAvatarsComboBox",
+                         "qtPreviewRdo", "qtRecordRdo"};
+
+std::vector<bool> locked_enabled() {
+  std::vector<bool> enabled;
+  for (const char* name : kLocked) enabled.push_back(widget<QWidget>(name).isEnabled());
+  return enabled;
+}
+
+// The host reporting the link, without a server: it calls the callback object.
+void report_link(bool up) {
+  bridge_attr("NetworkEventCallback")().attr("OnStatusChanged")(up);
+}
+
+std::string start_text() {
+  return widget<QAbstractButton>("qtStartBtn").text().toStdString();
+}
+std::string mocap_state() {
+  return standin().attr("mocap_state")().cast<std::string>();
+}
+
+class Capture : public ::testing::Test {
+ protected:
+  void SetUp() override { open_panel(); }
+  void click_start() { widget<QAbstractButton>("qtStartBtn").click(); }
+};
+
+TEST_F(Capture, without_a_link_only_asks_to_connect) {
+  for (bool running : {false, true}) {
+    if (running) {
+      report_link(true);
+      click_start();
+      report_link(false);  // stops it
+    }
+    clear_journal();
+    click_start();
+    EXPECT_EQ(log_lines().back(), "Please connect first");
+    EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+    EXPECT_EQ(start_text(), "Start");
+    EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+    EXPECT_TRUE(journal_calls("RIMocapManager").empty());
+  }
+}
+
+TEST_F(Capture, start_and_stop_in_each_mode) {
+  report_link(true);
+  struct Case {
+    const char* mode_button;
+    const char* log_line;
+    const char* enumerator;
+    const char* state;
+  } cases[] = {{"qtPreviewRdo", "Start mocaping(Preview)...", "EMocapState_Preview", "preview"},
+               {"qtRecordRdo", "Start mocaping(Record)...", "EMocapState_Record", "record"}};
+  for (const auto& c : cases) {
+    widget<QRadioButton>(c.mode_button).setChecked(true);
+    clear_journal();
+    click_start();
+    EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
+    EXPECT_EQ(log_lines().back(), c.log_line);
+    EXPECT_EQ(call_args("RIMocapManager.Start"), c.enumerator);
+    EXPECT_EQ(mocap_state(), c.state);
+    EXPECT_EQ(start_text(), "Cancel");
+    EXPECT_EQ(locked_enabled(), std::vector<bool>(5, false));
+    EXPECT_TRUE(widget<QWidget>("qtSlider").isEnabled());
+    EXPECT_TRUE(widget<QWidget>("qtConnectBtn").isEnabled());
+
+    click_start();
+    EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+    EXPECT_EQ(log_lines().back(), "End mocaping...");
+    EXPECT_EQ(journal_count("RIMocapManager.Stop"), 1u);
+    EXPECT_EQ(mocap_state(), "idle");
+    EXPECT_EQ(start_text(), "Start");
+    EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+  }
+}
+
+TEST_F(Capture, lost_link_stops_a_running_capture_only) {
+  report_link(true);
+  clear_journal();
+  report_link(false);
+  EXPECT_EQ(journal_count("RIMocapManager.Stop"), 0u);
+
+  report_link(true);
+  click_start();
+  report_link(false);
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(journal_count("RIMocapManager.Stop"), 1u);
+  EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Connect");
+  const auto lines = log_lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+}
+
+TEST_F(Capture, rebuilding_the_panel_during_capture_keeps_it_running) {
+  report_link(true);
+  click_start();
+  choose_menu_entry();
+  EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(mocap_state(), "preview");
+  EXPECT_EQ(start_text(), "Start");
+  click_start();  // the new button stops it
+  EXPECT_EQ(mocap_state(), "idle");
+}
+
+}  // namespace
+}  // namespace orvinta::testing

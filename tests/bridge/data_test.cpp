@@ -1,0 +1,160 @@
+// Frames from a loopback server through the stand-in's client and the bridge
+// to the devices.
+#include <pybind11/stl.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <cmath>
+#include <sstream>
+
+#include "harness.h"
+#include "state/expression_tables.h"
+#include "state/skeleton_tables.h"
+
+namespace orvinta::testing {
+namespace {
+
+std::string numbers_json(const std::vector<double>& values) {
+  std::ostringstream out;
+  out.precision(17);
+  for (std::size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
+  return out.str();
+}
+
+std::string face_line(const std::vector<double>& weights) {
+  return R"({"type":"bs","values":[)" + numbers_json(weights) + "]}\n";
+}
+
+std::vector<double> t_pose_with(std::size_t position, double value) {
+  std::vector<double> values(tables::t_pose_data.begin(), tables::t_pose_data.end());
+  values[position] = value;
+  return values;
+}
+
+std::string body_line(const std::vector<double>& values) {
+  return R"({"type":"body","values":[)" + numbers_json(values) + "]}\n";
+}
+
+class Stream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    open_panel();
+    widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server_.serverPort()));
+    widget<QAbstractButton>("qtConnectBtn").click();
+    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+    ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+    clear_journal();
+  }
+  // One write, read by the client as one item before the next.
+  void send(const std::string& bytes) {
+    const auto items = journal_count("RTcpClient.GetDataAt");
+    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    peer_->flush();
+    ASSERT_TRUE(wait_until([&] { return journal_count("RTcpClient.GetDataAt") > items; }));
+  }
+  std::vector<std::vector<double>> face_data() {
+    std::vector<std::vector<double>> data;
+    for (const auto& args : journal_args("RIFacialDevice.ProcessData"))
+      data.push_back(args[1].cast<std::vector<double>>());
+    return data;
+  }
+  std::vector<std::vector<double>> body_data() {
+    std::vector<std::vector<double>> data;
+    for (const auto& args : journal_args("RIBodyDevice.ProcessData"))
+      data.push_back(args[1].cast<std::vector<double>>());
+    return data;
+  }
+  std::vector<std::string> device_calls() {
+    std::vector<std::string> calls;
+    for (const auto& call : journal_calls("RI"))
+      if (call.find("ProcessData") != std::string::npos) calls.push_back(call);
+    return calls;
+  }
+
+  QTcpServer server_;
+  QTcpSocket* peer_ = nullptr;
+};
+
+TEST_F(Stream, one_item_of_three_frames_in_line_order) {
+  const std::vector<double> weights(52, 50.0);
+  send(face_line(weights) + body_line(t_pose_with(0, 1.0)) + face_line(weights));
+  EXPECT_EQ(device_calls(),
+            (std::vector<std::string>{"RIFacialDevice.ProcessData", "RIBodyDevice.ProcessData",
+                                      "RIFacialDevice.ProcessData"}));
+  const auto args = journal_args("RIFacialDevice.ProcessData");
+  EXPECT_TRUE(py_is(args[0][0], bridge_attr("mocap_avatar")));
+}
+
+TEST_F(Stream, face_weights_reach_the_avatar_in_its_own_order) {
+  std::vector<double> weights(52);
+  for (std::size_t k = 0; k < weights.size(); ++k) weights[k] = static_cast<double>(k);
+  send(face_line(weights));
+  const auto data = face_data();
+  ASSERT_EQ(data.size(), 1u);
+  const auto& mapping = tables::cc4_standard_mapping;  // Kevin's profile
+  ASSERT_EQ(data[0].size(), mapping.size());
+  for (std::size_t i = 0; i < mapping.size(); ++i)
+    EXPECT_DOUBLE_EQ(data[0][i], mapping[i] < 0 ? 0.0 : mapping[i] / 100.0) << i;
+}
+
+TEST_F(Stream, face_capture_off_or_mouth_off) {
+  widget<QCheckBox>("qtMouthBtn").setCheckState(Qt::Unchecked);
+  send(face_line(std::vector<double>(52, 80.0)));
+  const auto data = face_data();
+  ASSERT_EQ(data.size(), 1u);
+  const auto exps = bridge_attr("exps").cast<std::vector<double>>();
+  for (int k : tables::mouth_bs_ids) EXPECT_EQ(exps[k], 0.0) << k;
+  EXPECT_DOUBLE_EQ(exps[51], 0.8);
+
+  widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
+  clear_journal();
+  send(face_line(std::vector<double>(52, 10.0)) + body_line(t_pose_with(0, 0)));
+  EXPECT_EQ(device_calls(), (std::vector<std::string>{"RIBodyDevice.ProcessData"}));
+  EXPECT_DOUBLE_EQ(bridge_attr("exps").cast<std::vector<double>>()[51], 0.8);
+}
+
+TEST_F(Stream, body_frames_smoothed_by_the_slider) {
+  auto frame = t_pose_with(0, 20.0);
+  frame[6 * 5 + 4] = 190.0;  // yaw of the left leg
+  send(body_line(frame));
+  auto data = body_data();
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_DOUBLE_EQ(data[0][0], 20.0);
+  EXPECT_NEAR(data[0][6 * 5 + 4], -170.0, 1e-3);
+  EXPECT_DOUBLE_EQ(data[0][6 * 5 + 1], tables::t_pose_data[6 * 5 + 1]) << "positions pass through";
+
+  widget<QSlider>("qtSlider").setValue(5);
+  send(body_line(t_pose_with(0, 10.0)));
+  EXPECT_DOUBLE_EQ(body_data().back()[0], 15.0);
+  EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 15.0);
+}
+
+TEST_F(Stream, frame_split_across_items_arrives_once) {
+  const std::string line = body_line(t_pose_with(0, 3.0));
+  const std::size_t cut = line.size() / 2;
+  send(line.substr(0, cut));
+  EXPECT_TRUE(body_data().empty());
+  send(line.substr(cut) + face_line(std::vector<double>(52, 1.0)));
+  EXPECT_EQ(device_calls(),
+            (std::vector<std::string>{"RIBodyDevice.ProcessData", "RIFacialDevice.ProcessData"}));
+  EXPECT_DOUBLE_EQ(body_data()[0][0], 3.0);
+}
+
+TEST_F(Stream, bad_lines_drop_alone) {
+  const std::string bad_utf8 = "{\"type\":\"body\",\"x\":\"\xff\",\"values\":[]}\n";
+  send(body_line(t_pose_with(0, 1.0)) + "{not json\n" + bad_utf8 + "\n" +
+       "{\"type\":\"bs\",\"values\":[1,2,3]} {}\n" + body_line(t_pose_with(0, 2.0)));
+  const auto data = body_data();
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_DOUBLE_EQ(data[1][0], 2.0);
+  EXPECT_TRUE(face_data().empty());
+}
+
+}  // namespace
+}  // namespace orvinta::testing

@@ -1,0 +1,159 @@
+#include "harness.h"
+
+#include <pybind11/stl.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTextEdit>
+#include <QThread>
+#include <cstdlib>
+
+#include "standin_api.h"
+
+namespace orvinta::testing {
+
+std::string plugin_dir() {
+  const char* dir = std::getenv("ORVINTA_PLUGIN_DIR");
+  return dir ? dir : ORVINTA_DEFAULT_PLUGIN_DIR;
+}
+
+namespace {
+
+std::string& loaded_plugin_dir() {
+  static std::string dir = plugin_dir();
+  return dir;
+}
+
+void put_plugin_on_path() {
+  static bool done = false;
+  if (done) return;
+  py::module_::import("sys").attr("path").attr("insert")(0, loaded_plugin_dir());
+  done = true;
+}
+
+}  // namespace
+
+void use_plugin_dir(const std::string& dir) {
+  loaded_plugin_dir() = dir;
+}
+
+py::module_ bridge() {
+  put_plugin_on_path();
+  return py::module_::import("OrvintaMoCap");
+}
+
+py::object bridge_attr(const char* name) {
+  return bridge().attr(name);
+}
+
+py::module_ import_main() {
+  put_plugin_on_path();
+  return py::module_::import("main");
+}
+
+void load_plugin() {
+  import_main().attr("initialize_plugin")();
+}
+
+QMainWindow& host_window() {
+  QMainWindow* window = standin::main_window();
+  if (!window) throw std::runtime_error("no host window");
+  return *window;
+}
+
+void choose_menu_entry() {
+  const auto actions = host_window().findChildren<QAction*>("body_mocap_action");
+  if (actions.isEmpty()) throw std::runtime_error("no menu entry");
+  actions.last()->trigger();
+}
+
+void open_panel() {
+  load_plugin();
+  choose_menu_entry();
+}
+
+QWidget& panel() {
+  py::object address = bridge_attr("ui")["widget"];
+  if (address.is_none()) throw std::runtime_error("no panel");
+  return *reinterpret_cast<QWidget*>(address.cast<std::uintptr_t>());
+}
+
+std::vector<std::string> log_lines() {
+  const QString text = widget<QTextEdit>("qtLogText").toPlainText();
+  std::vector<std::string> lines;
+  if (text.isEmpty()) return lines;
+  for (const auto& line : text.split('\n')) lines.push_back(line.toStdString());
+  return lines;
+}
+
+std::vector<std::string> journal_calls(std::string_view prefix) {
+  std::vector<std::string> calls;
+  for (const auto& entry : standin::journal())
+    if (entry.call.compare(0, prefix.size(), prefix) == 0) calls.push_back(entry.call);
+  return calls;
+}
+
+std::vector<py::tuple> journal_args(std::string_view call) {
+  std::vector<py::tuple> args;
+  for (const auto& entry : standin::journal())
+    if (entry.call == call) args.push_back(entry.args);
+  return args;
+}
+
+std::size_t journal_count(std::string_view call) {
+  return journal_args(call).size();
+}
+
+void clear_journal() {
+  standin::clear_journal();
+}
+
+void set_scene(const std::vector<SceneAvatar>& avatars) {
+  std::vector<standin::AvatarModel> scene;
+  for (const auto& avatar : avatars)
+    scene.push_back(
+        {avatar.name, avatar.expression_set,
+         standin::make_expression_names(avatar.expression_set,
+                                        static_cast<std::size_t>(avatar.expression_count))});
+  standin::set_scene(std::move(scene));
+}
+
+Console::Console() {
+  auto sys = py::module_::import("sys");
+  auto io = py::module_::import("io");
+  saved_out_ = sys.attr("stdout");
+  saved_err_ = sys.attr("stderr");
+  out_ = io.attr("StringIO")();
+  err_ = io.attr("StringIO")();
+  sys.attr("stdout") = out_;
+  sys.attr("stderr") = err_;
+}
+
+Console::~Console() {
+  auto sys = py::module_::import("sys");
+  sys.attr("stdout") = saved_out_;
+  sys.attr("stderr") = saved_err_;
+}
+
+std::string Console::out() const {
+  return out_.attr("getvalue")().cast<std::string>();
+}
+std::string Console::err() const {
+  return err_.attr("getvalue")().cast<std::string>();
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeout.count()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+}  // namespace orvinta::testing

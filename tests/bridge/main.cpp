@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "embedded_rlpy.h"
+
+ORVINTA_EMBED_RLPY()
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  pybind11::scoped_interpreter python;
+  return RUN_ALL_TESTS();
+}
