@@ -133,7 +133,7 @@ void CaptureServer::finish() {
   stats_timer_.stop();
   grace_timer_.stop();
   if (record_.is_open()) record_.close();
-  emit finished();
+  Q_EMIT finished();
 }
 
 }  // namespace orvinta::sim

@@ -42,11 +42,11 @@ class CaptureServer : public QObject {
   ServerTotals totals() const;
   std::string stats_line();
 
- public slots:
+ public Q_SLOTS:
   // Closes every link and ends the run; `finished` follows.
   void stop();
 
- signals:
+ Q_SIGNALS:
   void finished();
 
  private:

@@ -26,7 +26,7 @@ ClientSession::ClientSession(QTcpSocket* socket, std::unique_ptr<FrameSource> so
     timer_.stop();
     if (!finished_) {
       finished_ = true;
-      emit finished(this);
+      Q_EMIT finished(this);
     }
   });
   clock_.start();

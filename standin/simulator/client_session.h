@@ -43,7 +43,7 @@ class ClientSession : public QObject {
   // True when the take or the frame budget ran out (not a drop or a hang-up).
   bool completed() const { return completed_; }
 
- signals:
+ Q_SIGNALS:
   void finished(orvinta::sim::ClientSession* session);
 
  private:
