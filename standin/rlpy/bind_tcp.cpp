@@ -28,16 +28,10 @@ class PyRTcpCallback : public RTcpCallback {
   void OnDataReceived() override { PYBIND11_OVERRIDE(void, RTcpCallback, OnDataReceived, ); }
 };
 
-// Any object with the three methods serves; an RTcpCallback goes through its
-// virtual methods so Python overrides are found the pybind11 way.
+// Any object with the three methods serves. They are looked up by name, as
+// the host does: pybind11's override lookup skips methods that are C++
+// functions, which is what a callback class made by an extension module holds.
 void dispatch(const py::object& callback, const TcpNotification& n) {
-  if (py::isinstance<RTcpCallback>(callback)) {
-    auto* cb = callback.cast<RTcpCallback*>();
-    if (n.kind == TcpNotification::Status) cb->OnStatusChanged(n.connected);
-    if (n.kind == TcpNotification::Fail) cb->OnFailMessageReceived(n.message.toStdString());
-    if (n.kind == TcpNotification::Data) cb->OnDataReceived();
-    return;
-  }
   if (n.kind == TcpNotification::Status) callback.attr("OnStatusChanged")(n.connected);
   if (n.kind == TcpNotification::Fail)
     callback.attr("OnFailMessageReceived")(n.message.toStdString());
