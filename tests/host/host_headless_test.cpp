@@ -1,0 +1,145 @@
+// Runs the orvinta-host executable headless through a script against a small
+// loopback server that streams body and face frames.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <set>
+
+#include "take_fixture.h"
+
+namespace {
+
+constexpr int kFrameMs = 16;
+
+QByteArray frame_line(const char* type, const std::vector<double>& values) {
+  QJsonArray array;
+  for (double v : values) array.append(v);
+  return QJsonDocument(QJsonObject{{"type", type}, {"values", array}})
+             .toJson(QJsonDocument::Compact) +
+         "\n";
+}
+
+// Streams one body and one face frame per tick to every client.
+class FrameServer {
+ public:
+  FrameServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* client = server_.nextPendingConnection()) clients_.push_back(client);
+    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start(kFrameMs);
+  }
+  quint16 port() const { return server_.serverPort(); }
+
+ private:
+  void tick() {
+    const QByteArray lines = frame_line("body", orvinta::test::moving_frame(count_)) +
+                             frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
+    ++count_;
+    for (QTcpSocket* client : clients_)
+      if (client->state() == QAbstractSocket::ConnectedState) client->write(lines);
+  }
+  QTcpServer server_;
+  QTimer timer_;
+  std::vector<QTcpSocket*> clients_;
+  std::size_t count_ = 0;
+};
+
+struct HostRun {
+  int exit_code = -1;
+  QString output;
+};
+
+HostRun run_host(const QString& script, const QString& takes, const QString& screenshot) {
+  QProcess host;
+  host.setProcessChannelMode(QProcess::MergedChannels);
+  host.setProgram(ORVINTA_HOST_EXE);
+  host.setArguments({"--headless", "--plugin-dir", qEnvironmentVariable("ORVINTA_PLUGIN_DIR"),
+                     "--takes-dir", takes, "--screenshot", screenshot, "--script", script});
+  QEventLoop loop;
+  QObject::connect(&host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
+                   &QEventLoop::quit);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  host.start();
+  loop.exec();  // the server streams while the host runs
+  HostRun run;
+  run.output = QString::fromLocal8Bit(host.readAll());
+  if (host.state() != QProcess::NotRunning)
+    host.kill(), host.waitForFinished();
+  else if (host.exitStatus() == QProcess::NormalExit)
+    run.exit_code = host.exitCode();
+  return run;
+}
+
+std::size_t distinct_colors(const QImage& image) {
+  std::set<QRgb> colors;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colors.insert(image.pixel(x, y));
+  return colors.size();
+}
+
+class HostHeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = QDir::temp().filePath(
+        QString("orvinta-headless-%1").arg(QCoreApplication::applicationPid()));
+    QDir(dir_).removeRecursively();
+    QDir().mkpath(dir_);
+  }
+  void TearDown() override { QDir(dir_).removeRecursively(); }
+  QString dir_;
+};
+
+TEST_F(HostHeadlessTest, script_records_a_take_and_saves_a_screenshot) {
+  FrameServer server;
+  const QString shot = dir_ + "/shot.png";
+  const HostRun run =
+      run_host(QString("menu; connect 127.0.0.1:%1; preview 1; record 1.5; stop; screenshot; quit")
+                   .arg(server.port()),
+               dir_ + "/takes", shot);
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QImage image(shot);
+  ASSERT_FALSE(image.isNull()) << run.output.toStdString();
+  EXPECT_GT(distinct_colors(image), 50u);
+  const QStringList takes = QDir(dir_ + "/takes").entryList({"*.bvh", "*.csv"}, QDir::Files);
+  EXPECT_EQ(takes.size(), 2) << takes.join(", ").toStdString();
+  EXPECT_TRUE(run.output.contains("summary:")) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains("body device: 0 frames")) << run.output.toStdString();
+}
+
+TEST_F(HostHeadlessTest, a_failing_step_ends_the_run_with_an_error) {
+  QTcpServer closed;  // a port nothing listens on once closed
+  closed.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = closed.serverPort();
+  closed.close();
+  const std::pair<QString, const char*> cases[] = {
+      {QString("menu; connect 127.0.0.1:%1; quit").arg(port), "never connected"},
+      {"menu no_such_action; quit", "no menu entry 'no_such_action'"},
+      {"menu; jump", "unknown command 'jump'"},
+  };
+  for (const auto& [script, message] : cases) {
+    const HostRun run = run_host(script, dir_ + "/takes", dir_ + "/none.png");
+    EXPECT_NE(run.exit_code, 0) << script.toStdString();
+    EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
