@@ -14,7 +14,8 @@ struct AliasRow {
   std::initializer_list<std::string_view> aliases;
 };
 
-// Candidates in order of preference; the bone's own name is always tried first.
+// Candidates in order of preference; the bone's own name comes first unless
+// the row places it.
 // The collar rows come before the arm rows, so that in a skeleton with a
 // collar joint "LeftShoulder" is taken as the upper arm.
 const AliasRow alias_rows[] = {
@@ -30,7 +31,8 @@ const AliasRow alias_rows[] = {
     {"neck", {"neck1", "neck01"}},
     {"head", {}},
     {"{s}shoulder",
-     {"{s}collar", "{s}clavicle", "{c}collar", "{c}clavicle", "clavicle{c}", "{c}shoulder"}},
+     {"{s}collar", "{s}clavicle", "{c}collar", "{c}clavicle", "clavicle{c}", "{s}shoulder",
+      "{c}shoulder"}},
     {"{s}arm",
      {"{s}upperarm", "{c}uparm", "{c}humerus", "upperarm{c}", "{s}shoulder", "{c}shoulder"}},
     {"{s}forearm", {"{s}elbow", "{s}lowerarm", "{c}forearm", "{c}elbow", "lowerarm{c}"}},
@@ -69,15 +71,16 @@ std::string expand(std::string_view pattern, std::string_view side) {
 }
 
 std::vector<std::string> candidates(std::string_view bone) {
-  std::vector<std::string> names{std::string(bone)};
+  std::vector<std::string> names;
   for (std::string_view side : {"right", "left", ""}) {
     for (const AliasRow& row : alias_rows) {
       const bool sided = row.bone.find("{s}") != std::string_view::npos;
       if (sided == side.empty() || expand(row.bone, side) != bone) continue;
       for (std::string_view alias : row.aliases) names.push_back(expand(alias, side));
-      return names;
     }
   }
+  if (std::find(names.begin(), names.end(), bone) == names.end())
+    names.insert(names.begin(), std::string(bone));
   return names;
 }
 

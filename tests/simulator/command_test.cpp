@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "simulator/command_line.h"
+#include "stream_client.h"
+
+namespace orvinta::sim {
+namespace {
+
+std::variant<SimOptions, QString> parse(QStringList args) {
+  QCommandLineParser parser;
+  add_options(parser);
+  args.prepend("orvinta-capture-sim");
+  if (!parser.parse(args)) return parser.errorText();
+  return read_options(parser);
+}
+
+TEST(command_line, defaults_match_the_panel) {
+  const auto o = std::get<SimOptions>(parse({}));
+  EXPECT_EQ(o.host, "127.0.0.1");
+  EXPECT_EQ(o.port, 8765);
+  EXPECT_FALSE(o.body_rate);
+  EXPECT_EQ(o.face_rate, 60.0);
+  EXPECT_EQ(o.source, SourceType::builtin);
+  EXPECT_TRUE(o.loop);
+  EXPECT_FALSE(o.frames);
+}
+
+TEST(command_line, reads_values) {
+  const auto o = std::get<SimOptions>(
+      parse({"--port", "0", "--body-rate", "240", "--face-rate", "0", "--source",
+             "bvh:/tmp/a b.bvh", "--frames", "100", "--fault-split", "0.5", "--fault-drop-after",
+             "7", "--seed", "9", "--full-speed", "--no-loop"}));
+  EXPECT_EQ(o.port, 0);
+  EXPECT_EQ(o.body_rate, 240.0);
+  EXPECT_EQ(o.face_rate, 0.0);
+  EXPECT_EQ(o.source, SourceType::bvh);
+  EXPECT_EQ(o.source_path, "/tmp/a b.bvh");
+  EXPECT_EQ(o.frames, 100u);
+  EXPECT_EQ(o.faults.split, 0.5);
+  EXPECT_EQ(o.faults.drop_after, 7u);
+  EXPECT_EQ(o.seed, 9u);
+  EXPECT_TRUE(o.full_speed);
+  EXPECT_FALSE(o.loop);
+}
+
+TEST(command_line, rejects_bad_values_by_name) {
+  const struct {
+    QStringList args;
+    const char* message;
+  } rows[] = {
+      {{"--port", "70000"}, "--port"},
+      {{"--port", "80.5"}, "--port"},
+      {{"--body-rate", "fast"}, "--body-rate"},
+      {{"--face-rate", "-1"}, "--face-rate"},
+      {{"--fault-split", "1.5"}, "--fault-split"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--source", "bvh:"}, "--source"},
+      {{"--source", "mp4:x"}, "--source"},
+      {{"--no-such-option"}, "no-such-option"},
+  };
+  for (const auto& row : rows) {
+    const auto result = parse(row.args);
+    ASSERT_TRUE(std::holds_alternative<QString>(result)) << row.message;
+    EXPECT_TRUE(std::get<QString>(result).contains(row.message))
+        << std::get<QString>(result).toStdString();
+  }
+}
+
+struct CommandRun {
+  int exit_code;
+  QString out, err;
+};
+
+CommandRun run_command(const QStringList& args) {
+  QProcess p;
+  p.start(ORVINTA_CAPTURE_SIM, args);
+  EXPECT_TRUE(p.waitForFinished(10000));
+  return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TEST(capture_sim_command, help_lists_the_options) {
+  const CommandRun r = run_command({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  for (const char* option : {"--port", "--source", "--fault-split", "--full-speed", "--record"})
+    EXPECT_TRUE(r.out.contains(option)) << option;
+}
+
+TEST(capture_sim_command, fails_cleanly) {
+  const struct {
+    QStringList args;
+    const char* message;
+  } rows[] = {
+      {{"--port", "x"}, "--port"},
+      {{"--source", "bvh:/nonexistent.bvh"}, "cannot read /nonexistent.bvh"},
+      {{"--host", "not-an-address"}, "not an IP address"},
+      {{"--body-rate", "0", "--face-rate", "0"}, "nothing to send"},
+  };
+  for (const auto& row : rows) {
+    const CommandRun r = run_command(row.args);
+    EXPECT_EQ(r.exit_code, 1) << row.message;
+    EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
+  }
+}
+
+// The first line names the port; a bounded run ends by itself with 0.
+TEST(capture_sim_command, bounded_run_serves_a_client_and_exits) {
+  QProcess p;
+  p.start(ORVINTA_CAPTURE_SIM, {"--port", "0", "--frames", "5", "--full-speed"});
+  ASSERT_TRUE(p.waitForReadyRead(10000));
+  const QString first = QString::fromUtf8(p.readLine()).trimmed();
+  ASSERT_TRUE(first.startsWith("listening on 127.0.0.1:")) << first.toStdString();
+  const auto port = static_cast<std::uint16_t>(first.section(':', -1).toUInt());
+  testing::StreamClient client(port);
+  ASSERT_TRUE(client.wait_closed());
+  EXPECT_EQ(client.lines().size(), 5u);
+  // The client's wait may already have seen the process end.
+  ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+}
+
+TEST(capture_sim_command, busy_port_fails_cleanly) {
+  QProcess holder;
+  holder.start(ORVINTA_CAPTURE_SIM, {"--port", "0", "--duration", "20"});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  const QString port = QString::fromUtf8(holder.readLine()).trimmed().section(':', -1);
+  const CommandRun r = run_command({"--port", port});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.contains("cannot listen on 127.0.0.1:" + port)) << r.err.toStdString();
+  holder.terminate();
+  EXPECT_TRUE(holder.waitForFinished(5000));
+  EXPECT_EQ(holder.exitCode(), 0);  // SIGTERM ends a run cleanly
+}
+
+}  // namespace
+}  // namespace orvinta::sim
