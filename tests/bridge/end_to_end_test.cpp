@@ -1,0 +1,127 @@
+// The capture-server simulator on a loopback port, with frames split over
+// writes, to the stand-in's client, the bridge and the devices.
+#include <pybind11/stl.h>
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QQuaternion>
+#include <QSlider>
+#include <mutex>
+
+#include "harness.h"
+#include "simulator/background_server.h"
+#include "standin_api.h"
+#include "state/expression_tables.h"
+
+namespace orvinta::testing {
+namespace {
+
+struct SentFrame {
+  bool face;
+  std::vector<double> values;
+};
+
+std::vector<double> values_of(std::string_view line) {
+  const auto doc = QJsonDocument::fromJson(QByteArray(line.data(), static_cast<int>(line.size())));
+  std::vector<double> values;
+  for (const auto& value : doc.object()["values"].toArray()) values.push_back(value.toDouble());
+  return values;
+}
+
+// What the devices should receive, worked out here from the frames as sent:
+// the first-order filter at s = 0.5, rotations along the shorter arc.
+class ExpectedDevices {
+ public:
+  std::vector<double> body(std::vector<double> v) {
+    for (int axis = 0; axis < 3; ++axis) v[axis] = hip_[axis] = hip_[axis] * 0.5 + v[axis] * 0.5;
+    for (int b = 0; b < 59; ++b) {
+      const auto q = QQuaternion::fromEulerAngles(float(v[6 * b + 3]), float(v[6 * b + 4]),
+                                                  float(v[6 * b + 5]));
+      rotations_[b] = QQuaternion::slerp(rotations_[b], q, 0.5f);
+      const auto angles = rotations_[b].toEulerAngles();
+      v[6 * b + 3] = angles.x(), v[6 * b + 4] = angles.y(), v[6 * b + 5] = angles.z();
+    }
+    return v;
+  }
+  std::vector<double> face(const std::vector<double>& weights) {
+    for (std::size_t k = 0; k < weights.size(); ++k)
+      exps_[k] = exps_[k] * 0.5 + weights[k] / 100 * 0.5;
+    std::vector<double> sent;
+    for (int index : tables::cc4_standard_mapping) sent.push_back(index < 0 ? 0.0 : exps_[index]);
+    return sent;
+  }
+
+ private:
+  double hip_[3] = {0, 0, 0};
+  std::vector<QQuaternion> rotations_ = std::vector<QQuaternion>(59);
+  std::vector<double> exps_ = std::vector<double>(65, 0.0);
+};
+
+// Every device call of the journal, in order: (face?, data).
+std::vector<std::pair<bool, std::vector<double>>> device_calls() {
+  std::vector<std::pair<bool, std::vector<double>>> calls;
+  for (const auto& entry : standin::journal()) {
+    if (entry.call == "RIBodyDevice.ProcessData")
+      calls.emplace_back(false, entry.args[1].cast<std::vector<double>>());
+    if (entry.call == "RIFacialDevice.ProcessData")
+      calls.emplace_back(true, entry.args[1].cast<std::vector<double>>());
+  }
+  return calls;
+}
+
+TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
+  open_panel();  // Kevin, CC4 Standard, 65 expressions
+  widget<QSlider>("qtSlider").setValue(5);
+
+  std::mutex mutex;
+  std::vector<SentFrame> sent;
+  sim::SimOptions options;
+  options.port = 0;
+  options.body_rate = 240;
+  options.face_rate = 60;
+  options.frames = 400;
+  options.faults.split = 0.5;
+  options.seed = 7;
+  std::string error;
+  auto server = sim::BackgroundServer::start(
+      options,
+      [&](std::uint64_t, sim::FrameKind kind, std::string_view line) {
+        if (!sim::is_real_frame(kind)) return;
+        std::lock_guard lock(mutex);
+        sent.push_back({kind == sim::FrameKind::face, values_of(line)});
+      },
+      &error);
+  ASSERT_TRUE(server) << error;
+
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server->port()));
+  clear_journal();
+  widget<QAbstractButton>("qtConnectBtn").click();
+  // The simulator closes the link after its 400 frames.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto lines = log_lines();
+        return std::find(lines.begin(), lines.end(), "Connected: False") != lines.end();
+      },
+      std::chrono::seconds(30)));
+  server->stop();
+
+  const auto received = device_calls();
+  ASSERT_EQ(sent.size(), 400u);
+  ASSERT_EQ(received.size(), sent.size());
+  // More items than frames: frames did arrive in pieces.
+  EXPECT_GT(journal_count("RTcpClient.GetDataAt"), sent.size());
+  ExpectedDevices expected;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(received[i].first, sent[i].face) << "frame " << i;
+    const auto want = sent[i].face ? expected.face(sent[i].values) : expected.body(sent[i].values);
+    ASSERT_EQ(received[i].second.size(), want.size()) << "frame " << i;
+    for (std::size_t k = 0; k < want.size(); ++k)
+      ASSERT_NEAR(received[i].second[k], want[k], 1e-4) << "frame " << i << " value " << k;
+  }
+}
+
+}  // namespace
+}  // namespace orvinta::testing
