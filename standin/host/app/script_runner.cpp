@@ -154,7 +154,7 @@ void ScriptRunner::click(const QString& object_name) {
 }
 
 void ScriptRunner::save_screenshot(const QString& path) {
-  pump_events(0.1);  // let the last frames paint
+  pump_events(0.3);  // let the status bar and the last frames repaint
   if (!window_.grab().save(path, "PNG"))
     throw ScriptFailure("cannot save the screenshot to " + path.toStdString());
   screenshot_saved_ = path;

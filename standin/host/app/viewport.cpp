@@ -90,7 +90,7 @@ void Viewport::draw_skeleton(QPainter& painter) const {
 void Viewport::draw_face(QPainter& painter) const {
   const auto bars = top_expressions(pose_.expression_names, pose_.weights, kFaceBars);
   if (bars.empty()) return;
-  const int row = 18, label = 150, bar = 120;
+  const int row = 18, label = 175, bar = 120;
   QRect box(10, height() - 10 - row * (static_cast<int>(bars.size()) + 1), label + bar + 60,
             row * (static_cast<int>(bars.size()) + 1));
   painter.setPen(Qt::NoPen);
