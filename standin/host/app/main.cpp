@@ -2,6 +2,7 @@
 #include <pybind11/embed.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "host_options.h"
@@ -9,9 +10,12 @@
 
 int main(int argc, char** argv) {
   using namespace orvinta::standin::host;
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const ParsedOptions parsed = parse_host_options(arguments);
+  ParsedOptions parsed;
+  {
+    // Only for the parser's help text; the platform is chosen after parsing.
+    QCoreApplication parsing(argc, argv);
+    parsed = parse_host_options(QCoreApplication::arguments());
+  }
   if (!parsed.options) {
     std::fputs(parsed.message.toLocal8Bit().constData(), parsed.exit_code ? stderr : stdout);
     return parsed.exit_code;
