@@ -73,7 +73,7 @@ struct Offset {
 };
 
 constexpr Offset rest_offsets[] = {
-    {"rightarm", 5, -62.0},        {"rightforearm", 4, -18.0}, {"righthand", 5, -6.0},
+    {"rightarm", 5, -72.0},        {"rightforearm", 4, -18.0}, {"righthand", 5, -6.0},
     {"rightupleg", 3, -4.0},       {"rightleg", 3, 6.0},       {"rightfoot", 3, -2.0},
     {"righthandthumb1", 4, -12.0},
 };

@@ -147,7 +147,8 @@ void read_motion(Cursor& in, BvhClip& clip) {
               std::to_string(clip.frame_count) + " frames");
     clip.motion.push_back(in.number());
   }
-  if (!in.at_end()) in.fail("more values than the frame count says");
+  // Values past the header's frame count are ignored: some exporters write a
+  // frame more than they announce (assimp's Boxing_Toes.bvh does).
 }
 
 }  // namespace

@@ -59,11 +59,63 @@ bool faces_other_way(const std::array<int, kBones>& match, const std::vector<QVe
   return false;
 }
 
+// The bone whose place gives a bone's direction: its first child, except that a
+// hand points along its middle finger (the in-hand bones sit near the wrist).
+std::array<int, kBones> aim_bones(const std::array<int, kBones>& parents) {
+  std::array<int, kBones> aim;
+  aim.fill(-1);
+  for (std::size_t b = kBones; b-- > 1;)
+    aim[static_cast<std::size_t>(parents[b])] = static_cast<int>(b);
+  for (std::size_t b = 0; b < kBones; ++b) {
+    const std::string_view name = tables::bone_records[b].name;
+    if (name.ends_with("hand")) {
+      const std::string middle = std::string(name) + "middle1";
+      for (std::size_t c = 0; c < kBones; ++c)
+        if (tables::bone_records[c].name == middle) aim[b] = static_cast<int>(c);
+    }
+  }
+  aim[0] = -1;  // the hips' children spread out; no one direction
+  return aim;
+}
+
+// Rest places of the stream's bones, in centimetres from the hips.
+std::array<QVector3D, kBones> stream_rest_positions(const std::array<int, kBones>& parents,
+                                                    const std::array<QQuaternion, kBones>& world) {
+  std::array<QVector3D, kBones> out;
+  for (std::size_t b = 1; b < kBones; ++b) {
+    const double* o = tables::t_pose_data.data() + b * kBlock;
+    const auto p = static_cast<std::size_t>(parents[b]);
+    out[b] = out[p] + world[p].rotatedVector(QVector3D(o[0], o[1], o[2]));
+  }
+  return out;
+}
+
+// Direction of a joint in the file's rest pose: towards the joint that drives
+// the aim bone, or else along its first child with a length.
+QVector3D file_direction(const BvhClip& clip, const std::vector<QVector3D>& rest, int joint,
+                         int aim_joint) {
+  if (aim_joint >= 0)
+    return rest[static_cast<std::size_t>(aim_joint)] - rest[static_cast<std::size_t>(joint)];
+  for (int j = joint;;) {
+    int child = -1;
+    for (std::size_t c = static_cast<std::size_t>(j) + 1; c < clip.joints.size() && child < 0; ++c)
+      if (clip.joints[c].parent == j) child = static_cast<int>(c);
+    if (child < 0) return {};
+    const QVector3D step =
+        rest[static_cast<std::size_t>(child)] - rest[static_cast<std::size_t>(joint)];
+    if (step.lengthSquared() > 1e-8f) return step;
+    j = child;
+  }
+}
+
 struct Retargeter {
   const BvhClip& clip;
   std::array<int, kBones> match;
   std::array<int, kBones> parents = bone_parents();
   std::array<QQuaternion, kBones> rest_world;
+  // Turns each bone from its rest direction to the file's rest direction, so
+  // that a file whose rest pose is not this T-pose still plays its poses.
+  std::array<QQuaternion, kBones> rest_fix;
   QQuaternion turn;  // identity, or half a turn about y
   QVector3D first_root;
   double scale = 1.0;
@@ -91,7 +143,7 @@ struct Retargeter {
       }
       const QQuaternion delta =
           turn * joints[static_cast<std::size_t>(match[b])] * turn.conjugated();
-      world[b] = (delta * rest_world[b]).normalized();
+      world[b] = (delta * rest_fix[b] * rest_world[b]).normalized();
       const EulerAngles a = angles_of(parent_world.conjugated() * world[b]);
       double* block = body.data() + b * kBlock;
       block[3] = a.x;
@@ -106,6 +158,20 @@ struct Retargeter {
   }
 };
 
+void align_rest_poses(Retargeter& r, const std::vector<QVector3D>& rest) {
+  const std::array<int, kBones> aim = aim_bones(r.parents);
+  const std::array<QVector3D, kBones> ours = stream_rest_positions(r.parents, r.rest_world);
+  for (std::size_t b = 0; b < kBones; ++b) {
+    if (r.match[b] < 0 || aim[b] < 0) continue;
+    const auto a = static_cast<std::size_t>(aim[b]);
+    const QVector3D file =
+        r.turn.rotatedVector(file_direction(r.clip, rest, r.match[b], r.match[a]));
+    const QVector3D mine = ours[a] - ours[b];
+    if (file.lengthSquared() < 1e-8f || mine.lengthSquared() < 1e-8f) continue;
+    r.rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), file.normalized());
+  }
+}
+
 }  // namespace
 
 RetargetedClip retarget(const BvhClip& clip) {
@@ -113,7 +179,7 @@ RetargetedClip retarget(const BvhClip& clip) {
   out.frame_time = clip.frame_time;
   if (clip.joints.empty() || clip.frame_count == 0) return out;
   const std::vector<QVector3D> rest = rest_positions(clip);
-  Retargeter r{clip, match_bones(clip), bone_parents(), {}, QQuaternion(), QVector3D(), 1.0};
+  Retargeter r{clip, match_bones(clip), bone_parents(), {}, {}, QQuaternion(), QVector3D(), 1.0};
   for (std::size_t b = 0; b < kBones; ++b) {
     const QQuaternion parent = r.parents[b] < 0 ? QQuaternion() : r.rest_world[r.parents[b]];
     r.rest_world[b] = parent * t_pose_rotation(b);
@@ -121,6 +187,7 @@ RetargetedClip retarget(const BvhClip& clip) {
   }
   out.turned = faces_other_way(r.match, rest);
   if (out.turned) r.turn = QQuaternion::fromAxisAndAngle(0, 1, 0, 180);
+  align_rest_poses(r, rest);
   r.first_root = joint_translation(clip.joints[0], clip.frame(0));
   r.scale = tables::t_pose_data[1] / file_hip_height(clip, rest);
   out.scale = r.scale;

@@ -34,7 +34,7 @@ std::string fixture(const std::string& spine_channels, const std::string& spine_
          std::to_string(left_x) +
          " -2 0\n"
          "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-         "    End Site\n    {\n      OFFSET 0 -40 0\n    }\n  }\n}\n"
+         "    End Site\n    {\n      OFFSET 0.799 -40.596 1.424\n    }\n  }\n}\n"
          "MOTION\nFrames: 2\nFrame Time: 0.02\n"
          "1 40 2 0 0 0 " +
          spine_values +
@@ -71,6 +71,9 @@ TEST(bvh_parser, reads_hierarchy_and_motion) {
   EXPECT_DOUBLE_EQ(clip.frame_time, 0.02);
   EXPECT_EQ(clip.frame(1)[0], 3.0);
   EXPECT_EQ(clip.frame(1)[7], 20.0);
+  // A frame more than announced is left out.
+  const std::string text = fixture("Zrotation Xrotation Yrotation", "10 20 30");
+  EXPECT_EQ(parse_ok(text + text.substr(text.rfind("3 44"))).frame_count, 2u);
 }
 
 TEST(bvh_parser, reports_what_is_wrong_and_where) {
@@ -83,7 +86,6 @@ TEST(bvh_parser, reports_what_is_wrong_and_where) {
       {good.substr(0, good.find("MOTION")), "expected 'MOTION'"},
       {fixture("Zrotation Wrotation Yrotation", "1 2 3"), "unknown channel 'Wrotation'"},
       {good.substr(0, good.size() - 8), "motion ends after 1 of 2 frames"},
-      {good + "7\n", "more values"},
       {fixture("Zrotation Xrotation Yrotation", "1 2 x"), "expected a number, found 'x'"},
   };
   for (const auto& row : rows) {
