@@ -142,22 +142,56 @@ void add(BodyValues& body, int bone, int slot, double value) {
   if (bone >= 0) body[static_cast<std::size_t>(bone) * tables::kBlockSize + slot] += value;
 }
 
-void add_both(BodyValues& body, std::string_view right_bone, int slot, double right, double left) {
-  add(body, bone_index(right_bone), slot, right);
-  add(body, mirror_index(right_bone), slot, mirror_sign(slot) * left);
+// A right bone and its left mirror, looked up once.
+struct Pair {
+  int right = -1;
+  int left = -1;
+};
+
+Pair pair_of(std::string_view right_bone) {
+  return {bone_index(right_bone), mirror_index(right_bone)};
+}
+
+void add_both(BodyValues& body, Pair bones, int slot, double right, double left) {
+  add(body, bones.right, slot, right);
+  add(body, bones.left, slot, mirror_sign(slot) * left);
+}
+
+struct Targets {
+  std::array<Pair, std::size(rest_offsets)> offsets;
+  std::array<Pair, std::size(body_motions)> motions;
+  std::array<std::array<Pair, std::size(finger_joint_weight)>, std::size(finger_names)> fingers;
+  Pair thumb2;
+};
+
+const Targets& targets() {
+  static const Targets t = [] {
+    Targets out;
+    for (std::size_t i = 0; i < std::size(rest_offsets); ++i)
+      out.offsets[i] = pair_of(rest_offsets[i].bone);
+    for (std::size_t i = 0; i < std::size(body_motions); ++i)
+      out.motions[i] = pair_of(body_motions[i].bone);
+    for (std::size_t f = 0; f < std::size(finger_names); ++f)
+      for (std::size_t j = 0; j < std::size(finger_joint_weight); ++j)
+        out.fingers[f][j] =
+            pair_of("righthand" + std::string(finger_names[f]) + std::to_string(j + 1));
+    out.thumb2 = pair_of("righthandthumb2");
+    return out;
+  }();
+  return t;
 }
 
 void add_fingers(BodyValues& body, double t) {
+  const Targets& bones = targets();
   for (std::size_t f = 0; f < std::size(finger_names); ++f) {
     const double lag = 0.08 * static_cast<double>(f);
     const double right = -(18.0 + 16.0 * std::sin(kTau * (t / 4.3 - lag)));
     const double left = -(18.0 + 16.0 * std::sin(kTau * (t / 3.7 - lag)));
-    for (std::size_t j = 0; j < std::size(finger_joint_weight); ++j) {
-      const std::string bone = "righthand" + std::string(finger_names[f]) + std::to_string(j + 1);
-      add_both(body, bone, 5, right * finger_joint_weight[j], left * finger_joint_weight[j]);
-    }
+    for (std::size_t j = 0; j < std::size(finger_joint_weight); ++j)
+      add_both(body, bones.fingers[f][j], 5, right * finger_joint_weight[j],
+               left * finger_joint_weight[j]);
   }
-  add_both(body, "righthandthumb2", 4, -10.0 - 8.0 * std::sin(kTau * t / 4.3),
+  add_both(body, bones.thumb2, 4, -10.0 - 8.0 * std::sin(kTau * t / 4.3),
            -10.0 - 8.0 * std::sin(kTau * t / 3.7));
 }
 
@@ -174,16 +208,20 @@ void canonicalise_angles(BodyValues& body) {
 }  // namespace
 
 BodyValues builtin_body(double t) {
+  const Targets& bones = targets();
   BodyValues body = tables::t_pose_data;
-  for (const Offset& o : rest_offsets) add_both(body, o.bone, o.slot, o.value, o.value);
-  for (const Motion& m : body_motions) {
+  for (std::size_t i = 0; i < std::size(rest_offsets); ++i)
+    add_both(body, bones.offsets[i], rest_offsets[i].slot, rest_offsets[i].value,
+             rest_offsets[i].value);
+  for (std::size_t i = 0; i < std::size(body_motions); ++i) {
+    const Motion& m = body_motions[i];
     const double right = m.amplitude * wave_value(m.wave, t, m.period, m.phase);
     if (m.side == Side::single) {
-      add(body, bone_index(m.bone), m.slot, right);
+      add(body, bones.motions[i].right, m.slot, right);
       continue;
     }
     const double left_phase = m.phase + (m.side == Side::alternate ? 0.5 : 0.0);
-    add_both(body, m.bone, m.slot, right,
+    add_both(body, bones.motions[i], m.slot, right,
              m.amplitude * wave_value(m.wave, t, m.period, left_phase));
   }
   add_fingers(body, t);
