@@ -33,6 +33,12 @@ ClientSession::ClientSession(QTcpSocket* socket, std::unique_ptr<FrameSource> so
   QTimer::singleShot(0, this, &ClientSession::pump);
 }
 
+// The socket is a child and outlives the members; it must not call back into
+// a half-destroyed session when it closes.
+ClientSession::~ClientSession() {
+  socket_->disconnect(this);
+}
+
 void ClientSession::close_link() {
   if (closing_) return;
   closing_ = true;

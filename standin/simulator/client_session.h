@@ -33,6 +33,7 @@ class ClientSession : public QObject {
  public:
   ClientSession(QTcpSocket* socket, std::unique_ptr<FrameSource> source, SessionConfig config,
                 FrameHook hook, LineSink recorder, QObject* parent = nullptr);
+  ~ClientSession() override;
 
   // Stops taking frames, lets the queued bytes go out, then closes the link.
   void close_link();
