@@ -12,18 +12,6 @@ namespace orvinta::standin {
 
 namespace {
 
-const char* state_name(MocapState s) {
-  switch (s) {
-    case MocapState::Preview:
-      return "preview";
-    case MocapState::Record:
-      return "record";
-    case MocapState::Idle:
-      break;
-  }
-  return "idle";
-}
-
 py::list journal_list() {
   py::list out;
   for (const JournalEntry& e : journal()) out.append(py::make_tuple(e.call, e.args));
@@ -135,7 +123,7 @@ void bind_standin_extras(py::module_& m) {
   s.def("use_default_scene", [] { set_scene(default_scene()); });
   s.def("process_events", &process_events, py::arg("milliseconds"),
         "Runs the Qt event loop for that long (TCP notifications arrive in it)");
-  s.def("mocap_state", [&mm] { return state_name(mm.state()); });
+  s.def("mocap_state", [&mm] { return mocap_state_name(mm.state()); });
   s.def("device_count", [&mm] { return mm.device_count(); });
   s.def("body_device", &body_device_dict, "The body device the manager holds, or None");
   s.def("facial_device", &facial_device_dict, "The face device the manager holds, or None");

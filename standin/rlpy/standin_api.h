@@ -54,6 +54,19 @@ void ensure_application();
 // ---- mocap manager and devices --------------------------------------------
 enum class MocapState { Idle, Preview, Record };
 
+// "idle", "preview" or "record".
+inline const char* mocap_state_name(MocapState state) {
+  switch (state) {
+    case MocapState::Preview:
+      return "preview";
+    case MocapState::Record:
+      return "record";
+    case MocapState::Idle:
+      break;
+  }
+  return "idle";
+}
+
 struct BoneSetup {
   std::string name, parent, host_bone;
 };

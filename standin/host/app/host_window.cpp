@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kStatusRefreshMs = 250;
 
-const char* state_text(MocapState state) {
-  switch (state) {
-    case MocapState::Preview:
-      return "preview";
-    case MocapState::Record:
-      return "record";
-    case MocapState::Idle:
-      break;
-  }
-  return "idle";
-}
-
 QString path_text(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
 }
@@ -129,7 +117,7 @@ void HostWindow::on_take(const Take& take) {
 void HostWindow::refresh_status() {
   const MocapManagerModel& manager = MocapManagerModel::instance();
   tally_.update(manager);
-  state_label_->setText(QString("Capture: %1").arg(state_text(manager.state())));
+  state_label_->setText(QString("Capture: %1").arg(mocap_state_name(manager.state())));
   rate_label_->setText(QString("Body %1 fps | Face %2 fps")
                            .arg(tally_.body().meter.rate(), 0, 'f', 1)
                            .arg(tally_.face().meter.rate(), 0, 'f', 1));
@@ -140,7 +128,7 @@ void HostWindow::refresh_status() {
   viewport_->set_caption(pose.avatar.empty()
                              ? QString()
                              : QString("%1 — %2").arg(QString::fromStdString(pose.avatar),
-                                                      state_text(manager.state())));
+                                                      mocap_state_name(manager.state())));
   if (manager.state() == MocapState::Idle && pose.joints.empty())
     viewport_->set_pose(current_device_pose());
 }
