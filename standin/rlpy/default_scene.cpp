@@ -10,28 +10,6 @@ namespace orvinta::standin {
 
 namespace {
 
-// The 52 face weights of the stream, by expression-vector index.
-constexpr std::array<std::string_view, tables::kExpressionCount> kWeightNames = {
-    "eyeBlinkLeft",      "eyeLookDownLeft",    "eyeLookInLeft",
-    "eyeLookOutLeft",    "eyeLookUpLeft",      "eyeSquintLeft",
-    "eyeWideLeft",       "eyeBlinkRight",      "eyeLookDownRight",
-    "eyeLookInRight",    "eyeLookOutRight",    "eyeLookUpRight",
-    "eyeSquintRight",    "eyeWideRight",       "jawForward",
-    "jawLeft",           "jawRight",           "jawOpen",
-    "mouthClose",        "mouthFunnel",        "mouthPucker",
-    "mouthLeft",         "mouthRight",         "mouthSmileLeft",
-    "mouthSmileRight",   "mouthFrownLeft",     "mouthFrownRight",
-    "mouthDimpleLeft",   "mouthDimpleRight",   "mouthStretchLeft",
-    "mouthStretchRight", "mouthRollLower",     "mouthRollUpper",
-    "mouthShrugLower",   "mouthShrugUpper",    "mouthPressLeft",
-    "mouthPressRight",   "mouthLowerDownLeft", "mouthLowerDownRight",
-    "mouthUpperUpLeft",  "mouthUpperUpRight",  "browDownLeft",
-    "browDownRight",     "browInnerUp",        "browOuterUpLeft",
-    "browOuterUpRight",  "cheekPuff",          "cheekSquintLeft",
-    "cheekSquintRight",  "noseSneerLeft",      "noseSneerRight",
-    "tongueOut",
-};
-
 struct SceneRow {
   const char* name;
   const char* expression_set;
@@ -78,7 +56,7 @@ std::vector<std::string> make_expression_names(const std::string& expression_set
   names.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const int w = mapping.empty() ? -1 : mapping[i];
-    names.push_back(unique_name(w < 0 ? generic_name(i) : std::string(kWeightNames[w]), used));
+    names.push_back(unique_name(w < 0 ? generic_name(i) : std::string(tables::face_weight_names[w]), used));
   }
   return names;
 }

@@ -1,4 +1,5 @@
-// The 52 face weights of a face frame, in the ARKit blendshape order.
+// Looking up a face weight of the stream by its name (names in
+// state/expression_tables.h).
 #pragma once
 
 #include <array>
@@ -7,8 +8,6 @@
 #include "state/expression_tables.h"
 
 namespace orvinta::sim {
-
-extern const std::array<std::string_view, tables::kExpressionCount> face_shape_names;
 
 // Index of a shape by its exact name; -1 if there is none.
 int face_shape_index(std::string_view name);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTcpServer>
@@ -154,6 +155,32 @@ TEST_F(Stream, bad_lines_drop_alone) {
   ASSERT_EQ(data.size(), 2u);
   EXPECT_DOUBLE_EQ(data[1][0], 2.0);
   EXPECT_TRUE(face_data().empty());
+}
+
+TEST_F(Stream, hip_glides_across_an_avatar_change_while_rotations_restart) {
+  widget<QSlider>("qtSlider").setValue(5);
+  auto turned = t_pose_with(0, 40.0);
+  turned[4] = 90.0;  // hips' yaw
+  send(body_line(turned));
+  EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 20.0);
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  send(body_line(turned));
+  const auto data = body_data();
+  EXPECT_DOUBLE_EQ(data.back()[0], 30.0) << "from the previous hip position";
+  EXPECT_NEAR(data.back()[4], 45.0, 1e-3) << "from the identity rotation";
+}
+
+// Before any avatar was chosen, body frames move the hips and reach no device.
+TEST(body_frames, before_any_avatar) {
+  auto values = py::list();
+  for (double v : tables::t_pose_data) values.append(v);
+  values[py::int_(0)] = 12.5;
+  bridge_attr("apply_body_frame")(values);
+  EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 12.5);
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 0u);
+  values.append(1.0);  // 355 values: ignored
+  bridge_attr("apply_body_frame")(values);
+  EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 12.5);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(face_shapes, follow_the_order_of_the_face_parts) {
   };
   for (const auto& row : rows)
     for (int id : row.ids) {
-      const std::string_view name = face_shape_names[static_cast<std::size_t>(id)];
+      const std::string_view name = tables::face_weight_names[static_cast<std::size_t>(id)];
       EXPECT_TRUE(std::any_of(row.prefixes.begin(), row.prefixes.end(),
                               [&](std::string_view p) { return name.starts_with(p); }))
           << id << " " << name;
