@@ -69,16 +69,16 @@ struct Reader {
 
   void source(SimOptions& o) {
     if (!has("source")) return;
-    const QString spec = text("source");
-    if (spec == "builtin") return;
+    const QString source_text = text("source");
+    if (source_text == "builtin") return;
     for (auto [prefix, type] :
          {std::pair{"bvh:", SourceType::bvh}, std::pair{"stream:", SourceType::stream}}) {
-      if (!spec.startsWith(QLatin1String(prefix)) || spec.size() == int(strlen(prefix))) continue;
+      if (!source_text.startsWith(QLatin1String(prefix)) || source_text.size() == int(strlen(prefix))) continue;
       o.source = type;
-      o.source_path = spec.mid(static_cast<int>(strlen(prefix)));
+      o.source_path = source_text.mid(static_cast<int>(strlen(prefix)));
       return;
     }
-    fail("source", QStringLiteral("'%1' is not builtin, bvh:<file> or stream:<file>").arg(spec));
+    fail("source", QStringLiteral("'%1' is not builtin, bvh:<file> or stream:<file>").arg(source_text));
   }
 };
 

@@ -27,8 +27,8 @@ constexpr VerbSpec kVerbs[] = {
 };
 
 const VerbSpec* find_verb(const std::string& name) {
-  for (const auto& spec : kVerbs)
-    if (name == spec.name) return &spec;
+  for (const auto& verb : kVerbs)
+    if (name == verb.name) return &verb;
   return nullptr;
 }
 
@@ -75,25 +75,25 @@ std::vector<ScriptStep> parse_script(const std::string& text) {
     std::string name;
     if (!(words >> name)) continue;
     const std::string where = "step " + std::to_string(number);
-    const VerbSpec* spec = find_verb(name);
-    if (!spec) throw std::invalid_argument(where + ": unknown command '" + name + "'");
-    ScriptStep step{spec->verb, {}, number};
+    const VerbSpec* verb = find_verb(name);
+    if (!verb) throw std::invalid_argument(where + ": unknown command '" + name + "'");
+    ScriptStep step{verb->verb, {}, number};
     for (std::string arg; words >> arg;) step.args.push_back(arg);
     const int count = static_cast<int>(step.args.size());
-    if (count < spec->min_args || count > spec->max_args)
+    if (count < verb->min_args || count > verb->max_args)
       throw std::invalid_argument(
-          where + ": '" + name + "' takes " + std::to_string(spec->min_args) +
-          (spec->max_args > spec->min_args ? " or " + std::to_string(spec->max_args) : "") +
+          where + ": '" + name + "' takes " + std::to_string(verb->min_args) +
+          (verb->max_args > verb->min_args ? " or " + std::to_string(verb->max_args) : "") +
           " argument(s), got " + std::to_string(count));
-    if (spec->timed) step.seconds = parse_seconds(step.args[0], where);
+    if (verb->timed) step.seconds = parse_seconds(step.args[0], where);
     steps.push_back(std::move(step));
   }
   return steps;
 }
 
 const char* verb_name(Verb verb) {
-  for (const auto& spec : kVerbs)
-    if (spec.verb == verb) return spec.name;
+  for (const auto& known : kVerbs)
+    if (known.verb == verb) return known.name;
   return "?";
 }
 
