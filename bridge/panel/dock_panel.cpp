@@ -51,9 +51,12 @@ void create_dialog() {
   st.avatar_index = 0;
   if (st.ui.built) st.ui.window.Close();
 
+  // Replaced only once the host made the new window, so a failed attempt
+  // leaves the old one to be closed again by the next.
+  auto window = host::CreateRDockWidget();
   st.ui = PanelObjects{};
   st.ui.built = true;
-  st.ui.window = host::CreateRDockWidget();
+  st.ui.window = std::move(window);
   st.ui.window.SetWindowTitle("Orvinta Motion & Facial Capture");
 
   QWidget* widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
