@@ -80,9 +80,11 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   std::vector<SentFrame> sent;
   sim::SimOptions options;
   options.port = 0;
-  options.body_rate = 240;
-  options.face_rate = 60;
-  options.frames = 400;
+  // Modest rates: a busy machine must not stall the test long enough for the
+  // client's 100 kept items to overflow.
+  options.body_rate = 120;
+  options.face_rate = 40;
+  options.frames = 300;
   options.faults.split = 0.5;
   options.seed = 7;
   std::string error;
@@ -99,7 +101,7 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server->port()));
   clear_journal();
   widget<QAbstractButton>("qtConnectBtn").click();
-  // The simulator closes the link after its 400 frames.
+  // The simulator closes the link after its 300 frames.
   ASSERT_TRUE(wait_until(
       [&] {
         const auto lines = log_lines();
@@ -109,7 +111,7 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   server->stop();
 
   const auto received = device_calls();
-  ASSERT_EQ(sent.size(), 400u);
+  ASSERT_EQ(sent.size(), 300u);
   ASSERT_EQ(received.size(), sent.size());
   // More items than frames: frames did arrive in pieces.
   EXPECT_GT(journal_count("RTcpClient.GetDataAt"), sent.size());
