@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
-  assimp-testmodels
+  assimp-testmodels libassimp-dev
 )
 
 missing=()
