@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QQuaternion>
-
 #include <vector>
 
 #include "stream/frame_decoder.h"

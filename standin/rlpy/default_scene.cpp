@@ -56,7 +56,8 @@ std::vector<std::string> make_expression_names(const std::string& expression_set
   names.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const int w = mapping.empty() ? -1 : mapping[i];
-    names.push_back(unique_name(w < 0 ? generic_name(i) : std::string(tables::face_weight_names[w]), used));
+    names.push_back(
+        unique_name(w < 0 ? generic_name(i) : std::string(tables::face_weight_names[w]), used));
   }
   return names;
 }

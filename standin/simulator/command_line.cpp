@@ -73,12 +73,15 @@ struct Reader {
     if (source_text == "builtin") return;
     for (auto [prefix, type] :
          {std::pair{"bvh:", SourceType::bvh}, std::pair{"stream:", SourceType::stream}}) {
-      if (!source_text.startsWith(QLatin1String(prefix)) || source_text.size() == int(strlen(prefix))) continue;
+      if (!source_text.startsWith(QLatin1String(prefix)) ||
+          source_text.size() == int(strlen(prefix)))
+        continue;
       o.source = type;
       o.source_path = source_text.mid(static_cast<int>(strlen(prefix)));
       return;
     }
-    fail("source", QStringLiteral("'%1' is not builtin, bvh:<file> or stream:<file>").arg(source_text));
+    fail("source",
+         QStringLiteral("'%1' is not builtin, bvh:<file> or stream:<file>").arg(source_text));
   }
 };
 
