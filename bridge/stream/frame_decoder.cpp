@@ -85,8 +85,4 @@ bool FrameDecoder::decode(std::string_view line, Frame& out) {
   return read_line(line, out) == LineStatus::Frame;
 }
 
-bool FrameDecoder::is_complete_json(std::string_view line) {
-  return !impl_->parse(line).error();
-}
-
 }  // namespace orvinta::stream

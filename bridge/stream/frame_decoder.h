@@ -50,8 +50,6 @@ class FrameDecoder {
   // Like decode, telling a finished non-frame value apart from broken bytes;
   // `out` is written only for LineStatus::Frame.
   LineStatus read_line(std::string_view line, Frame& out);
-  // True when the bytes parse as exactly one JSON value.
-  bool is_complete_json(std::string_view line);
 
  private:
   struct Impl;
@@ -68,7 +66,6 @@ class StreamDecoder {
   // Decodes one data item; calls `on_frame` once per good frame, in order.
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
   std::size_t partial_size() const { return partial_.size(); }
-  void reset() { partial_.clear(); }
 
  private:
   void handle_line(std::string_view line, const FrameHandler& on_frame);

@@ -83,9 +83,9 @@ TEST(FrameDecoder, TellsAFinishedValueFromBrokenBytes) {
   EXPECT_EQ(decoder.read_line(R"({"a":1})", frame), LineStatus::NotFrame);
   EXPECT_EQ(decoder.read_line("42", frame), LineStatus::NotFrame);
   EXPECT_EQ(decoder.read_line(R"({"a":)", frame), LineStatus::Invalid);
-  EXPECT_TRUE(decoder.is_complete_json(" [1, 2] \r"));
-  EXPECT_FALSE(decoder.is_complete_json("[1, 2"));
-  EXPECT_FALSE(decoder.is_complete_json(""));
+  EXPECT_EQ(decoder.read_line(" [1, 2] \r", frame), LineStatus::NotFrame);
+  EXPECT_EQ(decoder.read_line("[1, 2", frame), LineStatus::Invalid);
+  EXPECT_EQ(decoder.read_line("", frame), LineStatus::Invalid);
 }
 
 // The decoder reuses its buffers: a long line then a short one must not see
