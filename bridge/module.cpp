@@ -57,8 +57,10 @@ void bind_operations(py::module_& m) {
   m.def("on_faceparts_change", panel::on_faceparts_change, py::arg("id"), py::arg("state"));
   m.def("apply_face_frame",
         [](py::handle values) { stream::apply_face_frame(frame_values(values)); });
-  m.def("apply_body_frame",
-        [](py::handle values) { stream::apply_body_frame(frame_values(values)); });
+  m.def("apply_body_frame", [](py::handle values) {
+    auto frame = frame_values(values);
+    stream::apply_body_frame(frame);
+  });
 }
 
 void define_module(py::module_& m) {

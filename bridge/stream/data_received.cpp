@@ -11,7 +11,7 @@
 namespace orvinta::stream {
 namespace {
 
-void apply_frame(const Frame& frame) {
+void apply_frame(Frame& frame) {
   if (frame.kind == FrameKind::Face) {
     if (!state().do_facecap) return;
     if (frame.values.present) apply_face_frame(frame.values);
@@ -21,7 +21,7 @@ void apply_frame(const Frame& frame) {
 }
 
 // A bad frame ends only itself, silently; the next line goes on.
-void apply_guarded(const Frame& frame) {
+void apply_guarded(Frame& frame) {
   try {
     apply_frame(frame);
   } catch (pybind11::error_already_set&) {
@@ -54,10 +54,10 @@ void apply_face_frame(const FrameValues& values) {
   st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
 }
 
-void apply_body_frame(const FrameValues& values) {
+void apply_body_frame(FrameValues& values) {
   auto& st = state();
-  static std::vector<double> body_list;  // reused: no allocation per frame
-  body_list.assign(values.numbers.begin(), values.numbers.end());
+  // The frame's own values become the device data, smoothed in place.
+  auto& body_list = values.numbers;
   if (apply_body_values(body_list, values.is_array, st.sensitivity, st.body) != BodyResult::Send)
     return;
   st.body_device.ProcessData(0, body_list);

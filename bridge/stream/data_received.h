@@ -12,7 +12,7 @@ void on_data_received();
 // One face frame's "values" to the face device.
 void apply_face_frame(const FrameValues& values);
 
-// One body frame's "values", smoothed, to the body device.
-void apply_body_frame(const FrameValues& values);
+// One body frame's "values", smoothed in place, to the body device.
+void apply_body_frame(FrameValues& values);
 
 }  // namespace orvinta::stream

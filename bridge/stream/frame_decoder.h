@@ -61,7 +61,9 @@ class FrameDecoder {
 class StreamDecoder {
  public:
   static constexpr std::size_t kMaxPartialLine = 1 << 20;  // 1 MiB
-  using FrameHandler = std::function<void(const Frame&)>;
+  // The frame is the decoder's own, lent for the call: a step may work on its
+  // values in place.
+  using FrameHandler = std::function<void(Frame&)>;
 
   // Decodes one data item; calls `on_frame` once per good frame, in order.
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
