@@ -36,11 +36,6 @@ py::list number_list(std::span<const double> values) {
   return list;
 }
 
-const py::object& checked(const HostObject& object, const char* what) {
-  if (object.is_none()) throw std::runtime_error(std::string("no ") + what);
-  return object.object();
-}
-
 }  // namespace
 
 py::object Enumerator::value() const {
@@ -50,23 +45,22 @@ py::object Enumerator::value() const {
 // -- scene ------------------------------------------------------------------
 
 std::string FaceComponent::GetExpressionSetUid() const {
-  return py::str(checked(*this, "face component").attr("GetExpressionSetUid")());
+  return py::str(call("GetExpressionSetUid"));
 }
 
 std::vector<std::string> FaceComponent::GetExpressionNames(const std::string& category,
                                                            bool all) const {
   std::vector<std::string> names;
-  for (auto name : checked(*this, "face component").attr("GetExpressionNames")(category, all))
-    names.push_back(py::str(name));
+  for (auto name : call("GetExpressionNames", category, all)) names.push_back(py::str(name));
   return names;
 }
 
 std::string Avatar::GetName() const {
-  return py::str(checked(*this, "avatar").attr("GetName")());
+  return py::str(call("GetName"));
 }
 
 FaceComponent Avatar::GetFaceComponent() const {
-  return FaceComponent(checked(*this, "avatar").attr("GetFaceComponent")());
+  return FaceComponent(call("GetFaceComponent"));
 }
 
 std::vector<Avatar> GetAvatars() {
@@ -79,63 +73,63 @@ std::vector<Avatar> GetAvatars() {
 // -- mocap manager and devices ----------------------------------------------
 
 void BodySetting::SetReferenceAvatar(const Avatar& avatar) const {
-  obj_.attr("SetReferenceAvatar")(avatar.object());
+  call("SetReferenceAvatar", avatar.object());
 }
 void BodySetting::SetActivePart(const Enumerator& part) const {
-  obj_.attr("SetActivePart")(part.value());
+  call("SetActivePart", part.value());
 }
 void BodySetting::SetMotionApplyMode(const Enumerator& mode) const {
-  obj_.attr("SetMotionApplyMode")(mode.value());
+  call("SetMotionApplyMode", mode.value());
 }
 
 void PositionSetting::SetUnit(const Enumerator& unit) const {
-  obj_.attr("SetUnit")(unit.value());
+  call("SetUnit", unit.value());
 }
 void PositionSetting::SetCoordinateSpace(const Enumerator& space) const {
-  obj_.attr("SetCoordinateSpace")(space.value());
+  call("SetCoordinateSpace", space.value());
 }
 
 void RotationSetting::SetType(const Enumerator& type) const {
-  obj_.attr("SetType")(type.value());
+  call("SetType", type.value());
 }
 void RotationSetting::SetUnit(const Enumerator& unit) const {
-  obj_.attr("SetUnit")(unit.value());
+  call("SetUnit", unit.value());
 }
 void RotationSetting::SetEulerOrder(const Enumerator& order) const {
-  obj_.attr("SetEulerOrder")(order.value());
+  call("SetEulerOrder", order.value());
 }
 void RotationSetting::SetCoordinateSpace(const Enumerator& space) const {
-  obj_.attr("SetCoordinateSpace")(space.value());
+  call("SetCoordinateSpace", space.value());
 }
 
 void DeviceSetting::SetMocapCoordinate(const Enumerator& up, const Enumerator& front,
                                        const Enumerator& system) const {
-  obj_.attr("SetMocapCoordinate")(up.value(), front.value(), system.value());
+  call("SetMocapCoordinate", up.value(), front.value(), system.value());
 }
 void DeviceSetting::SetCoordinateOffset(long index, const std::vector<long>& offset) const {
-  obj_.attr("SetCoordinateOffset")(index, py::cast(offset));
+  call("SetCoordinateOffset", index, py::cast(offset));
 }
 PositionSetting DeviceSetting::GetPositionSetting() const {
-  return PositionSetting(obj_.attr("GetPositionSetting")());
+  return PositionSetting(call("GetPositionSetting"));
 }
 RotationSetting DeviceSetting::GetRotationSetting() const {
-  return RotationSetting(obj_.attr("GetRotationSetting")());
+  return RotationSetting(call("GetRotationSetting"));
 }
 
 void BodyDevice::AddAvatar(const Avatar& avatar) const {
-  checked(*this, "body device").attr("AddAvatar")(avatar.object());
+  call("AddAvatar", avatar.object());
 }
 void BodyDevice::SetEnable(const Avatar& avatar, bool enable) const {
-  checked(*this, "body device").attr("SetEnable")(avatar.object(), enable);
+  call("SetEnable", avatar.object(), enable);
 }
 BodySetting BodyDevice::GetBodySetting(const Avatar& avatar) const {
-  return BodySetting(checked(*this, "body device").attr("GetBodySetting")(avatar.object()));
+  return BodySetting(call("GetBodySetting", avatar.object()));
 }
 void BodyDevice::SetBodySetting(const Avatar& avatar, const BodySetting& setting) const {
-  checked(*this, "body device").attr("SetBodySetting")(avatar.object(), setting.object());
+  call("SetBodySetting", avatar.object(), setting.object());
 }
 DeviceSetting BodyDevice::GetDeviceSetting() const {
-  return DeviceSetting(checked(*this, "body device").attr("GetDeviceSetting")());
+  return DeviceSetting(call("GetDeviceSetting"));
 }
 void BodyDevice::Initialize(std::span<const BoneRecordView> bones) const {
   py::list records;
@@ -146,52 +140,52 @@ void BodyDevice::Initialize(std::span<const BoneRecordView> bones) const {
     record.append(py::str(bone.host_bone.data(), bone.host_bone.size()));
     records.append(record);
   }
-  checked(*this, "body device").attr("Initialize")(records);
+  call("Initialize", records);
 }
 void BodyDevice::SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const {
-  checked(*this, "body device").attr("SetTPoseData")(avatar.object(), number_list(t_pose));
+  call("SetTPoseData", avatar.object(), number_list(t_pose));
 }
 void BodyDevice::ProcessData(long index, std::span<const double> values) const {
-  checked(*this, "body device").attr("ProcessData")(index, number_list(values));
+  call("ProcessData", index, number_list(values));
 }
 
 FacialSetting FacialSetting::create() {
   return FacialSetting(rlpy_attr("RFacialSetting")());
 }
 void FacialSetting::SetBlend(bool blend) const {
-  obj_.attr("SetBlend")(blend);
+  call("SetBlend", blend);
 }
 
 void FacialDevice::AddAvatar(const Avatar& avatar) const {
-  checked(*this, "face device").attr("AddAvatar")(avatar.object());
+  call("AddAvatar", avatar.object());
 }
 void FacialDevice::SetFacialSetting(const Avatar& avatar, const FacialSetting& setting) const {
-  checked(*this, "face device").attr("SetFacialSetting")(avatar.object(), setting.object());
+  call("SetFacialSetting", avatar.object(), setting.object());
 }
 void FacialDevice::Initialize() const {
-  checked(*this, "face device").attr("Initialize")();
+  call("Initialize");
 }
 void FacialDevice::SetEnable(const Avatar& avatar, bool enable) const {
-  checked(*this, "face device").attr("SetEnable")(avatar.object(), enable);
+  call("SetEnable", avatar.object(), enable);
 }
 void FacialDevice::ProcessData(const Avatar& avatar, std::span<const double> weights) const {
-  checked(*this, "face device").attr("ProcessData")(avatar.object(), number_list(weights));
+  call("ProcessData", avatar.object(), number_list(weights));
 }
 
 void MocapManager::RemoveAllDevices() const {
-  checked(*this, "mocap manager").attr("RemoveAllDevices")();
+  call("RemoveAllDevices");
 }
 BodyDevice MocapManager::AddBodyDevice(const std::string& name) const {
-  return BodyDevice(checked(*this, "mocap manager").attr("AddBodyDevice")(name));
+  return BodyDevice(call("AddBodyDevice", name));
 }
 FacialDevice MocapManager::AddFacialDevice(const std::string& name) const {
-  return FacialDevice(checked(*this, "mocap manager").attr("AddFacialDevice")(name));
+  return FacialDevice(call("AddFacialDevice", name));
 }
 void MocapManager::Start(const Enumerator& state) const {
-  checked(*this, "mocap manager").attr("Start")(state.value());
+  call("Start", state.value());
 }
 void MocapManager::Stop() const {
-  checked(*this, "mocap manager").attr("Stop")();
+  call("Stop");
 }
 
 MocapManager GetMocapManager() {
@@ -217,44 +211,44 @@ TcpClient TcpClient::create() {
   return TcpClient(rlpy_attr("RTcpClient")());
 }
 bool TcpClient::IsConnected() const {
-  return py::bool_(checked(*this, "TCP client").attr("IsConnected")());
+  return py::bool_(call("IsConnected"));
 }
 void TcpClient::Disconnect() const {
-  checked(*this, "TCP client").attr("Disconnect")();
+  call("Disconnect");
 }
 void TcpClient::SetMaximumDataCount(long count) const {
-  checked(*this, "TCP client").attr("SetMaximumDataCount")(count);
+  call("SetMaximumDataCount", count);
 }
 void TcpClient::RegisterCallback(const TcpCallbackObject& callback) const {
-  checked(*this, "TCP client").attr("RegisterCallback")(callback.object());
+  call("RegisterCallback", callback.object());
 }
 void TcpClient::Connect(const std::string& host, long port) const {
-  checked(*this, "TCP client").attr("Connect")(host, port);
+  call("Connect", host, port);
 }
 long TcpClient::GetDataSize(long index) const {
   // Whatever the host answers must serve as a size, as Python's int() sees it.
-  const auto size = py::int_(checked(*this, "TCP client").attr("GetDataSize")(index)).cast<long>();
+  const auto size = py::int_(call("GetDataSize", index)).cast<long>();
   if (size < 0) throw py::value_error("negative data size");
   return size;
 }
 void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
-  checked(*this, "TCP client").attr("GetDataAt")(index, buffer.object());
+  call("GetDataAt", index, buffer.object());
 }
 
 // -- user interface ---------------------------------------------------------
 
 void DockWindow::SetWindowTitle(const std::string& title) const {
-  checked(*this, "dock window").attr("SetWindowTitle")(title);
+  call("SetWindowTitle", title);
 }
 QDockWidget* DockWindow::GetWindow() const {
-  const auto address = address_of(checked(*this, "dock window").attr("GetWindow")(), "dock window");
+  const auto address = address_of(call("GetWindow"), "dock window");
   return reinterpret_cast<QDockWidget*>(address);
 }
 void DockWindow::Show() const {
-  checked(*this, "dock window").attr("Show")();
+  call("Show");
 }
 void DockWindow::Close() const {
-  checked(*this, "dock window").attr("Close")();
+  call("Close");
 }
 
 QMainWindow* GetMainWindow() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ class HostObject {
   const py::object& object() const { return obj_; }
 
  protected:
+  // Calls the host's `method` on the object; a missing object is an error
+  // naming the call, never a null dereference.
+  template <class... Args>
+  py::object call(const char* method, Args&&... args) const {
+    if (is_none())
+      throw std::runtime_error(std::string("no host object to call ") + method + " on");
+    return obj_.attr(method)(std::forward<Args>(args)...);
+  }
+
   py::object obj_;
 };
 
