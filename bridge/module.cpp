@@ -14,6 +14,7 @@
 #include "panel/log_view.h"
 #include "panel/menu.h"
 #include "state/bridge_state.h"
+#include "state/plugin_info.h"
 #include "state/state_attributes.h"
 #include "stream/data_received.h"
 #include "stream/link.h"
@@ -65,10 +66,7 @@ void bind_operations(py::module_& m) {
 
 void define_module(py::module_& m) {
   using namespace orvinta;
-  py::dict info;
-  info["ap"] = "iClone";
-  info["ap_version"] = "8.0";
-  m.attr("rl_plugin_info") = info;
+  m.attr("rl_plugin_info") = plugin_info();
 
   load_bridge_state();  // a missing RLPy fails the import here, with no state
 

@@ -3,13 +3,12 @@
 // host can read the descriptor without any of the bridge's load-time effects.
 #include <pybind11/pybind11.h>
 
+#include "state/plugin_info.h"
+
 namespace py = pybind11;
 
 PYBIND11_MODULE(main, m) {
-  py::dict info;
-  info["ap"] = "iClone";
-  info["ap_version"] = "8.0";
-  m.attr("rl_plugin_info") = info;
+  m.attr("rl_plugin_info") = orvinta::plugin_info();
 
   py::object module = m;
   m.def(

@@ -3,17 +3,16 @@
 
 #include "binding_support.h"
 #include "device_handles.h"
+#include "state/skeleton_tables.h"
 
 namespace orvinta::standin {
 
 namespace {
 
-constexpr std::size_t kBodyValueCount = 354;  // 59 bones of 6 numbers
-
 std::vector<double> body_values(const py::handle& values, const char* call) {
   std::vector<double> v = numbers_arg(values, call);
-  if (v.size() != kBodyValueCount)
-    throw py::value_error(std::string(call) + ": " + std::to_string(kBodyValueCount) +
+  if (v.size() != tables::kBodyValueCount)
+    throw py::value_error(std::string(call) + ": " + std::to_string(tables::kBodyValueCount) +
                           " values expected, got " + std::to_string(v.size()));
   return v;
 }

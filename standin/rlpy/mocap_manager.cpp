@@ -24,6 +24,17 @@ auto find_any(const Registry& registry, std::size_t id) {
   return it == registry.end() ? std::shared_ptr<Model>() : it->second.lock();
 }
 
+// A new device, held by the manager and known by its id.
+template <class Model, class Slots, class Registry>
+std::size_t add_device(Slots& slots, Registry& registry, std::size_t id, const std::string& name) {
+  forget_expired(registry);
+  auto model = std::make_shared<Model>();
+  model->name = name;
+  slots.push_back({id, model});
+  registry[id] = model;
+  return id;
+}
+
 template <class Model, class Sample>
 void land_frame(Model& device, std::vector<double> values, std::vector<Sample>* take_samples,
                 double time_s) {
@@ -58,23 +69,11 @@ void MocapManagerModel::remove_all_devices() {
 }
 
 std::size_t MocapManagerModel::add_body_device(const std::string& name) {
-  forget_expired(all_bodies_);
-  auto model = std::make_shared<BodyDeviceModel>();
-  model->name = name;
-  const std::size_t id = next_id_++;
-  bodies_.push_back({id, model});
-  all_bodies_[id] = model;
-  return id;
+  return add_device<BodyDeviceModel>(bodies_, all_bodies_, next_id_++, name);
 }
 
 std::size_t MocapManagerModel::add_facial_device(const std::string& name) {
-  forget_expired(all_facials_);
-  auto model = std::make_shared<FacialDeviceModel>();
-  model->name = name;
-  const std::size_t id = next_id_++;
-  facials_.push_back({id, model});
-  all_facials_[id] = model;
-  return id;
+  return add_device<FacialDeviceModel>(facials_, all_facials_, next_id_++, name);
 }
 
 BodyDeviceModel* MocapManagerModel::body(std::size_t id) {
