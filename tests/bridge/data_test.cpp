@@ -10,24 +10,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cmath>
-#include <sstream>
 
 #include "harness.h"
+#include "sample_frames.h"
 #include "state/expression_tables.h"
 #include "state/skeleton_tables.h"
 
 namespace orvinta::testing {
 namespace {
 
-std::string numbers_json(const std::vector<double>& values) {
-  std::ostringstream out;
-  out.precision(17);
-  for (std::size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
-  return out.str();
-}
-
 std::string face_line(const std::vector<double>& weights) {
-  return R"({"type":"bs","values":[)" + numbers_json(weights) + "]}\n";
+  return samples::frame_line("bs", weights);
 }
 
 std::vector<double> t_pose_with(std::size_t position, double value) {
@@ -37,7 +30,7 @@ std::vector<double> t_pose_with(std::size_t position, double value) {
 }
 
 std::string body_line(const std::vector<double>& values) {
-  return R"({"type":"body","values":[)" + numbers_json(values) + "]}\n";
+  return samples::frame_line("body", values);
 }
 
 class Stream : public ::testing::Test {
