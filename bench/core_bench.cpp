@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/body_frame.h"
+#include "core/face_frame.h"
+#include "core/frame_decoder.h"
+#include "core/stream_decoder.h"
 #include "sample_frames.h"
-#include "stream/body_frame.h"
-#include "stream/face_frame.h"
-#include "stream/frame_decoder.h"
 
 namespace {
 

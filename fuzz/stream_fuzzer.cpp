@@ -11,10 +11,11 @@
 #include <span>
 #include <vector>
 
-#include "state/expression_tables.h"
-#include "stream/body_frame.h"
-#include "stream/face_frame.h"
-#include "stream/frame_decoder.h"
+#include "core/body_frame.h"
+#include "core/expression_tables.h"
+#include "core/face_frame.h"
+#include "core/frame_decoder.h"
+#include "core/stream_decoder.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QQuaternion>
 
 #include "capture/prepare_avatar.h"
+#include "core/expression_tables.h"
 #include "host/python_runtime.h"
 #include "panel/log_view.h"
 #include "state/bridge_state.h"
-#include "state/expression_tables.h"
 
 namespace orvinta::capture {
 namespace {

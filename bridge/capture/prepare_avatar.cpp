@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/skeleton_tables.h"
 #include "state/bridge_state.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta::capture {
 namespace {

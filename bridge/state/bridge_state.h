@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/body_frame.h"
+#include "core/expression_tables.h"
+#include "core/frame_decoder.h"
+#include "core/stream_decoder.h"
 #include "host/host_api.h"
-#include "state/expression_tables.h"
-#include "stream/body_frame.h"
-#include "stream/frame_decoder.h"
 
 class QWidget;
 class QDockWidget;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
 #include "state/bridge_state.h"
-#include "state/expression_tables.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/body_frame.h"
+#include "core/face_frame.h"
 #include "state/bridge_state.h"
-#include "stream/body_frame.h"
-#include "stream/face_frame.h"
 
 namespace orvinta::stream {
 namespace {

@@ -2,7 +2,7 @@
 // every frame is applied to the face or the body device.
 #pragma once
 
-#include "stream/frame_decoder.h"
+#include "core/frame_decoder.h"
 
 namespace orvinta::stream {
 

@@ -2,8 +2,8 @@
 #include <pybind11/stl.h>
 
 #include "binding_support.h"
+#include "core/skeleton_tables.h"
 #include "device_handles.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta::standin {
 

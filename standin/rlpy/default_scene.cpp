@@ -3,8 +3,8 @@
 #include <set>
 #include <string_view>
 
+#include "core/expression_tables.h"
 #include "standin_api.h"
-#include "state/expression_tables.h"
 
 namespace orvinta::standin {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/skeleton_tables.h"
 #include "simulator/bvh_clip.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta::sim {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "state/expression_tables.h"
+#include "core/expression_tables.h"
 
 namespace orvinta::sim {
 

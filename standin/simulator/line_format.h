@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "state/expression_tables.h"
-#include "state/skeleton_tables.h"
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::sim {
 

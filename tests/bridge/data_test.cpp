@@ -11,10 +11,10 @@
 #include <QTcpSocket>
 #include <cmath>
 
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
 #include "harness.h"
 #include "sample_frames.h"
-#include "state/expression_tables.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta::testing {
 namespace {

@@ -11,10 +11,10 @@
 #include <QSlider>
 #include <mutex>
 
+#include "core/expression_tables.h"
 #include "harness.h"
 #include "simulator/background_server.h"
 #include "standin_api.h"
-#include "state/expression_tables.h"
 
 namespace orvinta::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Body frames: hip smoothing in doubles, bone rotations by slerp in floats.
-#include "stream/body_frame.h"
+#include "core/body_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/skeleton_tables.h"
 #include "sample_frames.h"
-#include "state/skeleton_tables.h"
 
 namespace orvinta::stream {
 namespace {

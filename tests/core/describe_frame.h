@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "core/frame_decoder.h"
 #include "sample_frames.h"
-#include "stream/frame_decoder.h"
 
 namespace orvinta::samples {
 

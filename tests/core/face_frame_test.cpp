@@ -1,5 +1,5 @@
 // Face frames: smoothing into the running vector, part strengths, remap.
-#include "stream/face_frame.h"
+#include "core/face_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "state/expression_tables.h"
+#include "core/expression_tables.h"
 
 namespace orvinta::stream {
 namespace {

@@ -1,5 +1,5 @@
 // One line to one frame: the whole line must be exactly one JSON value.
-#include "stream/frame_decoder.h"
+#include "core/frame_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/expression_tables.h"
-#include "state/skeleton_tables.h"
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::samples {
 

@@ -1,14 +1,16 @@
 // Cutting data items into lines and frames, with the partial line kept
 // between items.
+#include "core/stream_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/frame_decoder.h"
 #include "describe_frame.h"
 #include "sample_frames.h"
-#include "stream/frame_decoder.h"
 
 namespace orvinta::stream {
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "state/expression_tables.h"
-#include "state/skeleton_tables.h"
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::tables {
 namespace {

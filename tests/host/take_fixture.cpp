@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "state/skeleton_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::test {
 

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <set>
 
+#include "core/expression_tables.h"
 #include "rlpy_fixture.h"
-#include "state/expression_tables.h"
 
 namespace standin = orvinta::standin;
 

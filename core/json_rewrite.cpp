@@ -1,4 +1,4 @@
-#include "stream/json_rewrite.h"
+#include "core/json_rewrite.h"
 
 #include <locale.h>
 

@@ -1,9 +1,9 @@
-#include "stream/body_frame.h"
+#include "core/body_frame.h"
 
 #include <cmath>
 #include <limits>
 
-#include "state/skeleton_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::stream {
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "state/expression_tables.h"
-#include "stream/frame_decoder.h"
+#include "core/expression_tables.h"
+#include "core/frame_decoder.h"
 
 namespace orvinta::stream {
 

@@ -5,7 +5,7 @@
 #include <QQuaternion>
 #include <vector>
 
-#include "stream/frame_decoder.h"
+#include "core/frame_decoder.h"
 
 namespace orvinta::stream {
 

@@ -1,4 +1,4 @@
-#include "state/expression_tables.h"
+#include "core/expression_tables.h"
 
 namespace orvinta::tables {
 

@@ -56,28 +56,4 @@ class FrameDecoder {
   std::unique_ptr<Impl> impl_;
 };
 
-// Turns the data items of the TCP client into frames, keeping the part of a
-// line that an item's end cut off until the next item completes it.
-class StreamDecoder {
- public:
-  static constexpr std::size_t kMaxPartialLine = 1 << 20;  // 1 MiB
-  // The frame is the decoder's own, lent for the call: a step may work on its
-  // values in place.
-  using FrameHandler = std::function<void(Frame&)>;
-
-  // Decodes one data item; calls `on_frame` once per good frame, in order.
-  void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
-  std::size_t partial_size() const { return partial_.size(); }
-
- private:
-  void handle_line(std::string_view line, const FrameHandler& on_frame);
-  void finish_partial(std::string_view first_line, const FrameHandler& on_frame);
-  void extend_partial(std::string_view bytes, const FrameHandler& on_frame);
-  void drop_partial();
-
-  FrameDecoder decoder_;
-  Frame frame_;
-  std::string partial_;
-};
-
 }  // namespace orvinta::stream

@@ -1,4 +1,4 @@
-#include "stream/frame_decoder.h"
+#include "core/stream_decoder.h"
 
 namespace orvinta::stream {
 namespace {

@@ -1,4 +1,4 @@
-#include "state/skeleton_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::tables {
 

@@ -1,4 +1,4 @@
-#include "stream/face_frame.h"
+#include "core/face_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stream/frame_decoder.h"
+#include "core/frame_decoder.h"
 
 #include <simdjson.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "stream/json_rewrite.h"
+#include "core/json_rewrite.h"
 
 namespace orvinta::stream {
 
