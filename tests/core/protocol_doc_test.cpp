@@ -1,0 +1,98 @@
+// The protocol document's bone and face tables, and the example server's
+// T-pose, against the tables the plug-in uses: generated text in step, and
+// every cell of the document reading back to the constant.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
+#include "protocol_tables.h"
+
+namespace {
+
+using namespace orvinta;
+
+std::string source_file(std::string_view relative) {
+  const char* source = std::getenv("ORVINTA_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/" + std::string(relative),
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string document_table(std::string_view name) {
+  for (const auto& section : docs::kGeneratedSections)
+    if (section.name == name) return docs::section_text(source_file(section.file), section);
+  return {};
+}
+
+// Cells of the table's body rows, without the header and the rule.
+std::vector<std::vector<std::string>> body_rows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(table);
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2) continue;
+    std::vector<std::string> cells;
+    std::istringstream parts(line.substr(1));
+    for (std::string cell; std::getline(parts, cell, '|');) {
+      const auto first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::string unquoted(const std::string& cell) {
+  return cell == "(none)" ? "" : cell.substr(1, cell.size() - 2);
+}
+
+TEST(protocol_doc, generated_sections_are_in_step_with_the_tables) {
+  for (const auto& section : docs::kGeneratedSections) {
+    const std::string text = source_file(section.file);
+    ASSERT_FALSE(text.empty()) << section.file << " not found";
+    EXPECT_EQ(docs::section_text(text, section), section.text())
+        << section.file << ", " << section.name
+        << " is stale: run orvinta-protocol-tables --update <source dir>";
+  }
+}
+
+TEST(protocol_doc, bone_rows_read_back_as_the_skeleton_tables) {
+  const auto rows = body_rows(document_table("bone-table"));
+  ASSERT_EQ(rows.size(), tables::kBoneCount);
+  for (std::size_t b = 0; b < rows.size(); ++b) {
+    const auto& row = rows[b];
+    ASSERT_EQ(row.size(), 4 + tables::kBlockSize) << "row " << b;
+    EXPECT_EQ(row[0], std::to_string(b));
+    EXPECT_EQ(unquoted(row[1]), tables::bone_records[b].name);
+    EXPECT_EQ(unquoted(row[2]), tables::bone_records[b].parent);
+    EXPECT_EQ(unquoted(row[3]), tables::bone_records[b].host_bone);
+    for (std::size_t k = 0; k < tables::kBlockSize; ++k)
+      EXPECT_EQ(std::strtod(row[4 + k].c_str(), nullptr),
+                tables::t_pose_data[b * tables::kBlockSize + k])
+          << tables::bone_records[b].name << " value " << k << ": " << row[4 + k];
+  }
+}
+
+TEST(protocol_doc, face_rows_read_back_as_the_expression_tables) {
+  const auto rows = body_rows(document_table("face-table"));
+  ASSERT_EQ(rows.size(), tables::kExpressionCount);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(rows[k][0], std::to_string(k));
+    EXPECT_EQ(unquoted(rows[k][1]), tables::face_weight_names[k]);
+    const std::string part_names[] = {"brow", "eye", "nose", "mouth", "jaw"};
+    const auto part = std::find(std::begin(part_names), std::end(part_names), rows[k][2]);
+    ASSERT_NE(part, std::end(part_names)) << rows[k][2];
+    const auto& group = tables::face_part_groups[part - std::begin(part_names)];
+    EXPECT_NE(std::find(group.begin(), group.end(), static_cast<int>(k)), group.end())
+        << rows[k][1] << " is not in the " << rows[k][2] << " group";
+  }
+}
+
+}  // namespace
