@@ -127,6 +127,35 @@ void BM_face_parse_floor(benchmark::State& bench) {
   run_parse_floor(bench, samples::face_line);
 }
 
+// A line that a server never finishes, arriving in items that each end in
+// '}' as a value could; then the closing bytes that make it one frame. The
+// cost per byte should not depend on the line's length.
+std::vector<std::string> unfinished_line_items(std::size_t line_bytes, std::size_t item_bytes) {
+  std::vector<std::string> items{R"({"type":"t","pad":[{})"};
+  const std::string filler = R"(,{"a":")" + std::string(item_bytes - 9, 'x') + R"("})";
+  for (std::size_t sent = items[0].size(); sent + item_bytes <= line_bytes; sent += item_bytes)
+    items.push_back(filler);
+  items.push_back("]}\n");
+  return items;
+}
+
+void BM_unfinished_line(benchmark::State& bench) {
+  const auto items = unfinished_line_items(static_cast<std::size_t>(bench.range(0)),
+                                           static_cast<std::size_t>(bench.range(1)));
+  stream::StreamDecoder decoder;
+  long frames = 0;
+  auto on_frame = [&](const stream::Frame&) { ++frames; };
+  std::size_t bytes = 0;
+  for (auto _ : bench)
+    for (const auto& item : items) {
+      decoder.feed(samples::bytes(item), on_frame);
+      bytes += item.size();
+    }
+  if (frames != static_cast<long>(bench.iterations()))
+    bench.SkipWithError("the finished line did not give its frame");
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 BENCHMARK(BM_body_frame);
 BENCHMARK(BM_body_parse_floor);
 BENCHMARK(BM_body_decode_only);
@@ -135,5 +164,9 @@ BENCHMARK(BM_face_frame);
 BENCHMARK(BM_face_parse_floor);
 BENCHMARK(BM_ten_body_frame_item);
 BENCHMARK(BM_ten_mixed_frame_item);
+BENCHMARK(BM_unfinished_line)
+    ->ArgNames({"bytes", "item"})
+    ->ArgsProduct({{16 << 10, 64 << 10, 256 << 10, 1 << 20}, {15, 64}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

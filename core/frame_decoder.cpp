@@ -13,22 +13,33 @@ namespace orvinta::stream {
 
 namespace dom = simdjson::dom;
 
+constexpr std::size_t kKeptLineBytes = 64 << 10;
+
 struct FrameDecoder::Impl {
   dom::parser parser;
-  std::vector<char> padded;  // the line plus simdjson's padding; grows, never shrinks
+  std::vector<char> padded;  // the line plus simdjson's padding
 
   simdjson::simdjson_result<dom::element> parse(std::string_view line);
+  // Once the elements of a long line are read: a rare long line must not
+  // pin its memory for good.
+  void shrink_after(std::string_view line);
 };
+
+void FrameDecoder::Impl::shrink_after(std::string_view line) {
+  if (line.size() <= kKeptLineBytes) return;
+  parser = dom::parser{};
+  std::vector<char>().swap(padded);
+}
 
 simdjson::simdjson_result<dom::element> FrameDecoder::Impl::parse(std::string_view line) {
   std::size_t needed = line.size() + simdjson::SIMDJSON_PADDING;
   if (padded.size() < needed) padded.resize(needed);
   std::memcpy(padded.data(), line.data(), line.size());
   auto doc = parser.parse(padded.data(), line.size(), false);
-  auto error = doc.error();
-  // Valid JSON that simdjson refuses (huge numbers, lone surrogates) gets a
-  // second chance; anything else that failed is not one JSON value.
-  if (error != simdjson::NUMBER_ERROR && error != simdjson::STRING_ERROR) return doc;
+  // What simdjson refuses but Python's json reads (huge numbers, lone
+  // surrogates, NaN and Infinity) gets a second chance; a line without any
+  // such token that failed is not one JSON value.
+  if (!doc.error()) return doc;
   if (!rewrite_refused_tokens(std::span<char>(padded.data(), line.size()))) return doc;
   return parser.parse(padded.data(), line.size(), false);
 }
@@ -63,6 +74,16 @@ FrameDecoder::FrameDecoder() : impl_(std::make_unique<Impl>()) {}
 FrameDecoder::~FrameDecoder() = default;
 
 LineStatus FrameDecoder::read_line(std::string_view line, Frame& out) {
+  const LineStatus status = read_parsed(line, out);
+  impl_->shrink_after(line);
+  return status;
+}
+
+std::size_t FrameDecoder::retained_bytes() const {
+  return impl_->padded.capacity() + impl_->parser.capacity();
+}
+
+LineStatus FrameDecoder::read_parsed(std::string_view line, Frame& out) {
   dom::element root;
   if (impl_->parse(line).get(root)) return LineStatus::Invalid;
   dom::object object;

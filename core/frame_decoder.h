@@ -38,7 +38,7 @@ enum class LineStatus {
 // Parses one line as one frame. Returns false (the line is dropped) unless the
 // line holds exactly one valid JSON value (whitespace around it allowed, UTF-8
 // validated) that is an object with a "type" key. Reuses its buffers between
-// lines.
+// lines, but gives back what a line over 64 KiB made them grow to.
 class FrameDecoder {
  public:
   FrameDecoder();
@@ -50,8 +50,12 @@ class FrameDecoder {
   // Like decode, telling a finished non-frame value apart from broken bytes;
   // `out` is written only for LineStatus::Frame.
   LineStatus read_line(std::string_view line, Frame& out);
+  // Bytes held in the parser's buffers between lines.
+  std::size_t retained_bytes() const;
 
  private:
+  LineStatus read_parsed(std::string_view line, Frame& out);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

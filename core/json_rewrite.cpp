@@ -123,6 +123,31 @@ std::size_t rewrite_string(std::span<char> text, std::size_t p, bool& changed) {
   return p + 1;
 }
 
+// Python's json reads these as floats that are not finite; in their place
+// goes a value of the same length or shorter that is not a number either.
+// NaN is too short for null; an empty array is no key, as NaN is none.
+struct NonFiniteToken {
+  std::string_view token;
+  std::string_view replacement;
+};
+constexpr NonFiniteToken kNonFiniteTokens[] = {
+    {"NaN", "[]"},
+    {"Infinity", "null"},
+    {"-Infinity", "null"},
+};
+
+// Length of the non-finite token that starts `s`, written over, or 0.
+std::size_t rewrite_non_finite(std::span<char> text, std::size_t at) {
+  const std::string_view s(text.data() + at, text.size() - at);
+  if (s[0] != 'N' && s[0] != 'I' && s[0] != '-') return 0;
+  for (const auto& [token, replacement] : kNonFiniteTokens) {
+    if (!s.starts_with(token)) continue;
+    fill(text, at, token.size(), replacement);
+    return token.size();
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool rewrite_refused_tokens(std::span<char> text) {
@@ -133,6 +158,9 @@ bool rewrite_refused_tokens(std::span<char> text) {
     char c = s[p];
     if (c == '"') {
       p = rewrite_string(text, p, changed);
+    } else if (std::size_t len = rewrite_non_finite(text, p)) {
+      changed = true;
+      p += len;
     } else if (c == '-' || is_digit(c)) {
       std::size_t len = number_length(s.substr(p));
       if (len == 0) return changed;  // not JSON: the parse fails anyway

@@ -41,6 +41,11 @@ void start_mocap(bool preview_mode) {
 
 }  // namespace
 
+void show_capture_running() {
+  set_locked_controls_enabled(false);
+  set_start_button_text("Cancel");
+}
+
 void trigger_mocap() {
   if (!state().connected) {
     panel::show_log("Please connect first");

@@ -18,12 +18,35 @@ py::object rlpy_attr(const char* name) {
   return rlpy().attr(name);
 }
 
-// Windows come back as addresses; Python's int() accepts whatever number type
-// the host uses.
+// Windows come back as addresses: only a whole number that is no bool and not
+// zero may become a pointer; a float, a text or None would be cast to garbage.
 std::uintptr_t address_of(const py::handle& value, const char* what) {
-  const auto address = py::int_(py::reinterpret_borrow<py::object>(value)).cast<std::uintptr_t>();
-  if (address == 0) throw std::runtime_error(std::string("the host returned no ") + what);
+  const auto fail = [what](const char* why) {
+    return py::type_error(std::string("the host returned ") + why + " for the " + what);
+  };
+  if (!PyIndex_Check(value.ptr()) || PyBool_Check(value.ptr())) throw fail("no whole number");
+  const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  if (!number) throw py::error_already_set();
+  std::uintptr_t address = 0;
+  try {
+    address = number.cast<std::uintptr_t>();
+  } catch (const py::cast_error&) {
+    throw fail("a number that is no address");
+  }
+  if (address == 0) throw fail("no address");
   return address;
+}
+
+// The object at a host address, if it is a `Window`: a window of another
+// kind must not be used as this one.
+template <class Window>
+Window* window_at(const py::handle& value, const char* what) {
+  auto* object = reinterpret_cast<QObject*>(address_of(value, what));
+  auto* window = qobject_cast<Window*>(object);
+  if (!window)
+    throw py::type_error(std::string("the host's ") + what + " is not a " +
+                         Window::staticMetaObject.className());
+  return window;
 }
 
 py::list number_list(std::span<const double> values) {
@@ -203,6 +226,9 @@ ByteBuffer ByteBuffer::zeros(std::size_t size) {
 
 std::span<const std::uint8_t> ByteBuffer::bytes() const {
   if (is_none()) return {};
+  // Read with the unchecked macros below: anything but a bytearray would be
+  // read as one.
+  if (!PyByteArray_Check(obj_.ptr())) throw py::type_error("the data buffer is not a bytearray");
   auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(obj_.ptr()));
   return {data, static_cast<std::size_t>(PyByteArray_GET_SIZE(obj_.ptr()))};
 }
@@ -241,8 +267,7 @@ void DockWindow::SetWindowTitle(const std::string& title) const {
   call("SetWindowTitle", title);
 }
 QDockWidget* DockWindow::GetWindow() const {
-  const auto address = address_of(call("GetWindow"), "dock window");
-  return reinterpret_cast<QDockWidget*>(address);
+  return window_at<QDockWidget>(call("GetWindow"), "dock window");
 }
 void DockWindow::Show() const {
   call("Show");
@@ -252,13 +277,11 @@ void DockWindow::Close() const {
 }
 
 QMainWindow* GetMainWindow() {
-  return reinterpret_cast<QMainWindow*>(
-      address_of(rlpy_attr("RUi").attr("GetMainWindow")(), "main window"));
+  return window_at<QMainWindow>(rlpy_attr("RUi").attr("GetMainWindow")(), "main window");
 }
 
 QMenu* AddMenu(const std::string& title, const Enumerator& menu) {
-  return reinterpret_cast<QMenu*>(
-      address_of(rlpy_attr("RUi").attr("AddMenu")(title, menu.value()), "menu"));
+  return window_at<QMenu>(rlpy_attr("RUi").attr("AddMenu")(title, menu.value()), "menu");
 }
 
 DockWindow CreateRDockWidget() {

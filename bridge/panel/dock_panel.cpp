@@ -6,10 +6,12 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QUiLoader>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "host/python_runtime.h"
+#include "panel/panel_state_view.h"
 #include "panel/panel_widgets.h"
 #include "panel/signal_wiring.h"
 #include "state/bridge_state.h"
@@ -17,13 +19,15 @@
 namespace orvinta::panel {
 namespace {
 
-QWidget* load_layout(const std::string& path) {
+// Owned by the caller until the dock widget takes it, so a failed build
+// leaks no widget tree.
+std::unique_ptr<QWidget> load_layout(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QFile::ReadOnly))
     throw std::runtime_error("cannot read the panel layout " + path + ": " +
                              file.errorString().toStdString());
   QUiLoader loader;
-  QWidget* widget = loader.load(&file, nullptr);
+  std::unique_ptr<QWidget> widget(loader.load(&file, nullptr));
   file.close();
   if (!widget)
     throw std::runtime_error("cannot build the panel from " + path + ": " +
@@ -59,13 +63,14 @@ void create_dialog() {
   st.ui.window = std::move(window);
   st.ui.window.SetWindowTitle("Orvinta Motion & Facial Capture");
 
-  QWidget* widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
-  st.ui.widget = widget;
+  auto widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
+  st.ui.widget = widget.get();
   QDockWidget* dialog = st.ui.window.GetWindow();
   st.ui.dialog = dialog;
-  dialog->setWidget(widget);
+  dialog->setWidget(widget.release());
 
   fill_avatar_box(require_widget<QComboBox>("qtAvatarsComboBox"));
+  show_bridge_state();
   wire_panel_signals();
   st.ui.window.Show();
 }

@@ -7,6 +7,11 @@
 
 namespace orvinta::panel {
 
+// The face part boxes, indexed by face part id (brow, eye, nose, mouth, jaw).
+inline constexpr const char* kFacePartBoxes[] = {
+    "qtBrowsBtn", "qtEyesBtn", "qtNoseBtn", "qtMouthBtn", "qtJawBtn",
+};
+
 // The root of the current panel, or null before a panel was built.
 QWidget* panel_root();
 

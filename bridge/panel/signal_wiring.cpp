@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <iterator>
 
 #include "capture/capture_control.h"
 #include "host/python_runtime.h"
@@ -13,15 +14,6 @@
 
 namespace orvinta::panel {
 namespace {
-
-struct FacePartBox {
-  const char* object_name;
-  int part_id;
-};
-
-constexpr FacePartBox kFacePartBoxes[] = {
-    {"qtBrowsBtn", 0}, {"qtEyesBtn", 1}, {"qtNoseBtn", 2}, {"qtMouthBtn", 3}, {"qtJawBtn", 4},
-};
 
 // Every handler runs as a slot: with the GIL, and with its errors reported
 // by the runtime instead of escaping into Qt.
@@ -49,9 +41,8 @@ void wire_panel_signals() {
                    slot([](bool) { capture::trigger_mocap(); }));
   wire_index_box("qtAvatarsComboBox", on_avatar_change);
   wire_index_box("qtAvatarPartComboBox", on_part_change);
-  for (const auto& box : kFacePartBoxes) {
-    const int part_id = box.part_id;
-    QObject::connect(&require_widget<QCheckBox>(box.object_name), &QCheckBox::stateChanged,
+  for (int part_id = 0; part_id < static_cast<int>(std::size(kFacePartBoxes)); ++part_id) {
+    QObject::connect(&require_widget<QCheckBox>(kFacePartBoxes[part_id]), &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }
 }

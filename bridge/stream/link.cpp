@@ -80,18 +80,27 @@ void do_connect() {
   const auto ip_port = split_at_colons(server_field->text().toStdString());
   if (ip_port.size() != 2) return;
   const long port = parse_port(ip_port[1]);
+  // Nothing of an earlier link may join the first line of this one.
+  st.decoder.reset();
   st.tcp_client.Connect(ip_port[0], port);
   panel::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }
 
+void show_link_up() {
+  if (auto* connect_button = panel::find_widget<QAbstractButton>("qtConnectBtn"))
+    connect_button->setText(QStringLiteral("Disconnect"));
+}
+
 void on_status_changed(bool is_connected) {
+  auto& st = state();
+  // A line the link cut off will never be finished.
+  if (!is_connected) st.decoder.reset();
   panel::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   auto* connect_button = panel::find_widget<QAbstractButton>("qtConnectBtn");
   if (!connect_button) return;
-  auto& st = state();
   if (is_connected) {
     st.connected = true;
-    connect_button->setText(QStringLiteral("Disconnect"));
+    show_link_up();
     return;
   }
   st.connected = false;

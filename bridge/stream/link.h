@@ -14,6 +14,9 @@ void do_connect();
 // The callback class NetworkEventCallback, defined once at module load.
 pybind11::object define_network_callback_class();
 
+// The connect button's text while the link is up.
+void show_link_up();
+
 // Its notifications.
 void on_status_changed(bool is_connected);
 void on_fail_message(const std::string& fail_message);

@@ -2,6 +2,7 @@
 #include <pybind11/stl.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -302,15 +303,39 @@ TEST_F(Capture, lost_link_stops_a_running_capture_only) {
             (std::vector<std::string>{"Connected: False", "End mocaping..."}));
 }
 
-TEST_F(Capture, rebuilding_the_panel_during_capture_keeps_it_running) {
+// A panel reopened during record tells what runs, and its start button stops it.
+TEST_F(Capture, panel_reopened_during_record_shows_the_running_capture) {
   report_link(true);
+  widget<QAbstractSlider>("qtSlider").setValue(3);
+  widget<QCheckBox>("qtMouthBtn").setCheckState(Qt::Unchecked);
+  widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
+  widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1);
+  widget<QRadioButton>("qtRecordRdo").setChecked(true);
   click_start();
+  clear_journal();
   choose_menu_entry();
+
   EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(mocap_state(), "preview");
-  EXPECT_EQ(start_text(), "Start");
-  click_start();  // the new button stops it
+  EXPECT_EQ(mocap_state(), "record");
+  EXPECT_EQ(journal_count("RIMocapManager.Stop"), 0u);
+  EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Disconnect");
+  EXPECT_EQ(start_text(), "Cancel");
+  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, false));
+  EXPECT_EQ(widget<QAbstractSlider>("qtSlider").value(), 3);
+  EXPECT_EQ(bridge_attr("sensitivity").cast<double>(), 0.3);
+  EXPECT_FALSE(widget<QCheckBox>("qtFacecapBtn").isChecked());
+  EXPECT_FALSE(widget<QCheckBox>("qtMouthBtn").isChecked());
+  EXPECT_TRUE(widget<QCheckBox>("qtJawBtn").isChecked());
+  EXPECT_EQ(widget<QComboBox>("qtAvatarPartComboBox").currentIndex(), 1);
+  // Showing the state ran no handler: nothing was prepared again.
+  EXPECT_EQ(journal_count("RIMocapManager.AddBodyDevice"), 1u);
+
+  click_start();
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
   EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  EXPECT_EQ(start_text(), "Start");
+  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
 }
 
 }  // namespace

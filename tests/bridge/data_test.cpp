@@ -140,6 +140,25 @@ TEST_F(Stream, frame_split_across_items_arrives_once) {
   EXPECT_DOUBLE_EQ(body_data()[0][0], 3.0);
 }
 
+// What the old link left cut must not swallow the new link's first line.
+TEST_F(Stream, first_frame_of_a_new_link_in_two_pieces_after_a_cut_line) {
+  const std::string old_line = body_line(t_pose_with(0, 9.0));
+  send(old_line.substr(0, old_line.size() / 2));
+  peer_->disconnectFromHost();
+  ASSERT_TRUE(wait_until([] { return !bridge_attr("connected").cast<bool>(); }));
+
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+  peer_ = server_.nextPendingConnection();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  const std::string line = body_line(t_pose_with(0, 4.0));
+  const std::size_t cut = line.size() / 3;
+  send(line.substr(0, cut));
+  send(line.substr(cut));
+  ASSERT_EQ(body_data().size(), 1u);
+  EXPECT_DOUBLE_EQ(body_data()[0][0], 4.0);
+}
+
 TEST_F(Stream, bad_lines_drop_alone) {
   const std::string bad_utf8 = "{\"type\":\"body\",\"x\":\"\xff\",\"values\":[]}\n";
   send(body_line(t_pose_with(0, 1.0)) + "{not json\n" + bad_utf8 + "\n" +

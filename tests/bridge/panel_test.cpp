@@ -106,7 +106,7 @@ TEST(panel, avatar_box_lists_the_scene_in_order_without_a_selection_run) {
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Kevin Selected"}));
 }
 
-TEST(panel, rebuild_resets_avatar_index_and_keeps_the_body_part) {
+TEST(panel, rebuild_resets_avatar_index_and_shows_the_kept_body_part) {
   set_scene({{"Kevin", "CC4 Standard", 65}, {"Jenna", "CC4 Extended", 144}});
   open_panel();
   widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
@@ -115,7 +115,7 @@ TEST(panel, rebuild_resets_avatar_index_and_keeps_the_body_part) {
   choose_menu_entry();
   EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0);
   EXPECT_EQ(bridge_attr("part_index").cast<long>(), 2);
-  EXPECT_EQ(widget<QComboBox>("qtAvatarPartComboBox").currentIndex(), 0);
+  EXPECT_EQ(widget<QComboBox>("qtAvatarPartComboBox").currentIndex(), 2);
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Kevin Selected"}));
 }
 
@@ -210,11 +210,11 @@ TEST(handlers, face_capture_switch_rebuilds_devices) {
   EXPECT_EQ(journal_count("RIMocapManager.AddFacialDevice"), 1u);
   EXPECT_EQ(py::module_::import("RLPy").attr("standin").attr("device_count")().cast<int>(), 2);
 
-  // A rebuilt panel shows the layout's switch while the state stays off.
+  // A rebuilt panel shows the switch as the state has it.
   widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
   choose_menu_entry();
   EXPECT_FALSE(bridge_attr("do_facecap").cast<bool>());
-  EXPECT_TRUE(widget<QCheckBox>("qtFacecapBtn").isChecked());
+  EXPECT_FALSE(widget<QCheckBox>("qtFacecapBtn").isChecked());
 }
 
 TEST(handlers, body_part_box_prepares_again_for_that_part) {

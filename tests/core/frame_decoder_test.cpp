@@ -57,7 +57,18 @@ std::vector<LineCase> line_cases() {
       {"invalid_utf8", "{\"type\":\"bs\",\"x\":\"\xc3\x28\"}", nullptr},
       {"utf8_encoded_surrogate", "{\"type\":\"bs\",\"x\":\"\xed\xa0\x80\"}", nullptr},
       {"byte_order_mark", "\xef\xbb\xbf{\"type\":\"bs\"}", nullptr},
-      {"nan_literal", R"({"type":"bs","values":[NaN]})", nullptr},
+      // Python's json reads NaN and the infinities; in "values" they are no number.
+      {"non_finite_tokens_in_values", R"({"type":"bs","values":[NaN,Infinity,-Infinity,2]})",
+       "F[nan,nan,nan,2]"},
+      {"non_finite_tokens_in_unread_key", R"({"type":"bs","x":[NaN,{"y":-Infinity}],"values":[1]})",
+       "F[1]"},
+      {"non_finite_type_is_body", R"({"type":Infinity,"values":[1]})", "B[1]"},
+      {"non_finite_text_in_a_string", R"({"type":"bs","who":"NaN Infinity","values":[1]})", "F[1]"},
+      {"non_finite_token_as_key", R"({NaN:1,"type":"bs"})", nullptr},
+      {"negative_nan", R"({"type":"bs","x":-NaN})", nullptr},
+      {"non_finite_token_with_tail", R"({"type":"bs","x":NaNa})", nullptr},
+      {"lower_case_infinity", R"({"type":"bs","x":infinity})", nullptr},
+      {"non_finite_token_and_a_second_value", R"({"type":"bs","x":NaN} 1)", nullptr},
       {"nul_byte_after_value", std::string("{\"type\":\"bs\"}\0", 14), nullptr},
   };
 }
@@ -98,6 +109,18 @@ TEST(FrameDecoder, ShortLineAfterLongOne) {
   ASSERT_TRUE(decoder.decode(R"({"type":"bs","values":[7]})", frame));
   EXPECT_EQ(samples::describe(frame), "F[7]");
   EXPECT_FALSE(decoder.decode(R"({"type":"bs")", frame));
+}
+
+// A rare long line must not pin the parser's memory for good.
+TEST(FrameDecoder, GivesBackWhatALongLineTook) {
+  FrameDecoder decoder;
+  Frame frame;
+  ASSERT_TRUE(decoder.decode(samples::body_line(), frame));
+  const std::size_t usual = decoder.retained_bytes();
+  std::string long_line = R"({"type":"bs","pad":")" + std::string(300 << 10, 'x') + R"("})";
+  ASSERT_TRUE(decoder.decode(long_line, frame));
+  ASSERT_TRUE(decoder.decode(samples::body_line(), frame));
+  EXPECT_LE(decoder.retained_bytes(), usual);
 }
 
 }  // namespace

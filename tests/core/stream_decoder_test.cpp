@@ -91,6 +91,19 @@ std::vector<ItemsCase> item_cases() {
        {R"({"type":"body","values":[1],"type":"bs","values":[2]})"
         "\n"},
        {"F[2]"}},
+      {"brace_in_a_string_at_item_end",
+       {R"({"type":"bs","who":"a})", R"(\"})",
+        R"(","values":[4]})"
+        "\n"},
+       {"F[4]"}},
+      {"escape_cut_at_item_end", {R"({"type":"bs","who":"\)", R"("}","values":[5]})"}, {"F[5]"}},
+      {"second_value_after_an_ended_one",
+       {R"({"type":"bs","values":[1]} x)", "y}\n" + f2 + "\n"},
+       {"F[2]"}},
+      {"ended_broken_value_then_whole_line",
+       {R"({"type":"bs","x":tru})", " " + f2 + "\n"},
+       {"F[2]"}},
+      {"close_without_open_then_whole_line", {"]}", f1 + "\n"}, {"F[1]"}},
       {"values_missing_or_not_array",
        {R"({"type":"bs"})"
         "\n"
@@ -124,6 +137,51 @@ std::string long_face_start(std::size_t bytes) {
   std::string line = R"({"type":"bs","values":[)";
   while (line.size() < bytes) line += "1,";
   return line;
+}
+
+// Items of a line that each end as a value could, the line finished only by
+// the last one.
+std::vector<std::string> unfinished_line_items(std::size_t bytes) {
+  std::vector<std::string> items{R"({"type":"bs","values":[6],"pad":[{})"};
+  for (std::size_t sent = 0; sent < bytes; sent += 15) items.push_back(R"(,{"a":"xxxxxx"})");
+  items.push_back("]}\n");
+  return items;
+}
+
+TEST(StreamDecoder, LongUnfinishedLineGivesItsFrameOnceFinished) {
+  StreamDecoder decoder;
+  auto items = unfinished_line_items(200 << 10);
+  const std::string last = items.back();
+  items.pop_back();
+  EXPECT_TRUE(feed_all(decoder, items).empty());
+  EXPECT_GT(decoder.partial_size(), 200u << 10);
+  EXPECT_EQ(feed_all(decoder, {last + f2 + "\n"}), (std::vector<std::string>{"F[6]", "F[2]"}));
+}
+
+TEST(StreamDecoder, GivesBackWhatALongLineTook) {
+  StreamDecoder decoder;
+  feed_all(decoder, {body_line()});
+  const std::size_t usual = decoder.retained_bytes();
+  ASSERT_EQ(feed_all(decoder, unfinished_line_items(300 << 10)).size(), 1u);
+  ASSERT_EQ(feed_all(decoder, {body_line()}).size(), 1u);
+  EXPECT_LE(decoder.retained_bytes(), usual);
+}
+
+// A new link must not finish a line that the old one left cut.
+TEST(StreamDecoder, ResetForgetsTheKeptPart) {
+  StreamDecoder decoder;
+  feed_all(decoder, {f1.substr(0, 12)});
+  decoder.reset();
+  EXPECT_EQ(decoder.partial_size(), 0u);
+  EXPECT_EQ(feed_all(decoder, {f1.substr(12) + "\n" + f2 + "\n"}),
+            std::vector<std::string>{"F[2]"});
+}
+
+// Bytes after a value that already failed are of no use to the line.
+TEST(StreamDecoder, KeepsNothingOfABrokenLine) {
+  StreamDecoder decoder;
+  feed_all(decoder, {R"({"type":"bs","x":tru})", std::string(1000, ' ') + "x"});
+  EXPECT_EQ(decoder.partial_size(), 0u);
 }
 
 TEST(StreamDecoder, JoinsAPartialLineUpToTheLimit) {

@@ -1,0 +1,40 @@
+#include "panel/panel_state_view.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <cmath>
+#include <iterator>
+
+#include "capture/capture_control.h"
+#include "panel/panel_widgets.h"
+#include "state/bridge_state.h"
+#include "stream/link.h"
+
+namespace orvinta::panel {
+namespace {
+
+static_assert(std::size(kFacePartBoxes) == tables::kFacePartCount);
+
+void set_checked(const char* name, bool checked) {
+  if (auto* box = find_widget<QCheckBox>(name))
+    box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+}  // namespace
+
+void show_bridge_state() {
+  const auto& st = state();
+  if (st.connected) stream::show_link_up();
+  if (st.do_mocap) capture::show_capture_running();
+  set_checked("qtFacecapBtn", st.do_facecap);
+  for (std::size_t part = 0; part < st.strengths.size(); ++part)
+    set_checked(kFacePartBoxes[part], st.strengths[part] != 0);
+  if (auto* slider = find_widget<QAbstractSlider>("qtSlider"))
+    slider->setValue(static_cast<int>(std::lround(st.sensitivity * 10)));
+  auto* part_box = find_widget<QComboBox>("qtAvatarPartComboBox");
+  if (part_box && st.part_index >= 0 && st.part_index < part_box->count())
+    part_box->setCurrentIndex(static_cast<int>(st.part_index));
+}
+
+}  // namespace orvinta::panel
