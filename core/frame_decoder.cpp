@@ -23,6 +23,8 @@ struct FrameDecoder::Impl {
   // Once the elements of a long line are read: a rare long line must not
   // pin its memory for good.
   void shrink_after(std::string_view line);
+  // Reads the padded copy of the last line parsed.
+  bool holds_more_than_one_value(std::size_t length);
 };
 
 void FrameDecoder::Impl::shrink_after(std::string_view line) {
@@ -63,6 +65,12 @@ void read_values(std::optional<dom::element> values, FrameValues& out) {
   for (dom::element element : array) out.numbers.push_back(element_number(element));
 }
 
+bool has_type(dom::object object) {
+  for (dom::key_value_pair field : object)
+    if (field.key == "type") return true;
+  return false;
+}
+
 bool is_face_type(dom::element type) {
   std::string_view text;
   return type.is_string() && !type.get_string().get(text) && text == "bs";
@@ -100,6 +108,36 @@ LineStatus FrameDecoder::read_parsed(std::string_view line, Frame& out) {
   out.kind = is_face_type(*type) ? FrameKind::Face : FrameKind::Body;
   read_values(values, out.values);
   return LineStatus::Frame;
+}
+
+// A first value that parses, and then more: two frames without a line feed
+// between them, most often (the second may be cut off by the item's end).
+bool FrameDecoder::Impl::holds_more_than_one_value(std::size_t length) {
+  dom::document_stream values;
+  if (parser.parse_many(reinterpret_cast<const std::uint8_t*>(padded.data()), length, length)
+          .get(values))
+    return false;
+  auto value = values.begin();
+  if (!(value != values.end()) || (*value).error()) return false;
+  ++value;
+  return value != values.end();
+}
+
+std::optional<DropReason> FrameDecoder::refusal(std::string_view line) {
+  if (!simdjson::validate_utf8(line.data(), line.size())) return DropReason{DropCause::NotUtf8};
+  dom::element root;
+  const auto error = impl_->parse(line).get(root);
+  std::optional<DropReason> reason;
+  if (error == simdjson::EMPTY || (error && impl_->holds_more_than_one_value(line.size())))
+    reason = DropReason{DropCause::NotOneValue};
+  else if (error)
+    reason = DropReason{DropCause::NotJson};
+  else if (!root.is_object())
+    reason = DropReason{DropCause::NotObject};
+  else if (!has_type(root.get_object().value_unsafe()))
+    reason = DropReason{DropCause::NoType};
+  impl_->shrink_after(line);
+  return reason;
 }
 
 bool FrameDecoder::decode(std::string_view line, Frame& out) {

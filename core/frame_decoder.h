@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/drop_reason.h"
 
 namespace orvinta::stream {
 
@@ -27,6 +30,10 @@ struct FrameValues {
 struct Frame {
   FrameKind kind = FrameKind::Body;
   FrameValues values;
+  // Where it came from, for a report when a frame step refuses it: the line's
+  // number and bytes (lent while the frame is handled).
+  std::uint64_t line = 0;
+  std::string_view text;
 };
 
 enum class LineStatus {
@@ -50,6 +57,9 @@ class FrameDecoder {
   // Like decode, telling a finished non-frame value apart from broken bytes;
   // `out` is written only for LineStatus::Frame.
   LineStatus read_line(std::string_view line, Frame& out);
+  // Why a line was not a frame; nothing when it is one. Parses again: for
+  // lines that already failed.
+  std::optional<DropReason> refusal(std::string_view line);
   // Bytes held in the parser's buffers between lines.
   std::size_t retained_bytes() const;
 

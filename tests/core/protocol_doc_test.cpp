@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/drop_reason.h"
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
@@ -93,6 +94,40 @@ TEST(protocol_doc, face_rows_read_back_as_the_expression_tables) {
     EXPECT_NE(std::find(group.begin(), group.end(), static_cast<int>(k)), group.end())
         << rows[k][1] << " is not in the " << rows[k][2] << " group";
   }
+}
+
+// The table under the given heading: its lines up to the first blank line.
+std::string table_under(const std::string& text, std::string_view heading) {
+  auto at = text.find(heading);
+  if (at == std::string::npos) return {};
+  at = text.find("\n|", at);
+  if (at == std::string::npos) return {};
+  const auto end = text.find("\n\n", at);
+  return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
+}
+
+TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
+  using stream::DropCause;
+  const stream::DropReason reasons[] = {
+      {DropCause::NotUtf8},
+      {DropCause::NotJson},
+      {DropCause::NotOneValue},
+      {DropCause::NotObject},
+      {DropCause::NoType},
+      {DropCause::NoValues},
+      {DropCause::ValuesNotList},
+      {.cause = DropCause::WrongCount, .count = 353, .expected = 354},
+      {.cause = DropCause::WrongCount, .count = 53, .expected = 52, .at_most = true},
+      {.cause = DropCause::NotNumber, .index = 7},
+      {.cause = DropCause::AngleOutOfRange, .index = 10},
+      {DropCause::LineTooLong},
+      {DropCause::CutOff},
+  };
+  const auto rows =
+      body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));
+  ASSERT_EQ(rows.size(), std::size(reasons));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(unquoted(rows[r][0]), stream::describe(reasons[r])) << "row " << r;
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "core/drop_reason.h"
+
+namespace orvinta::stream {
+namespace {
+
+struct CauseText {
+  DropCause cause;
+  std::string_view text;
+};
+
+// The causes whose text carries no number.
+constexpr CauseText kFixedTexts[] = {
+    {DropCause::NotUtf8, "not valid UTF-8"},
+    {DropCause::NotJson, "not JSON"},
+    {DropCause::NotOneValue, "not exactly one value"},
+    {DropCause::NotObject, "not an object"},
+    {DropCause::NoType, "no \"type\""},
+    {DropCause::NoValues, "no \"values\""},
+    {DropCause::ValuesNotList, "\"values\" not a list"},
+    {DropCause::LineTooLong, "line over 1 MiB"},
+    {DropCause::CutOff, "no line feed before the link closed"},
+};
+
+}  // namespace
+
+std::string describe(const DropReason& reason) {
+  switch (reason.cause) {
+    case DropCause::WrongCount:
+      return std::to_string(reason.count) + " values, " + (reason.at_most ? "at most " : "") +
+             std::to_string(reason.expected) + " expected";
+    case DropCause::NotNumber:
+      return "not a number at index " + std::to_string(reason.index);
+    case DropCause::AngleOutOfRange:
+      return "angle out of range at index " + std::to_string(reason.index);
+    default:
+      break;
+  }
+  for (const auto& entry : kFixedTexts)
+    if (entry.cause == reason.cause) return std::string(entry.text);
+  return "dropped";
+}
+
+std::string describe(const Drop& drop) {
+  return "line " + std::to_string(drop.line) + ": " + describe(drop.reason);
+}
+
+}  // namespace orvinta::stream

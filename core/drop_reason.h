@@ -1,0 +1,51 @@
+// Why a received line gave the devices nothing: one short text per cause, for
+// the panel's status line and the stream probe. Worked out only for lines that
+// already failed, so good frames pay nothing for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvinta::stream {
+
+enum class DropCause {
+  NotUtf8,
+  NotJson,
+  NotOneValue,
+  NotObject,
+  NoType,
+  NoValues,
+  ValuesNotList,
+  WrongCount,
+  NotNumber,
+  AngleOutOfRange,
+  LineTooLong,
+  CutOff,
+};
+
+struct DropReason {
+  DropCause cause = DropCause::NotJson;
+  std::size_t count = 0;     // WrongCount: the values received
+  std::size_t expected = 0;  // WrongCount: the values a frame of its kind holds
+  bool at_most = false;      // WrongCount: fewer than `expected` would do
+  std::size_t index = 0;     // NotNumber, AngleOutOfRange: the first bad element
+};
+
+// "not JSON", "353 values, 354 expected", "not a number at index 7"...
+std::string describe(const DropReason& reason);
+
+// The line's start as kept for a report: enough bytes for 80 characters.
+inline constexpr std::size_t kDropTextBytes = 320;
+
+struct Drop {
+  std::uint64_t line = 0;  // counted from 1 since the decoder was made or reset
+  DropReason reason;
+  std::string_view text;  // the line's first bytes (at most kDropTextBytes), lent for the call
+};
+
+// "line 1204: 353 values, 354 expected"
+std::string describe(const Drop& drop);
+
+}  // namespace orvinta::stream

@@ -1,0 +1,40 @@
+#include "core/link_health.h"
+
+#include <algorithm>
+
+namespace orvinta::stream {
+
+void LinkHealth::Kind::count(double now) {
+  ++total;
+  recent.push_back(now);
+  while (recent.front() <= now - kRateWindow) recent.pop_front();
+}
+
+double LinkHealth::Kind::rate(double now) const {
+  const auto first_recent = std::upper_bound(recent.begin(), recent.end(), now - kRateWindow);
+  return static_cast<double>(recent.end() - first_recent) / kRateWindow;
+}
+
+void LinkHealth::count_frame(FrameKind kind, double now) {
+  (kind == FrameKind::Face ? face_ : body_).count(now);
+  last_frame_ = now;
+}
+
+void LinkHealth::count_drop(const Drop& drop) {
+  ++dropped_;
+  last_drop_ = describe(drop);
+}
+
+LinkStats LinkHealth::stats(double now) const {
+  LinkStats s;
+  s.body_frames = body_.total;
+  s.face_frames = face_.total;
+  s.dropped_lines = dropped_;
+  s.last_drop = last_drop_;
+  s.body_fps = body_.rate(now);
+  s.face_fps = face_.rate(now);
+  if (last_frame_) s.seconds_since_frame = std::max(0.0, now - *last_frame_);
+  return s;
+}
+
+}  // namespace orvinta::stream

@@ -1,0 +1,51 @@
+// A link's health since it last came up: frame rates over the last second,
+// lines dropped and the last drop, time since the last frame. Pure: the caller
+// passes the time in (seconds on any steady clock), so the panel and the
+// stream probe count alike and tests need no clock.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "core/drop_reason.h"
+#include "core/frame_decoder.h"
+
+namespace orvinta::stream {
+
+struct LinkStats {
+  long body_frames = 0;
+  long face_frames = 0;
+  long dropped_lines = 0;
+  std::string last_drop;  // "line 1204: 353 values, 354 expected"; empty when none
+  double body_fps = 0;
+  double face_fps = 0;
+  std::optional<double> seconds_since_frame;  // none before the first frame
+};
+
+class LinkHealth {
+ public:
+  static constexpr double kRateWindow = 1.0;  // seconds
+
+  // The link came up: everything counts from zero.
+  void reset() { *this = LinkHealth{}; }
+  // A frame that was not dropped (one that came before an avatar was chosen counts).
+  void count_frame(FrameKind kind, double now);
+  void count_drop(const Drop& drop);
+  LinkStats stats(double now) const;
+
+ private:
+  struct Kind {
+    long total = 0;
+    std::deque<double> recent;  // arrival times within the rate window, oldest first
+    void count(double now);
+    double rate(double now) const;
+  };
+
+  Kind body_, face_;
+  long dropped_ = 0;
+  std::string last_drop_;
+  std::optional<double> last_frame_;
+};
+
+}  // namespace orvinta::stream

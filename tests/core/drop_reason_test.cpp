@@ -1,0 +1,196 @@
+// Why the stream decoder dropped a line, with the line's number, and what is
+// wrong with the values of a frame that a face or body step refused.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/frame_faults.h"
+#include "core/stream_decoder.h"
+#include "sample_frames.h"
+
+namespace orvinta::stream {
+namespace {
+
+using samples::bytes;
+
+struct DropCase {
+  const char* name;
+  std::vector<std::string> items;
+  std::vector<std::string> drops;  // "line N: reason"
+  long frames = 0;
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string good = R"({"type":"bs","values":[1]})";
+
+std::vector<DropCase> drop_cases() {
+  const std::string body = samples::body_line();
+  return {
+      {"good_lines_drop_nothing", {good + "\n" + body + good + "\r\n"}, {}, 3},
+      {"not_utf8", {good + "\n{\"type\":\"bs\",\"w\xe9\":1}\n"}, {"line 2: not valid UTF-8"}, 1},
+      {"not_json",
+       {"{'type':'bs'}\n{\"type\":\"bs\",}\n{\"type\":\"bs\",\"values\":[NaN,]}\n"},
+       {"line 1: not JSON", "line 2: not JSON", "line 3: not JSON"}},
+      {"two_frames_without_a_line_feed",
+       {good + good + "\n" + "1 2\n"},
+       {"line 1: not exactly one value", "line 2: not exactly one value"}},
+      {"only_blanks", {" \r\n"}, {"line 1: not exactly one value"}},
+      {"empty_lines_are_counted_not_dropped",
+       {"\n\n\r\n[1,2]\n"},
+       {"line 3: not exactly one value", "line 4: not an object"}},
+      {"not_an_object",
+       {"\"bs\"\n[" + good + "]\n"},
+       {"line 1: not an object", "line 2: not an object"}},
+      {"no_type",
+       {R"({"values":[1],"Type":"bs"})"
+        "\n"},
+       {"line 1: no \"type\""}},
+      {"cut_line_reports_the_whole_line",
+       {R"({"type":"bs","values":[1)", "]\n"},
+       {"line 1: not JSON"}},
+      {"second_frame_cut_by_the_item_end",
+       {good + R"({"type":"b)", "s\"}\n"},
+       {"line 1: not exactly one value"}},
+      {"ended_value_that_is_not_a_frame",
+       {"[1]", "\n" + good + "\n"},
+       {"line 1: not an object"},
+       1},
+      {"line_giving_a_frame_is_not_dropped", {"]}", good + "\n"}, {}, 1},
+      {"lost_piece_between_halves",
+       {good.substr(0, 10), "garbage" + good.substr(5) + "\n"},
+       {"line 1: not JSON"}},
+      {"bad_first_value_then_more", {"{\"a\":\"\xe9\"} {", "}\n"}, {"line 1: not valid UTF-8"}},
+      {"close_without_open", {"]", "\n"}, {"line 1: not JSON"}},
+      {"line_over_a_mebibyte",
+       {"{\"type\":\"bs\",\"pad\":\"" + std::string(StreamDecoder::kMaxPartialLine, 'x'),
+        "\"}\n" + good + "\n"},
+       {"line 1: line over 1 MiB"},
+       1},
+  };
+}
+
+class DropTest : public testing::TestWithParam<DropCase> {};
+
+TEST_P(DropTest, ReportsEachDroppedLineOnceWithItsNumber) {
+  StreamDecoder decoder;
+  std::vector<std::string> drops;
+  long frames = 0;
+  for (const auto& item : GetParam().items)
+    decoder.feed(
+        bytes(item), [&](Frame&) { ++frames; },
+        [&](const Drop& drop) { drops.push_back(describe(drop)); });
+  EXPECT_EQ(drops, GetParam().drops);
+  EXPECT_EQ(frames, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(drop_reason, DropTest, testing::ValuesIn(drop_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(drop_reason, report_holds_the_start_of_the_line) {
+  StreamDecoder decoder;
+  const std::string line = "[" + std::string(1000, '7') + "]";
+  std::string text;
+  decoder.feed(
+      bytes(line + "\n"), [](Frame&) {}, [&](const Drop& drop) { text = drop.text; });
+  EXPECT_EQ(text, line.substr(0, kDropTextBytes));
+}
+
+TEST(drop_reason, frames_know_their_line) {
+  StreamDecoder decoder;
+  std::vector<std::uint64_t> lines;
+  std::vector<std::string> texts;
+  auto on_frame = [&](Frame& f) {
+    lines.push_back(f.line);
+    texts.emplace_back(f.text);
+  };
+  decoder.feed(bytes("\n" + good + "\nx\n" + good.substr(0, 9)), on_frame);
+  decoder.feed(bytes(good.substr(9) + "\n"), on_frame);
+  EXPECT_EQ(lines, (std::vector<std::uint64_t>{2, 4}));
+  EXPECT_EQ(texts, (std::vector<std::string>{good, good}));
+  decoder.reset();
+  decoder.feed(bytes(good + "\n"), on_frame);
+  EXPECT_EQ(lines.back(), 1u);
+}
+
+TEST(drop_reason, end_of_stream_reports_a_line_without_its_line_feed) {
+  struct Case {
+    std::string tail;
+    std::vector<std::string> drops;
+  };
+  const Case cases[] = {
+      {R"({"type":"bs","val)", {"line 2: no line feed before the link closed"}},
+      {"[1,", {"line 2: no line feed before the link closed"}},
+      {good, {}},  // a whole value was applied without waiting for its line feed
+      {" \r", {}},
+      {"{]", {"line 2: not JSON"}},
+  };
+  for (const auto& c : cases) {
+    StreamDecoder decoder;
+    std::vector<std::string> drops;
+    auto on_drop = [&](const Drop& drop) { drops.push_back(describe(drop)); };
+    decoder.feed(
+        bytes(good + "\n" + c.tail), [](Frame&) {}, on_drop);
+    decoder.finish(on_drop);
+    EXPECT_EQ(drops, c.drops) << c.tail;
+    EXPECT_EQ(decoder.partial_size(), 0u);
+  }
+}
+
+struct ValuesCase {
+  const char* name;
+  FrameValues values;
+  std::string body;  // "" when nothing is wrong
+  std::string face;
+};
+
+std::vector<double> body_numbers_with(std::size_t index, double value) {
+  auto numbers = samples::body_values();
+  numbers[index] = value;
+  return numbers;
+}
+
+TEST(frame_faults, names_what_is_wrong_with_the_values) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ValuesCase cases[] = {
+      {"no_values", {false, false, {}}, "no \"values\"", "no \"values\""},
+      {"not_a_list", {true, false, {}}, "\"values\" not a list", "\"values\" not a list"},
+      {"body_one_short",
+       {true, true, std::vector<double>(353, 0.0)},
+       "353 values, 354 expected",
+       "353 values, at most 52 expected"},
+      {"good_body", {true, true, samples::body_values()}, "", "354 values, at most 52 expected"},
+      {"good_face", {true, true, samples::face_values()}, "52 values, 354 expected", ""},
+      {"fewer_face_weights", {true, true, {1, 2, 3}}, "3 values, 354 expected", ""},
+      {"face_weight_not_a_number",
+       {true, true, {1, 2, nan}},
+       "3 values, 354 expected",
+       "not a number at index 2"},
+      {"position_not_a_number",
+       {true, true, body_numbers_with(7, nan)},
+       "not a number at index 7",
+       "354 values, at most 52 expected"},
+      {"angle_beyond_a_float",
+       {true, true, body_numbers_with(10, 1e39)},
+       "angle out of range at index 10",
+       "354 values, at most 52 expected"},
+      {"position_beyond_a_float_is_fine",
+       {true, true, body_numbers_with(6, 1e39)},
+       "",
+       "354 values, at most 52 expected"},
+  };
+  auto text = [](const std::optional<DropReason>& reason) {
+    return reason ? describe(*reason) : std::string();
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text(body_values_fault(c.values)), c.body) << c.name;
+    EXPECT_EQ(text(face_values_fault(c.values, tables::kExpressionCount)), c.face) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvinta::stream
