@@ -33,7 +33,9 @@ void StreamDecoder::finish(const DropHandler& on_drop) {
   if (partial_.find_first_not_of(" \t\r") != std::string::npos)
     note_fault(DropReason{DropCause::CutOff}, partial_);
   if (fault_ && !line_gave_frame_) on_drop(Drop{lines_ + 1, fault_->reason, fault_->text});
-  reset();
+  drop_partial();
+  line_gave_frame_ = false;
+  fault_.reset();
 }
 
 void StreamDecoder::reset() {

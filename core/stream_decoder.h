@@ -32,11 +32,14 @@ class StreamDecoder {
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
             const DropHandler& on_drop);
-  // The stream has ended: a kept line that never got its line feed is reported.
+  // The stream has ended: a kept line that never got its line feed is
+  // reported and forgotten; the lines stay counted until reset().
   void finish(const DropHandler& on_drop);
   // Forgets the kept part of a line: the next item starts line 1.
   void reset();
   std::size_t partial_size() const { return partial_.size(); }
+  // Line feeds seen since the start.
+  std::uint64_t lines_ended() const { return lines_; }
   // Bytes held in the decoder's buffers between items.
   std::size_t retained_bytes() const;
 

@@ -76,7 +76,9 @@ TEST(link_health, counts_rates_over_the_last_second_and_the_silence_after) {
     EXPECT_EQ(s.face_frames, c.face_frames) << c.name;
     EXPECT_EQ(s.dropped_lines, c.dropped) << c.name;
     ASSERT_EQ(s.seconds_since_frame.has_value(), c.silent_for.has_value()) << c.name;
-    if (c.silent_for) EXPECT_NEAR(*s.seconds_since_frame, *c.silent_for, 1e-9) << c.name;
+    if (c.silent_for) {
+      EXPECT_NEAR(*s.seconds_since_frame, *c.silent_for, 1e-9) << c.name;
+    }
   }
 }
 

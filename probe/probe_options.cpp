@@ -1,0 +1,56 @@
+#include "probe/probe_options.h"
+
+#include <QCommandLineParser>
+
+namespace orvinta::probe {
+namespace {
+
+// "host:port", the port a whole number from 1 to 65535; the host as typed.
+std::optional<ProbeOptions> read_address(const QString& address) {
+  const int colon = address.lastIndexOf(':');
+  if (colon <= 0) return std::nullopt;
+  bool ok = false;
+  const uint port = address.mid(colon + 1).toUInt(&ok);
+  if (!ok || port == 0 || port > 65535) return std::nullopt;
+  ProbeOptions options;
+  options.host = address.left(colon);
+  options.port = static_cast<quint16>(port);
+  return options;
+}
+
+}  // namespace
+
+std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
+    const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Connects to a capture server, decodes its stream as the Orvinta MoCap plug-in does, and "
+      "prints frame rates once a second and every new reason a line was dropped.\n"
+      "Exit status: 0 for a clean stream, 1 when lines were dropped, 2 when it could not "
+      "connect, 3 for a bad command line.");
+  const QCommandLineOption help({"h", "help"}, "Displays this help.");
+  const QCommandLineOption seconds("seconds",
+                                   "Stop after this many seconds (default: when the "
+                                   "server closes the link).",
+                                   "N");
+  const QCommandLineOption json("json", "Write one JSON object per line instead of text.");
+  parser.addOptions({help, seconds, json});
+  parser.addPositionalArgument("HOST:PORT", "The capture server, e.g. 127.0.0.1:8765.");
+  if (!parser.parse(arguments)) return parser.errorText();
+  if (parser.isSet(help)) return HelpRequested{parser.helpText()};
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1) return QString("expected one HOST:PORT argument");
+  auto options = read_address(positional.front());
+  if (!options) return "not HOST:PORT with a port from 1 to 65535: " + positional.front();
+  if (parser.isSet(seconds)) {
+    bool ok = false;
+    const double value = parser.value(seconds).toDouble(&ok);
+    if (!ok || !(value > 0) || value > 1e6)
+      return "--seconds wants a positive number: " + parser.value(seconds);
+    options->seconds = value;
+  }
+  options->json = parser.isSet(json);
+  return *options;
+}
+
+}  // namespace orvinta::probe

@@ -1,0 +1,45 @@
+// What the probe prints: as text for a person, or one JSON object per line for
+// a script. Every line goes to the sink whole.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/drop_reason.h"
+#include "core/link_health.h"
+
+namespace orvinta::probe {
+
+struct ProbeSummary {
+  double seconds = 0;  // since the link came up
+  std::uint64_t lines = 0;
+  stream::LinkStats stats;
+  std::vector<std::pair<std::string, long>> reasons;  // lines dropped per reason, first seen first
+  int exit_code = 0;
+};
+
+// The first characters of a line for a report, control characters escaped.
+QString line_excerpt(std::string_view text, int characters = 80);
+
+class ProbeReport {
+ public:
+  using Sink = std::function<void(const QString& line)>;
+  ProbeReport(bool json, Sink sink) : json_(json), sink_(std::move(sink)) {}
+
+  void connected(const QString& server);
+  void connect_failed(const QString& server, const QString& error);
+  void rates(double seconds, const stream::LinkStats& stats);
+  // A reason not seen before in this run.
+  void new_drop(const stream::Drop& drop);
+  void summary(const ProbeSummary& summary);
+
+ private:
+  bool json_;
+  Sink sink_;
+};
+
+}  // namespace orvinta::probe

@@ -1,0 +1,120 @@
+#include "probe/probe_session.h"
+
+#include <algorithm>
+
+#include "core/expression_tables.h"
+#include "core/frame_faults.h"
+
+namespace orvinta::probe {
+
+ProbeSession::ProbeSession(ProbeOptions options, ProbeReport& report)
+    : options_(std::move(options)), report_(report) {
+  connect(&socket_, &QTcpSocket::connected, this, &ProbeSession::on_connected);
+  connect(&socket_, &QTcpSocket::readyRead, this, &ProbeSession::on_ready_read);
+  connect(&socket_, &QTcpSocket::errorOccurred, this, &ProbeSession::on_socket_error);
+  connect(&socket_, &QTcpSocket::disconnected, this, &ProbeSession::on_link_closed);
+  connect(&tick_, &QTimer::timeout, this, [this] { report_.rates(now(), health_.stats(now())); });
+  tick_.setTimerType(Qt::PreciseTimer);
+  deadline_.setSingleShot(true);
+  connect(&deadline_, &QTimer::timeout, this, &ProbeSession::stop);
+}
+
+QString ProbeSession::server() const {
+  return options_.host + ":" + QString::number(options_.port);
+}
+
+void ProbeSession::start() {
+  socket_.connectToHost(options_.host, options_.port);
+  // A server that neither accepts nor refuses is no better than none.
+  deadline_.start(kConnectTimeoutMs);
+}
+
+void ProbeSession::stop() {
+  if (!connected_) {
+    report_.connect_failed(server(), "no answer");
+    end(kNoConnection);
+    return;
+  }
+  on_ready_read();
+  ProbeSummary summary;
+  summary.seconds = now();
+  summary.lines = decoder_.lines_ended();
+  summary.stats = health_.stats(now());
+  summary.reasons = reasons_;
+  summary.exit_code = summary.stats.dropped_lines > 0 ? kDropped : kClean;
+  report_.summary(summary);
+  end(summary.exit_code);
+}
+
+void ProbeSession::on_connected() {
+  connected_ = true;
+  clock_.start();
+  deadline_.stop();
+  if (options_.seconds) deadline_.start(static_cast<int>(*options_.seconds * 1000.0));
+  tick_.start(1000);
+  report_.connected(server());
+}
+
+void ProbeSession::on_ready_read() {
+  const QByteArray bytes = socket_.readAll();
+  decoder_.feed(
+      {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+       static_cast<std::size_t>(bytes.size())},
+      [this](stream::Frame& frame) { on_frame(frame); },
+      [this](const stream::Drop& drop) { on_drop(drop); });
+}
+
+void ProbeSession::on_socket_error() {
+  if (ended_) return;
+  if (!connected_) {
+    report_.connect_failed(server(), socket_.errorString());
+    end(kNoConnection);
+    return;
+  }
+  on_link_closed();
+}
+
+// The server closed the link (or it broke): what was read is the stream.
+void ProbeSession::on_link_closed() {
+  if (ended_) return;
+  on_ready_read();
+  decoder_.finish([this](const stream::Drop& drop) { on_drop(drop); });
+  stop();
+}
+
+// The plug-in's steps would refuse these values; the probe has no avatar, so
+// it holds a face frame to the stream's 52 weights.
+void ProbeSession::on_frame(stream::Frame& frame) {
+  const bool face = frame.kind == stream::FrameKind::Face;
+  const auto fault = face ? stream::face_values_fault(frame.values, tables::kExpressionCount)
+                          : stream::body_values_fault(frame.values);
+  if (fault) {
+    on_drop(stream::Drop{frame.line, *fault, frame.text.substr(0, stream::kDropTextBytes)});
+    return;
+  }
+  health_.count_frame(frame.kind, now());
+}
+
+void ProbeSession::on_drop(const stream::Drop& drop) {
+  health_.count_drop(drop);
+  const std::string reason = stream::describe(drop.reason);
+  auto seen = std::find_if(reasons_.begin(), reasons_.end(),
+                           [&](const auto& entry) { return entry.first == reason; });
+  if (seen != reasons_.end()) {
+    ++seen->second;
+    return;
+  }
+  reasons_.emplace_back(reason, 1);
+  report_.new_drop(drop);
+}
+
+void ProbeSession::end(int exit_code) {
+  if (ended_) return;
+  ended_ = true;
+  tick_.stop();
+  deadline_.stop();
+  socket_.abort();
+  Q_EMIT finished(exit_code);
+}
+
+}  // namespace orvinta::probe

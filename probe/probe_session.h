@@ -1,0 +1,58 @@
+// One probe run: connect, decode every line with the plug-in's core, report
+// rates once a second and each new drop reason, then the summary.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/link_health.h"
+#include "core/stream_decoder.h"
+#include "probe/probe_options.h"
+#include "probe/probe_report.h"
+
+namespace orvinta::probe {
+
+enum ExitCode { kClean = 0, kDropped = 1, kNoConnection = 2, kBadCommandLine = 3 };
+
+class ProbeSession : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kConnectTimeoutMs = 5000;
+
+  ProbeSession(ProbeOptions options, ProbeReport& report);
+  void start();
+  // Ends the run now (Ctrl-C, --seconds): the summary, then finished().
+  void stop();
+
+ Q_SIGNALS:
+  void finished(int exit_code);
+
+ private:
+  void on_connected();
+  void on_ready_read();
+  void on_socket_error();
+  void on_link_closed();
+  void on_frame(stream::Frame& frame);
+  void on_drop(const stream::Drop& drop);
+  void end(int exit_code);
+  double now() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+  QString server() const;
+
+  ProbeOptions options_;
+  ProbeReport& report_;
+  QTcpSocket socket_;
+  QTimer tick_, deadline_;
+  QElapsedTimer clock_;  // since the link came up
+  stream::StreamDecoder decoder_;
+  stream::LinkHealth health_;
+  std::vector<std::pair<std::string, long>> reasons_;
+  bool connected_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace orvinta::probe
