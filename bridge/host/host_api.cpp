@@ -41,7 +41,9 @@ std::uintptr_t address_of(const py::handle& value, const char* what) {
 // kind must not be used as this one.
 template <class Window>
 Window* window_at(const py::handle& value, const char* what) {
-  auto* object = reinterpret_cast<QObject*>(address_of(value, what));
+  // The host hands its windows over by address; there is no other way to them.
+  auto* object =
+      reinterpret_cast<QObject*>(address_of(value, what));  // NOLINT(performance-no-int-to-ptr)
   auto* window = qobject_cast<Window*>(object);
   if (!window)
     throw py::type_error(std::string("the host's ") + what + " is not a " +
