@@ -85,4 +85,10 @@ AxisMap file_to_stream() {
   return stream_to_file();
 }
 
+AxisMap half_turn_about_up() {
+  AxisMap map;
+  map.sign = {-1, 1, -1};
+  return map;
+}
+
 }  // namespace orvinta::standin

@@ -46,5 +46,7 @@ AxisMap device_to_view(const std::string& up_axis, const std::string& front_axis
 // The stream (and view) frame into a file's, and back: the mirror of x, its own inverse.
 AxisMap stream_to_file();
 AxisMap file_to_stream();
+// Half a turn about y, for a file whose performer faces -z.
+AxisMap half_turn_about_up();
 
 }  // namespace orvinta::standin
