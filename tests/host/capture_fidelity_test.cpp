@@ -295,12 +295,41 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     std::vector<double> standing;
     double signed_sum = 0;
     for (std::size_t f = 0; f < take_low.size(); ++f)
-      if (still[f] && source_low[f] < source_floor + 3.0) standing.push_back(std::abs(take_low[f])), signed_sum += take_low[f];
+      if (still[f] && source_low[f] < source_floor + 3.0)
+        standing.push_back(std::abs(take_low[f])), signed_sum += take_low[f];
     const Stats ground = stats_of(standing);
     std::cout << "  lowest foot point when standing (" << standing.size()
-              << " frames): signed mean " << signed_sum / std::max<std::size_t>(1, standing.size()) << ", |height| mean " << ground.mean << " p95 " << ground.p95 << "\n";
+              << " frames): signed mean " << signed_sum / std::max<std::size_t>(1, standing.size())
+              << ", |height| mean " << ground.mean << " p95 " << ground.p95 << "\n";
     EXPECT_LE(ground.mean, 2.0);
   }
+}
+
+// The built-in performer bends its knees forward and stands on the floor too.
+TEST(capture_fidelity, builtin_performance_bends_knees_forward_and_stands_on_the_floor) {
+  constexpr double kRate = 60.0;
+  std::vector<sim::BodyValues> frames;
+  for (double t = 0; t < sim::kPerformanceLoopSeconds; t += 1.0 / kRate)
+    frames.push_back(sim::builtin_body(t));
+  const test::BvhFile file = recorded(take_of(frames, 1.0 / kRate));
+  Posed take(file);
+  KneeCount knees;
+  double lowest_toe = 1e9, highest_toe = -1e9;
+  for (std::size_t f = 0; f < file.frames.size(); ++f) {
+    take.at(f);
+    count_knees(knees, take, "leftupleg", "rightupleg", "leftleg", "rightleg", "leftfoot",
+                "rightfoot");
+    const double toe = std::min(take["leftfoot>"][1], take["rightfoot>"][1]);
+    lowest_toe = std::min(lowest_toe, toe);
+    highest_toe = std::max(highest_toe, toe);
+  }
+  std::cout << "built-in: knee ahead when bent " << knees.share() << " of " << knees.bent
+            << "; lower toe tip between " << lowest_toe << " and " << highest_toe << " cm\n";
+  ASSERT_GT(knees.bent, 0u);
+  EXPECT_GE(knees.share(), 0.95);
+  // The toes of the lower foot touch the floor, never far under it.
+  EXPECT_GT(lowest_toe, -2.0);
+  EXPECT_LT(lowest_toe, 2.0);
 }
 
 }  // namespace
