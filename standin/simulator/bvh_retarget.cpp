@@ -20,18 +20,10 @@ using standin::AxisMap;
 std::array<int, kBones> bone_parents() {
   std::array<int, kBones> parents;
   for (std::size_t b = 0; b < kBones; ++b) {
-    parents[b] = -1;
-    for (std::size_t p = 0; p < b; ++p)
-      if (tables::bone_records[p].name == tables::bone_records[b].parent)
-        parents[b] = static_cast<int>(p);
+    const std::size_t parent = tables::bone_index(tables::bone_records[b].parent);
+    parents[b] = parent < kBones ? static_cast<int>(parent) : -1;
   }
   return parents;
-}
-
-std::size_t bone_index(std::string_view name) {
-  for (std::size_t b = 0; b < kBones; ++b)
-    if (tables::bone_records[b].name == name) return b;
-  return kBones;
 }
 
 QVector3D t_pose_offset(std::size_t bone) {
@@ -117,12 +109,12 @@ std::array<int, kBones> aim_bones(const std::array<int, kBones>& parents) {
   for (std::size_t b = 0; b < kBones; ++b) {
     const std::string_view name = tables::bone_records[b].name;
     if (name.ends_with("hand")) {
-      const std::size_t middle = bone_index(std::string(name) + "middle1");
+      const std::size_t middle = tables::bone_index(std::string(name) + "middle1");
       if (middle < kBones) aim[b] = static_cast<int>(middle);
     }
   }
   // The hips' children spread out: the hips point up the spine.
-  aim[0] = static_cast<int>(bone_index("spine"));
+  aim[0] = static_cast<int>(tables::bone_index("spine"));
   return aim;
 }
 
@@ -273,8 +265,9 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   int legs = 0;
   for (std::string_view side : {"left", "right"}) {
     const std::string s(side);
-    const int hip = match[bone_index(s + "upleg")], knee = match[bone_index(s + "leg")],
-              ankle = match[bone_index(s + "foot")];
+    const int hip = match[tables::bone_index(s + "upleg")],
+              knee = match[tables::bone_index(s + "leg")],
+              ankle = match[tables::bone_index(s + "foot")];
     if (hip < 0 || knee < 0 || ankle < 0) continue;
     total += (at[static_cast<std::size_t>(knee)] - at[static_cast<std::size_t>(hip)]).length() +
              (at[static_cast<std::size_t>(ankle)] - at[static_cast<std::size_t>(knee)]).length();
@@ -288,7 +281,7 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
 bool faces_other_way(const std::array<int, kBones>& match,
                      const std::vector<QVector3D>& stream_rest) {
   for (std::string_view left : {"leftupleg", "leftarm", "leftshoulder"}) {
-    const int joint = match[bone_index(left)];
+    const int joint = match[tables::bone_index(left)];
     if (joint < 0) continue;
     const float x = stream_rest[static_cast<std::size_t>(joint)].x();
     if (x != 0.0f) return x > 0.0f;
@@ -308,9 +301,10 @@ constexpr std::string_view kRequiredBones[] = {"hips",        "leftupleg", "left
 void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
   for (int m : match) out.matched_bones += m >= 0;
   for (std::string_view bone : kMainBones)
-    if (match[bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
-  out.playable = std::none_of(std::begin(kRequiredBones), std::end(kRequiredBones),
-                              [&](std::string_view bone) { return match[bone_index(bone)] < 0; });
+    if (match[tables::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
+  out.playable =
+      std::none_of(std::begin(kRequiredBones), std::end(kRequiredBones),
+                   [&](std::string_view bone) { return match[tables::bone_index(bone)] < 0; });
 }
 
 // The floor under a capture: where the feet rest when they stand still. A

@@ -13,8 +13,8 @@ namespace orvinta::sim {
 namespace {
 
 std::size_t bone(std::string_view name) {
-  for (std::size_t i = 0; i < tables::kBoneCount; ++i)
-    if (tables::bone_records[i].name == name) return i;
+  const std::size_t b = tables::bone_index(name);
+  if (b < tables::kBoneCount) return b;
   ADD_FAILURE() << "no bone " << name;
   return 0;
 }
