@@ -58,9 +58,10 @@ inline double atan2_d(double y, double x) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   const bool swap = ay > ax;
   const double num = swap ? ax : ay, den = swap ? ay : ax;
-  const double a = den == 0 ? 0.0 : num / den;
-  const bool upper = a > 0.41421356237309503;  // tan(pi/8)
-  const double u = upper ? (a - 1) / (a + 1) : a;
+  const double a = num / (den == 0 ? 1.0 : den);  // 0 / 0 is 0
+  const bool upper = a > 0.41421356237309503;     // tan(pi/8)
+  const double folded = (a - 1) / (a + 1);
+  const double u = upper ? folded : a;
   const double z = u * u;
   double p = 1.0 / 27;
   for (int k = 25; k >= 1; k -= 2) p = 1.0 / k - z * p;
@@ -115,8 +116,12 @@ void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, Quat
     const float angle = acos_f(dot);
     const float sin_angle = sin_f(angle);
     const bool spherical = (1.0f - dot) > 0.0000001 && sin_angle > 0.0000001;
-    const float factor1 = spherical ? sin_f((1.0f - t) * angle) / sin_angle : 1.0f - t;
-    const float factor2 = spherical ? sin_f(t * angle) / sin_angle : t;
+    // Both forms are computed in every lane, so the loop has no branch.
+    const float divisor = sin_angle > 0.0f ? sin_angle : 1.0f;
+    const float spherical1 = sin_f((1.0f - t) * angle) / divisor;
+    const float spherical2 = sin_f(t * angle) / divisor;
+    const float factor1 = spherical ? spherical1 : 1.0f - t;
+    const float factor2 = spherical ? spherical2 : t;
     out.w[i] = from.w[i] * factor1 + (sign * to.w[i]) * factor2;
     out.x[i] = from.x[i] * factor1 + (sign * to.x[i]) * factor2;
     out.y[i] = from.y[i] * factor1 + (sign * to.y[i]) * factor2;
