@@ -6,7 +6,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 namespace orvinta::host {
@@ -72,7 +73,7 @@ PyObject* interned(const char* name) {
 }
 
 bool same_bits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 }  // namespace
