@@ -1,12 +1,23 @@
 // Time per frame through the built bridge module, from the received bytes to
-// the device call, against a host whose devices do nothing. The host here is
-// a small RLPy written in Python: any module of that name serves the bridge.
+// the device call, against the full-path floor of the same frames: simdjson's
+// parse of the line, reading every number, building the device's list and
+// calling the device. The host here is a small RLPy written in Python whose
+// devices do nothing: any module of that name serves the bridge.
+//
+// Three number styles a capture server may write: the sample writer's short
+// "%.6g", three decimals, and the shortest round-trip text of full doubles
+// (what Python's json.dumps writes). At the end a table of medians and the
+// ratio bridge / full-path floor is printed.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 #include <simdjson.h>
 
 #include <QCoreApplication>
+#include <charconv>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "sample_frames.h"
 
@@ -19,21 +30,35 @@ import sys, types
 RLPy = types.ModuleType("RLPy")
 
 class Anything:
-    """Accepts every call and answers with itself; the devices do nothing."""
+    """Accepts every call and answers with itself."""
     def __getattr__(self, name):
         return self
     def __call__(self, *args):
         return self
 
+class Device(Anything):
+    def ProcessData(self, *args):
+        pass
+
+class MocapManager(Anything):
+    def AddBodyDevice(self, name):
+        RLPy.body_device = Device()
+        return RLPy.body_device
+    def AddFacialDevice(self, name):
+        RLPy.facial_device = Device()
+        return RLPy.facial_device
+
 class RTcpCallback:
     pass
 
 class RTcpClient:
-    item = b""
+    items = [b""]
+    next = 0
     def GetDataSize(self, index):
-        return len(RTcpClient.item)
+        return len(RTcpClient.items[RTcpClient.next])
     def GetDataAt(self, index, buffer):
-        buffer[:] = RTcpClient.item
+        buffer[:] = RTcpClient.items[RTcpClient.next]
+        RTcpClient.next = (RTcpClient.next + 1) % len(RTcpClient.items)
     def __getattr__(self, name):
         return Anything()
 
@@ -49,9 +74,10 @@ class RScene:
     @staticmethod
     def GetAvatars(): return [Avatar()]
 
+manager = MocapManager()
 class RGlobal:
     @staticmethod
-    def GetMocapManager(): return Anything()
+    def GetMocapManager(): return manager
 
 RLPy.RTcpCallback, RLPy.RTcpClient, RLPy.RScene, RLPy.RGlobal = RTcpCallback, RTcpClient, RScene, RGlobal
 RLPy.RFacialSetting = Anything()
@@ -59,7 +85,50 @@ RLPy.__getattr__ = lambda name: name  # enumerators by name
 sys.modules["RLPy"] = RLPy
 )";
 
+constexpr int kDistinctFrames = 16;  // so neither the bridge nor the floor sees one frame only
+constexpr long kExpCount = 65;       // the bench avatar's CC4 Standard expressions
+
+enum class Style { Short, ThreeDecimals, Full };
+const char* const kStyleNames[] = {"%.6g", "3 decimals", "full precision"};
+
+std::string number_text(double value, Style style) {
+  char buf[40];
+  if (style == Style::Full) {
+    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return std::string(buf, end);
+  }
+  int n = std::snprintf(buf, sizeof buf, style == Style::Short ? "%.6g" : "%.3f", value);
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string frame_line(const char* type, const std::vector<double>& values, Style style) {
+  std::string line = std::string("{\"type\":\"") + type + "\",\"values\":[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) line += ',';
+    line += number_text(values[i], style);
+  }
+  return line + "]}\n";
+}
+
+// Full doubles need digits beyond the sample's smooth curves: a small
+// irrational offset gives every number its 17 significant digits.
+std::vector<double> with_noise(std::vector<double> values, Style style) {
+  if (style != Style::Full) return values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] += 1e-3 * std::sin(1.7 * (i + 1));
+  return values;
+}
+
+std::vector<std::string> frame_lines(bool face, Style style) {
+  std::vector<std::string> out;
+  for (int i = 0; i < kDistinctFrames; ++i) {
+    auto values = face ? orvinta::samples::face_values(i) : orvinta::samples::body_values(i);
+    out.push_back(frame_line(face ? "bs" : "body", with_noise(values, style), style));
+  }
+  return out;
+}
+
 struct Bridge {
+  py::module_ module;
   py::object client_class;
   py::object callback;
 };
@@ -71,48 +140,135 @@ Bridge& bridge() {
     py::module_::import("sys").attr("path").attr("insert")(0, ORVINTA_PLUGIN_DIR);
     auto m = py::module_::import("OrvintaMoCap");
     m.attr("update_dialog")();  // selects the avatar and prepares its devices
-    return Bridge{py::module_::import("RLPy").attr("RTcpClient"), m.attr("NetworkEventCallback")()};
+    return Bridge{m, py::module_::import("RLPy").attr("RTcpClient"),
+                  m.attr("NetworkEventCallback")()};
   }());
   return b;
 }
 
-void run_item(benchmark::State& state, const std::string& item, int frames_per_item) {
+// The slider's value: sensitivity is a tenth of it.
+void set_sensitivity(int slider) {
+  bridge().module.attr("on_value_change")(slider);
+}
+
+void BM_bridge(benchmark::State& state, bool face, Style style, int slider) {
   auto& b = bridge();
-  b.client_class.attr("item") = py::bytes(item);
-  for (auto _ : state) b.callback.attr("OnDataReceived")();
-  state.SetItemsProcessed(state.iterations() * frames_per_item);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(item.size()));
-}
-
-void BM_body_frame(benchmark::State& state) {
-  run_item(state, orvinta::samples::frame_line("body", orvinta::samples::body_values(3)), 1);
-}
-void BM_face_frame(benchmark::State& state) {
-  run_item(state, orvinta::samples::frame_line("bs", orvinta::samples::face_values(3)), 1);
-}
-void BM_ten_body_frame_item(benchmark::State& state) {
-  std::string item;
-  for (int i = 0; i < 10; ++i)
-    item += orvinta::samples::frame_line("body", orvinta::samples::body_values(i));
-  run_item(state, item, 10);
-}
-
-// The floor: simdjson parsing the same body line alone.
-void BM_body_parse_floor(benchmark::State& state) {
-  const auto line = orvinta::samples::frame_line("body", orvinta::samples::body_values(3));
-  simdjson::dom::parser parser;
-  const simdjson::padded_string padded(line);
-  for (auto _ : state) {
-    auto doc = parser.parse(padded);
-    benchmark::DoNotOptimize(doc.error());
-  }
+  set_sensitivity(slider);
+  py::list items;
+  for (const auto& line : frame_lines(face, style)) items.append(py::bytes(line));
+  b.client_class.attr("items") = items;
+  b.client_class.attr("next") = 0;
+  auto on_data = b.callback.attr("OnDataReceived");
+  for (auto _ : state) on_data();
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_body_frame);
-BENCHMARK(BM_face_frame);
-BENCHMARK(BM_ten_body_frame_item);
-BENCHMARK(BM_body_parse_floor);
+// Ten body frames in one data item, as a server that writes faster than the
+// host polls delivers them.
+void BM_ten_body_frame_item(benchmark::State& state) {
+  auto& b = bridge();
+  set_sensitivity(6);
+  const auto lines = frame_lines(false, Style::Short);
+  std::string item;
+  for (int i = 0; i < 10; ++i) item += lines[i];
+  b.client_class.attr("items") = py::make_tuple(py::bytes(item));
+  b.client_class.attr("next") = 0;
+  auto on_data = b.callback.attr("OnDataReceived");
+  for (auto _ : state) on_data();
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+
+// The floor: what any bridge must do for the frame, and nothing more.
+struct Floor {
+  simdjson::dom::parser parser;
+  std::vector<simdjson::padded_string> lines;
+  std::vector<double> numbers;
+  py::object device, first_argument;
+  py::object method = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("ProcessData"));
+  long list_size;
+
+  void run_one(std::size_t i) {
+    auto doc = parser.parse(lines[i % lines.size()]);
+    simdjson::dom::array values;
+    if (doc["values"].get_array().get(values)) std::abort();
+    numbers.clear();
+    for (auto element : values) numbers.push_back(element.get_double().value_unsafe());
+    numbers.resize(static_cast<std::size_t>(list_size), 0.0);
+    PyObject* list = PyList_New(list_size);
+    for (long k = 0; k < list_size; ++k) PyList_SET_ITEM(list, k, PyFloat_FromDouble(numbers[k]));
+    PyObject* result =
+        PyObject_CallMethodObjArgs(device.ptr(), method.ptr(), first_argument.ptr(), list, nullptr);
+    Py_DECREF(list);
+    if (!result) throw py::error_already_set();
+    Py_DECREF(result);
+  }
+};
+
+void BM_floor(benchmark::State& state, bool face, Style style) {
+  auto& b = bridge();
+  auto rlpy = py::module_::import("RLPy");
+  Floor floor;
+  for (const auto& line : frame_lines(face, style)) floor.lines.emplace_back(line);
+  floor.device = rlpy.attr(face ? "facial_device" : "body_device");
+  floor.first_argument = face ? py::object(b.module.attr("mocap_avatar")) : py::object(py::int_(0));
+  floor.list_size = face ? kExpCount : static_cast<long>(orvinta::tables::kBodyValueCount);
+  std::size_t i = 0;
+  for (auto _ : state) floor.run_one(i++);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The rows of the closing table: one floor and one or two bridge runs each.
+struct Row {
+  std::string label, floor, bridge;
+};
+std::vector<Row>& rows() {
+  static std::vector<Row> all;
+  return all;
+}
+
+void register_all() {
+  for (int s = 0; s < 3; ++s) {
+    const auto style = static_cast<Style>(s);
+    const std::string name = kStyleNames[s];
+    auto add = [](const std::string& id, auto&& fn) {
+      benchmark::RegisterBenchmark(id.c_str(), fn)->Repetitions(3)->ReportAggregatesOnly(true);
+    };
+    add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style); });
+    add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style); });
+    add("bridge/body_s1/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 10); });
+    add("bridge/body_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 6); });
+    add("bridge/face_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, true, style, 6); });
+    rows().push_back({"body s=1, " + name, "floor/body/" + name, "bridge/body_s1/" + name});
+    rows().push_back({"body s=0.6, " + name, "floor/body/" + name, "bridge/body_s0.6/" + name});
+    rows().push_back({"face, " + name, "floor/face/" + name, "bridge/face_s0.6/" + name});
+  }
+  benchmark::RegisterBenchmark("bridge/ten_body_frame_item", BM_ten_body_frame_item);
+}
+
+// Keeps the medians (in microseconds) while the console shows everything.
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  MedianCollector() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> medians;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.aggregate_name == "median")
+        medians[run.run_name.function_name] =
+            run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+            benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void print_table(const std::map<std::string, double>& medians) {
+  std::printf("\n%-28s %12s %12s %8s\n", "frame (medians of 3)", "floor µs", "bridge µs", "ratio");
+  for (const auto& row : rows()) {
+    auto floor = medians.find(row.floor), bridge = medians.find(row.bridge);
+    if (floor == medians.end() || bridge == medians.end()) continue;  // filtered out
+    std::printf("%-28s %12.2f %12.2f %7.2fx\n", row.label.c_str(), floor->second, bridge->second,
+                bridge->second / floor->second);
+  }
+}
 
 }  // namespace
 
@@ -120,6 +276,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // QtGui's quaternion maths needs no window
   py::scoped_interpreter python;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  register_all();
+  MedianCollector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_table(reporter.medians);
   benchmark::Shutdown();
 }

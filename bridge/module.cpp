@@ -30,12 +30,13 @@ orvinta::stream::FrameValues frame_values(const py::handle& values) {
   result.is_array = py::isinstance<py::list>(values) || py::isinstance<py::tuple>(values);
   if (!result.is_array) return result;
   for (auto element : values) {
-    double number = std::numeric_limits<double>::quiet_NaN();
-    if (!py::isinstance<py::bool_>(element) &&
-        (py::isinstance<py::int_>(element) || py::isinstance<py::float_>(element)))
-      number = py::float_(py::reinterpret_borrow<py::object>(element)).cast<double>();
-    result.numbers.push_back(std::isfinite(number) ? number
-                                                   : std::numeric_limits<double>::quiet_NaN());
+    const bool is_number =
+        !py::isinstance<py::bool_>(element) &&
+        (py::isinstance<py::int_>(element) || py::isinstance<py::float_>(element));
+    result.numbers.push_back(
+        is_number ? orvinta::stream::frame_number(
+                        py::float_(py::reinterpret_borrow<py::object>(element)).cast<double>())
+                  : orvinta::stream::kNotANumber);
   }
   return result;
 }
@@ -70,7 +71,8 @@ void define_module(py::module_& m) {
 
   load_bridge_state();  // a missing RLPy fails the import here, with no state
 
-  m.attr("NetworkEventCallback") = stream::define_network_callback_class();
+  m.attr("NetworkEventCallback") =
+      stream::define_network_callback_class(capture::on_status_changed);
   bind_operations(m);
 
   // The state and the tables, read by name like module attributes.

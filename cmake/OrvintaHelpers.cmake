@@ -1,6 +1,12 @@
-# Warnings for the project's own targets.
+# Warnings for the project's own targets. What ships to the host (SHIPPED)
+# builds with warnings as errors when ORVINTA_WERROR is on, as in CI.
+option(ORVINTA_WERROR "Treat warnings in the shipped targets as errors" OFF)
 function(orvinta_warnings target)
+  cmake_parse_arguments(ARG "SHIPPED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ARG_SHIPPED AND ORVINTA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One GoogleTest binary in one line: orvinta_add_test(name SOURCES ... LIBS ...)

@@ -50,9 +50,8 @@ namespace {
 
 double element_number(dom::element value) {
   double number = 0;
-  if (!value.is_number() || value.get_double().get(number) || !std::isfinite(number))
-    return std::numeric_limits<double>::quiet_NaN();
-  return number;
+  if (!value.is_number() || value.get_double().get(number)) return kNotANumber;
+  return frame_number(number);
 }
 
 void read_values(std::optional<dom::element> values, FrameValues& out) {

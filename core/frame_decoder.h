@@ -2,9 +2,11 @@
 // frames out; no Python and no widgets.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +28,13 @@ struct FrameValues {
   // that is not a finite number (text, null, true, false, array, object).
   std::vector<double> numbers;
 };
+
+// A value as the frame steps see it: a finite number as it is; anything
+// else (infinite, or not a number at all) as NaN.
+inline double frame_number(double value) {
+  return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+}
+inline constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct Frame {
   FrameKind kind = FrameKind::Body;

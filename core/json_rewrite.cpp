@@ -1,11 +1,11 @@
 #include "core/json_rewrite.h"
 
-#include <locale.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -40,11 +40,39 @@ std::size_t number_length(std::string_view s) {
   return i;
 }
 
-// The host may have set a locale with a decimal comma; JSON numbers use a point.
-double parse_c_double(std::string_view token) {
-  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  std::string buf(token);  // only on the rare path of a refused line
-  return c_locale ? strtod_l(buf.c_str(), nullptr, c_locale) : std::strtod(buf.c_str(), nullptr);
+// The power of ten of the token's first significant digit (2 for 123.4, -3
+// for 0.001); only its sign matters, so a huge exponent may saturate.
+long decimal_exponent(std::string_view token) {
+  const std::size_t e = std::min(token.find_first_of("eE"), token.size());
+  const std::string_view mantissa = token.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  long exponent = 0;
+  if (e < token.size()) {
+    std::size_t from = e + 1 + (e + 1 < token.size() && token[e + 1] == '+' ? 1 : 0);
+    const bool negative = from < token.size() && token[from] == '-';
+    auto [ptr, ec] = std::from_chars(token.data() + from, token.data() + token.size(), exponent);
+    if (ec == std::errc::result_out_of_range)
+      exponent =
+          negative ? std::numeric_limits<long>::min() / 2 : std::numeric_limits<long>::max() / 2;
+  }
+  const long position =
+      first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
+  return exponent + position;
+}
+
+// A JSON number as a double, whatever locale the host set (from_chars reads
+// a point). Out of range, from_chars leaves the value unset: an overflow
+// becomes infinity and an underflow zero, as strtod gives them.
+double parse_json_double(std::string_view token) {
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec != std::errc::result_out_of_range) return value;
+  const bool negative = !token.empty() && token[0] == '-';
+  const double magnitude =
+      decimal_exponent(token) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
 }
 
 void fill(std::span<char> text, std::size_t at, std::size_t len, std::string_view with) {
@@ -55,7 +83,7 @@ void fill(std::span<char> text, std::size_t at, std::size_t len, std::string_vie
 // An integer of 20 or more digits: written as 17 significant digits and an
 // exponent, which parses back to the same double and is never longer.
 bool rewrite_long_integer(std::span<char> text, std::size_t at, std::string_view token) {
-  double value = parse_c_double(token);
+  double value = parse_json_double(token);
   char sci[40];
   auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16);
   std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));  // [-]d.ddde+XX
@@ -72,7 +100,7 @@ bool rewrite_long_integer(std::span<char> text, std::size_t at, std::string_view
 }
 
 bool rewrite_number(std::span<char> text, std::size_t at, std::string_view token) {
-  if (std::isinf(parse_c_double(token))) {
+  if (std::isinf(parse_json_double(token))) {
     fill(text, at, token.size(), "null");  // every overflowing token is longer than 4
     return true;
   }

@@ -129,4 +129,10 @@ const std::array<double, kBoneCount* kBlockSize> t_pose_data = {
     -2.368,  -0.003,  0.024,  0.0, 0.0,  0.0,    // lefthandpinky3
 };
 
+std::size_t bone_index(std::string_view name) {
+  for (std::size_t b = 0; b < kBoneCount; ++b)
+    if (bone_records[b].name == name) return b;
+  return kBoneCount;
+}
+
 }  // namespace orvinta::tables

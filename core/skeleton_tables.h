@@ -23,4 +23,7 @@ struct BoneRecord {
 extern const std::array<BoneRecord, kBoneCount> bone_records;
 extern const std::array<double, kBodyValueCount> t_pose_data;
 
+// Position of the bone `name` in bone_records, or kBoneCount when there is none.
+std::size_t bone_index(std::string_view name);
+
 }  // namespace orvinta::tables

@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev qttools5-dev libqt5opengl5-dev
   libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy
   xvfb xauth
   assimp-testmodels libassimp-dev
 )

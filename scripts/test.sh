@@ -8,6 +8,7 @@ bash scripts/setup.sh
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
+bash scripts/check-code.sh build
 
 if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
   bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"

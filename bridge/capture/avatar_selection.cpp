@@ -7,8 +7,8 @@
 #include "capture/prepare_avatar.h"
 #include "core/expression_tables.h"
 #include "host/python_runtime.h"
-#include "panel/log_view.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
 
 namespace orvinta::capture {
 namespace {
@@ -35,7 +35,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 void report_unsupported_profile(const std::string& face_type,
                                 const std::vector<std::string>& expression_names) {
-  panel::show_log("Face Capture Not Supported");
+  view::show_log("Face Capture Not Supported");
   host::console_line(face_type);
   host::console_line("Expressions(" + std::to_string(expression_names.size()) + "):");
   host::console_line(joined(expression_names));
@@ -50,15 +50,15 @@ void reset_rotations(std::vector<QQuaternion>& quaternions) {
 
 void update_dialog() {
   auto& st = state();
-  panel::clear_log();
+  view::clear_log();
   const auto avatars = host::GetAvatars();
   if (avatars.empty()) {
-    panel::show_log("Can't find any avatar, please load a avatar first!");
+    view::show_log("Can't find any avatar, please load a avatar first!");
     return;
   }
   st.mocap_avatar = avatar_at(avatars, st.avatar_index.value_or(0));
   const auto face_component = st.mocap_avatar.GetFaceComponent();
-  panel::show_log("Avatar: " + st.mocap_avatar.GetName() + " Selected");
+  view::show_log("Avatar: " + st.mocap_avatar.GetName() + " Selected");
   st.face_type = face_component.GetExpressionSetUid();
   const auto expression_names = face_component.GetExpressionNames("", true);
   st.exp_count = static_cast<long>(expression_names.size());

@@ -3,25 +3,20 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "panel/log_view.h"
-#include "panel/panel_widgets.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
+#include "stream/link.h"
 
 namespace orvinta::capture {
 namespace {
 
-// The controls that would change the avatar set-up, locked during capture.
-constexpr const char* kLockedControls[] = {
-    "qtFacecapBtn", "qtAvatarPartComboBox", "qtAvatarsComboBox", "qtPreviewRdo", "qtRecordRdo",
-};
-
 void set_locked_controls_enabled(bool enabled) {
-  for (const char* name : kLockedControls)
-    if (auto* control = panel::find_widget<QWidget>(name)) control->setEnabled(enabled);
+  for (const char* name : widget_name::locked_during_capture)
+    if (auto* control = view::find_widget<QWidget>(name)) control->setEnabled(enabled);
 }
 
 void set_start_button_text(const char* text) {
-  if (auto* button = panel::find_widget<QAbstractButton>("qtStartBtn"))
+  if (auto* button = view::find_widget<QAbstractButton>(widget_name::start_button))
     button->setText(QString::fromLatin1(text));
 }
 
@@ -30,10 +25,10 @@ void start_mocap(bool preview_mode) {
   st.do_mocap = true;
   set_locked_controls_enabled(false);
   if (preview_mode) {
-    panel::show_log("Start mocaping(Preview)...");
+    view::show_log("Start mocaping(Preview)...");
     st.mocap_manager.Start(host::Enumerator("EMocapState_Preview"));
   } else {
-    panel::show_log("Start mocaping(Record)...");
+    view::show_log("Start mocaping(Record)...");
     st.mocap_manager.Start(host::Enumerator("EMocapState_Record"));
   }
   set_start_button_text("Cancel");
@@ -48,10 +43,10 @@ void show_capture_running() {
 
 void trigger_mocap() {
   if (!state().connected) {
-    panel::show_log("Please connect first");
+    view::show_log("Please connect first");
     return;
   }
-  const auto* preview_button = panel::find_widget<QAbstractButton>("qtPreviewRdo");
+  const auto* preview_button = view::find_widget<QAbstractButton>(widget_name::preview_button);
   const bool preview_mode = preview_button && preview_button->isChecked();
   if (!state().do_mocap)
     start_mocap(preview_mode);
@@ -64,8 +59,13 @@ void stop_mocap() {
   st.do_mocap = false;
   set_locked_controls_enabled(true);
   st.mocap_manager.Stop();
-  panel::show_log("End mocaping...");
+  view::show_log("End mocaping...");
   set_start_button_text("Start");
+}
+
+void on_status_changed(bool is_connected) {
+  if (stream::update_link_status(is_connected) == stream::LinkChange::Down && state().do_mocap)
+    stop_mocap();
 }
 
 }  // namespace orvinta::capture

@@ -13,4 +13,8 @@ void show_capture_running();
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();
 
+// The link's status notification: the link's part, then a capture that lost
+// its link ends.
+void on_status_changed(bool is_connected);
+
 }  // namespace orvinta::capture

@@ -5,6 +5,9 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 namespace orvinta::host {
@@ -41,7 +44,9 @@ std::uintptr_t address_of(const py::handle& value, const char* what) {
 // kind must not be used as this one.
 template <class Window>
 Window* window_at(const py::handle& value, const char* what) {
-  auto* object = reinterpret_cast<QObject*>(address_of(value, what));
+  // The host hands its windows over by address; there is no other way to them.
+  auto* object =
+      reinterpret_cast<QObject*>(address_of(value, what));  // NOLINT(performance-no-int-to-ptr)
   auto* window = qobject_cast<Window*>(object);
   if (!window)
     throw py::type_error(std::string("the host's ") + what + " is not a " +
@@ -59,7 +64,48 @@ py::list number_list(std::span<const double> values) {
   return list;
 }
 
+// Made once and kept for the life of the process, like the interpreter's own
+// interned names.
+PyObject* interned(const char* name) {
+  PyObject* text = PyUnicode_InternFromString(name);
+  if (!text) throw py::error_already_set();
+  return text;
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 }  // namespace
+
+py::object HostObject::call_interned(PyObject* method, py::handle first, py::handle second) const {
+  if (is_none())
+    throw std::runtime_error(std::string("no host object to call ") + PyUnicode_AsUTF8(method) +
+                             " on");
+  if (!first || !second)
+    throw std::runtime_error(std::string("no argument for ") + PyUnicode_AsUTF8(method));
+  PyObject* result =
+      PyObject_CallMethodObjArgs(obj_.ptr(), method, first.ptr(), second.ptr(), nullptr);
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+py::list NumberListCache::build(std::span<const double> values) {
+  py::list list(values.size());
+  const std::size_t kept = std::min(values.size(), values_.size());
+  values_.resize(values.size());
+  floats_.resize(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i >= kept || !same_bits(values_[i], values[i])) {
+      PyObject* number = PyFloat_FromDouble(values[i]);
+      if (!number) throw py::error_already_set();
+      floats_[i] = py::reinterpret_steal<py::object>(number);
+      values_[i] = values[i];
+    }
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), floats_[i].inc_ref().ptr());
+  }
+  return list;
+}
 
 py::object Enumerator::value() const {
   return rlpy_attr(name_);
@@ -169,7 +215,8 @@ void BodyDevice::SetTPoseData(const Avatar& avatar, std::span<const double> t_po
   call("SetTPoseData", avatar.object(), number_list(t_pose));
 }
 void BodyDevice::ProcessData(long index, std::span<const double> values) const {
-  call("ProcessData", index, number_list(values));
+  static PyObject* const method = interned("ProcessData");
+  call_interned(method, py::int_(index), frame_floats_->build(values));
 }
 
 FacialSetting FacialSetting::create() {
@@ -192,7 +239,8 @@ void FacialDevice::SetEnable(const Avatar& avatar, bool enable) const {
   call("SetEnable", avatar.object(), enable);
 }
 void FacialDevice::ProcessData(const Avatar& avatar, std::span<const double> weights) const {
-  call("ProcessData", avatar.object(), number_list(weights));
+  static PyObject* const method = interned("ProcessData");
+  call_interned(method, avatar.object(), frame_floats_->build(weights));
 }
 
 void MocapManager::RemoveAllDevices() const {

@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -40,7 +41,23 @@ class HostObject {
     return obj_.attr(method)(std::forward<Args>(args)...);
   }
 
+  // The same for a method called every frame: the name is looked up as an
+  // interned string, made once.
+  py::object call_interned(PyObject* method, py::handle first, py::handle second) const;
+
   py::object obj_;
+};
+
+// The float objects of the last list a device got, by position: a value equal
+// to the last one at its place reuses that object (floats are immutable, so
+// the device sees the same value), which costs less than making a new one.
+class NumberListCache {
+ public:
+  py::list build(std::span<const double> values);
+
+ private:
+  std::vector<double> values_;
+  std::vector<py::object> floats_;
 };
 
 // An enumerator of RLPy, looked up by its name at the time of use.
@@ -121,6 +138,9 @@ class BodyDevice : public HostObject {
   void SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const;
   // The one per-frame call: the list is built here, once per frame.
   void ProcessData(long index, std::span<const double> values) const;
+
+ private:
+  std::shared_ptr<NumberListCache> frame_floats_ = std::make_shared<NumberListCache>();
 };
 
 class FacialSetting : public HostObject {
@@ -138,6 +158,9 @@ class FacialDevice : public HostObject {
   void Initialize() const;
   void SetEnable(const Avatar& avatar, bool enable) const;
   void ProcessData(const Avatar& avatar, std::span<const double> weights) const;
+
+ private:
+  std::shared_ptr<NumberListCache> frame_floats_ = std::make_shared<NumberListCache>();
 };
 
 class MocapManager : public HostObject {

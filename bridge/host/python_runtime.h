@@ -24,11 +24,15 @@ void report_current_exception() noexcept;
 // into Qt.
 template <class Body>
 void run_slot(Body&& body) noexcept {
-  pybind11::gil_scoped_acquire gil;
   try {
-    std::forward<Body>(body)();
+    pybind11::gil_scoped_acquire gil;
+    try {
+      std::forward<Body>(body)();
+    } catch (...) {
+      report_current_exception();
+    }
   } catch (...) {
-    report_current_exception();
+    // The GIL could not be taken: there is no runtime left to report to.
   }
 }
 

@@ -27,10 +27,11 @@ py::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handl
 
   py::dict scope;
   scope["__builtins__"] = py::module_::import("builtins");
-  scope["_on_status_changed"] = py::cpp_function(
-      [shared](py::object is_connected) { shared->on_status_changed(py::bool_(is_connected)); });
+  scope["_on_status_changed"] = py::cpp_function([shared](const py::object& is_connected) {
+    shared->on_status_changed(py::bool_(is_connected));
+  });
   scope["_on_fail_message"] = py::cpp_function(
-      [shared](py::object fail_message) { shared->on_fail_message(py::str(fail_message)); });
+      [shared](const py::object& fail_message) { shared->on_fail_message(py::str(fail_message)); });
   scope["_on_data_received"] = py::cpp_function([shared] { shared->on_data_received(); });
   py::exec(kForwarders, scope);
 

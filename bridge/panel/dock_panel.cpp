@@ -11,10 +11,11 @@
 #include <string>
 
 #include "host/python_runtime.h"
+#include "panel/log_view.h"
 #include "panel/panel_state_view.h"
-#include "panel/panel_widgets.h"
 #include "panel/signal_wiring.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
 
 namespace orvinta::panel {
 namespace {
@@ -65,11 +66,12 @@ void create_dialog() {
 
   auto widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
   st.ui.widget = widget.get();
+  view::set_log_sink({show_log, clear_log});
   QDockWidget* dialog = st.ui.window.GetWindow();
   st.ui.dialog = dialog;
   dialog->setWidget(widget.release());
 
-  fill_avatar_box(require_widget<QComboBox>("qtAvatarsComboBox"));
+  fill_avatar_box(view::require_widget<QComboBox>(widget_name::avatar_box));
   show_bridge_state();
   wire_panel_signals();
   st.ui.window.Show();

@@ -7,17 +7,17 @@
 #include <iterator>
 
 #include "capture/capture_control.h"
-#include "panel/panel_widgets.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
 #include "stream/link.h"
 
 namespace orvinta::panel {
 namespace {
 
-static_assert(std::size(kFacePartBoxes) == tables::kFacePartCount);
+static_assert(std::size(widget_name::face_part_boxes) == tables::kFacePartCount);
 
 void set_checked(const char* name, bool checked) {
-  if (auto* box = find_widget<QCheckBox>(name))
+  if (auto* box = view::find_widget<QCheckBox>(name))
     box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
@@ -27,12 +27,12 @@ void show_bridge_state() {
   const auto& st = state();
   if (st.connected) stream::show_link_up();
   if (st.do_mocap) capture::show_capture_running();
-  set_checked("qtFacecapBtn", st.do_facecap);
+  set_checked(widget_name::face_capture_switch, st.do_facecap);
   for (std::size_t part = 0; part < st.strengths.size(); ++part)
-    set_checked(kFacePartBoxes[part], st.strengths[part] != 0);
-  if (auto* slider = find_widget<QAbstractSlider>("qtSlider"))
+    set_checked(widget_name::face_part_boxes[part], st.strengths[part] != 0);
+  if (auto* slider = view::find_widget<QAbstractSlider>(widget_name::sensitivity_slider))
     slider->setValue(static_cast<int>(std::lround(st.sensitivity * 10)));
-  auto* part_box = find_widget<QComboBox>("qtAvatarPartComboBox");
+  auto* part_box = view::find_widget<QComboBox>(widget_name::body_part_box);
   if (part_box && st.part_index >= 0 && st.part_index < part_box->count())
     part_box->setCurrentIndex(static_cast<int>(st.part_index));
 }

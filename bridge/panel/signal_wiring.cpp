@@ -9,7 +9,7 @@
 #include "capture/capture_control.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
-#include "panel/panel_widgets.h"
+#include "state/panel_view.h"
 #include "stream/link.h"
 
 namespace orvinta::panel {
@@ -23,7 +23,7 @@ auto slot(Handler handler) {
 }
 
 void wire_index_box(const char* name, void (*handler)(long)) {
-  QObject::connect(&require_widget<QComboBox>(name),
+  QObject::connect(&view::require_widget<QComboBox>(name),
                    QOverload<int>::of(&QComboBox::currentIndexChanged),
                    slot([handler](int index) { handler(index); }));
 }
@@ -31,18 +31,20 @@ void wire_index_box(const char* name, void (*handler)(long)) {
 }  // namespace
 
 void wire_panel_signals() {
-  QObject::connect(&require_widget<QAbstractSlider>("qtSlider"), &QAbstractSlider::valueChanged,
-                   slot(on_value_change));
-  QObject::connect(&require_widget<QCheckBox>("qtFacecapBtn"), &QCheckBox::stateChanged,
-                   slot(on_facecap_change));
-  QObject::connect(&require_widget<QAbstractButton>("qtConnectBtn"), &QAbstractButton::clicked,
-                   slot([](bool) { stream::do_connect(); }));
-  QObject::connect(&require_widget<QAbstractButton>("qtStartBtn"), &QAbstractButton::clicked,
-                   slot([](bool) { capture::trigger_mocap(); }));
-  wire_index_box("qtAvatarsComboBox", on_avatar_change);
-  wire_index_box("qtAvatarPartComboBox", on_part_change);
-  for (int part_id = 0; part_id < static_cast<int>(std::size(kFacePartBoxes)); ++part_id) {
-    QObject::connect(&require_widget<QCheckBox>(kFacePartBoxes[part_id]), &QCheckBox::stateChanged,
+  QObject::connect(&view::require_widget<QAbstractSlider>(widget_name::sensitivity_slider),
+                   &QAbstractSlider::valueChanged, slot(on_value_change));
+  QObject::connect(&view::require_widget<QCheckBox>(widget_name::face_capture_switch),
+                   &QCheckBox::stateChanged, slot(on_facecap_change));
+  QObject::connect(&view::require_widget<QAbstractButton>(widget_name::connect_button),
+                   &QAbstractButton::clicked, slot([](bool) { stream::do_connect(); }));
+  QObject::connect(&view::require_widget<QAbstractButton>(widget_name::start_button),
+                   &QAbstractButton::clicked, slot([](bool) { capture::trigger_mocap(); }));
+  wire_index_box(widget_name::avatar_box, on_avatar_change);
+  wire_index_box(widget_name::body_part_box, on_part_change);
+  for (int part_id = 0; part_id < static_cast<int>(std::size(widget_name::face_part_boxes));
+       ++part_id) {
+    QObject::connect(&view::require_widget<QCheckBox>(widget_name::face_part_boxes[part_id]),
+                     &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }
 }

@@ -5,12 +5,10 @@
 #include <charconv>
 #include <vector>
 
-#include "capture/capture_control.h"
 #include "host/python_runtime.h"
 #include "host/tcp_callback.h"
-#include "panel/log_view.h"
-#include "panel/panel_widgets.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
 #include "stream/data_received.h"
 
 namespace orvinta::stream {
@@ -60,9 +58,9 @@ void ensure_callback_registered(BridgeState& st) {
 
 }  // namespace
 
-py::object define_network_callback_class() {
+py::object define_network_callback_class(std::function<void(bool)> on_status_changed) {
   callback_class() = host::define_tcp_callback_class(
-      "NetworkEventCallback", {on_status_changed, on_fail_message, on_data_received});
+      "NetworkEventCallback", {std::move(on_status_changed), on_fail_message, on_data_received});
   return callback_class();
 }
 
@@ -70,10 +68,10 @@ void do_connect() {
   auto& st = state();
   if (st.tcp_client.IsConnected()) {
     st.tcp_client.Disconnect();
-    panel::show_log("Disconnected to server");
+    view::show_log("Disconnected to server");
     return;
   }
-  const auto* server_field = panel::find_widget<QLineEdit>("qtServerEdit");
+  const auto* server_field = view::find_widget<QLineEdit>(widget_name::server_edit);
   if (!server_field) return;
   st.tcp_client.SetMaximumDataCount(100);
   ensure_callback_registered(st);
@@ -83,29 +81,28 @@ void do_connect() {
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   st.tcp_client.Connect(ip_port[0], port);
-  panel::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
+  view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }
 
 void show_link_up() {
-  if (auto* connect_button = panel::find_widget<QAbstractButton>("qtConnectBtn"))
+  if (auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button))
     connect_button->setText(QStringLiteral("Disconnect"));
 }
 
-void on_status_changed(bool is_connected) {
+LinkChange update_link_status(bool is_connected) {
   auto& st = state();
   // A line the link cut off will never be finished.
   if (!is_connected) st.decoder.reset();
-  panel::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
-  auto* connect_button = panel::find_widget<QAbstractButton>("qtConnectBtn");
-  if (!connect_button) return;
+  view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
+  auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button);
+  if (!connect_button) return LinkChange::Unshown;
+  st.connected = is_connected;
   if (is_connected) {
-    st.connected = true;
     show_link_up();
-    return;
+    return LinkChange::Up;
   }
-  st.connected = false;
   connect_button->setText(QStringLiteral("Connect"));
-  if (st.do_mocap) capture::stop_mocap();
+  return LinkChange::Down;
 }
 
 void on_fail_message(const std::string& fail_message) {

@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <functional>
 #include <string>
 
 namespace orvinta::stream {
@@ -11,14 +12,21 @@ namespace orvinta::stream {
 // "host:port".
 void do_connect();
 
-// The callback class NetworkEventCallback, defined once at module load.
-pybind11::object define_network_callback_class();
+// The callback class NetworkEventCallback, defined once at module load; its
+// status notification runs `on_status_changed`.
+pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed);
 
 // The connect button's text while the link is up.
 void show_link_up();
 
-// Its notifications.
-void on_status_changed(bool is_connected);
+// What a status notification did: without a panel to show it, the link's
+// flag is left as it was.
+enum class LinkChange { Unshown, Up, Down };
+// The link's part of a status notification: the log line, the flag `connected`
+// and the connect button.
+LinkChange update_link_status(bool is_connected);
+
+// The other notifications.
 void on_fail_message(const std::string& fail_message);
 
 }  // namespace orvinta::stream

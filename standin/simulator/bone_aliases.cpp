@@ -21,29 +21,36 @@ struct AliasRow {
 const AliasRow alias_rows[] = {
     {"hips", {"hip", "pelvis", "root"}},
     {"{s}upleg",
-     {"{s}thigh", "{s}upperleg", "{s}hip", "{c}thigh", "{c}upleg", "{c}hip", "thigh{c}"}},
-    {"{s}leg", {"{s}knee", "{s}shin", "{s}lowerleg", "{c}shin", "{c}knee", "{c}leg", "calf{c}"}},
-    {"{s}foot", {"{s}ankle", "{c}foot", "{c}ankle", "foot{c}"}},
-    {"spine", {"ab", "abdomen", "lowerback", "spine01"}},
-    {"spine1", {"spine02"}},
-    {"spine2", {"chest", "spine03"}},
-    {"spine3", {"upperchest", "chest2"}},
-    {"neck", {"neck1", "neck01"}},
-    {"head", {}},
+     {"{s}thigh", "{s}upperleg", "{s}hip", "{c}thigh", "{c}upleg", "{c}upperleg", "{c}hip",
+      "thigh{c}", "upperleg{c}"}},
+    {"{s}leg",
+     {"{s}knee", "{s}shin", "{s}lowerleg", "{s}calf", "{c}shin", "{c}knee", "{c}leg", "{c}lowerleg",
+      "{c}calf", "calf{c}", "lowerleg{c}", "shin{c}"}},
+    {"{s}foot", {"{s}ankle", "{c}foot", "{c}ankle", "foot{c}", "ankle{c}"}},
+    {"spine", {"ab", "abdomen", "lowerback", "spine01", "torso", "spinelower"}},
+    {"spine1", {"spine02", "spinemiddle"}},
+    {"spine2", {"chest", "spine03", "spineupper"}},
+    {"spine3", {"upperchest", "chest2", "spine04"}},
+    {"neck", {"neck01", "neck1", "necklower"}},
+    {"head", {"skull"}},
     {"{s}shoulder",
      {"{s}collar", "{s}clavicle", "{c}collar", "{c}clavicle", "clavicle{c}", "{s}shoulder",
       "{c}shoulder"}},
     {"{s}arm",
-     {"{s}upperarm", "{c}uparm", "{c}humerus", "upperarm{c}", "{s}shoulder", "{c}shoulder"}},
-    {"{s}forearm", {"{s}elbow", "{s}lowerarm", "{c}forearm", "{c}elbow", "lowerarm{c}"}},
-    {"{s}hand", {"{s}wrist", "{c}hand", "{c}wrist", "hand{c}"}},
+     {"{s}upperarm", "{s}uparm", "{c}uparm", "{c}upperarm", "{c}humerus", "{c}arm", "upperarm{c}",
+      "{s}shoulder", "{c}shoulder"}},
+    {"{s}forearm",
+     {"{s}elbow", "{s}lowerarm", "{c}forearm", "{c}elbow", "{c}lowerarm", "lowerarm{c}",
+      "forearm{c}"}},
+    {"{s}hand", {"{s}wrist", "{c}hand", "{c}wrist", "hand{c}", "wrist{c}"}},
     {"{s}handthumb1", {"{s}thumb1", "{c}thumb", "{s}thumb"}},
     {"{s}handthumb2", {"{s}thumb2"}},
     {"{s}handthumb3", {"{s}thumb3"}},
     {"{s}handindex1", {"{s}index1"}},
     {"{s}handindex2", {"{s}index2"}},
     {"{s}handindex3", {"{s}index3"}},
-    {"{s}handmiddle1", {"{s}middle1", "{c}fingers", "{s}fingers"}},
+    {"{s}handmiddle1",
+     {"{s}middle1", "{c}fingers", "{s}fingers", "{s}fingerbase", "{c}fingerbase"}},
     {"{s}handmiddle2", {"{s}middle2"}},
     {"{s}handmiddle3", {"{s}middle3"}},
     {"{s}handring1", {"{s}ring1"}},
@@ -53,6 +60,10 @@ const AliasRow alias_rows[] = {
     {"{s}handpinky2", {"{s}pinky2", "{s}little2"}},
     {"{s}handpinky3", {"{s}pinky3", "{s}little3"}},
 };
+
+// The toes of a foot, which the stream has no bone for.
+constexpr std::string_view toe_aliases[] = {"{s}toebase", "{s}toes", "{s}toe", "{c}toebase",
+                                            "{c}toes",    "{c}toe",  "toe{c}", "toes{c}"};
 
 std::string expand(std::string_view pattern, std::string_view side) {
   std::string out;
@@ -84,6 +95,19 @@ std::vector<std::string> candidates(std::string_view bone) {
   return names;
 }
 
+std::vector<std::string> joint_names(const BvhClip& clip) {
+  std::vector<std::string> names;
+  for (const BvhJoint& joint : clip.joints) names.push_back(normalised_joint_name(joint.name));
+  return names;
+}
+
+bool below(const BvhClip& clip, std::size_t joint, int ancestor) {
+  for (int j = clip.joints[joint].parent; j >= 0;
+       j = clip.joints[static_cast<std::size_t>(j)].parent)
+    if (j == ancestor) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string normalised_joint_name(std::string_view name) {
@@ -97,9 +121,27 @@ std::string normalised_joint_name(std::string_view name) {
   return out;
 }
 
+std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
+                                               const std::array<int, tables::kBoneCount>& match) {
+  const std::vector<std::string> names = joint_names(clip);
+  std::array<int, tables::kBoneCount> toes;
+  toes.fill(-1);
+  for (std::string_view side : {"right", "left"}) {
+    const std::string foot = std::string(side) + "foot";
+    for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+      if (tables::bone_records[b].name != foot || match[b] < 0) continue;
+      for (std::string_view alias : toe_aliases) {
+        const std::string wanted = expand(alias, side);
+        for (std::size_t j = 0; j < names.size() && toes[b] < 0; ++j)
+          if (names[j] == wanted && below(clip, j, match[b])) toes[b] = static_cast<int>(j);
+      }
+    }
+  }
+  return toes;
+}
+
 std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip) {
-  std::vector<std::string> names;
-  for (const BvhJoint& joint : clip.joints) names.push_back(normalised_joint_name(joint.name));
+  const std::vector<std::string> names = joint_names(clip);
   std::vector<bool> taken(clip.joints.size(), false);
   std::array<int, tables::kBoneCount> match;
   match.fill(-1);

@@ -19,4 +19,10 @@ std::string normalised_joint_name(std::string_view name);
 // (the bone is then held at rest). A joint drives at most one bone.
 std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip);
 
+// For each matched foot, the file's toe joint below it ("LeftToeBase",
+// "RightToes", "l_toe"); -1 elsewhere. The stream has no toe bones: the toes
+// only give the foot its direction.
+std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
+                                               const std::array<int, tables::kBoneCount>& match);
+
 }  // namespace orvinta::sim

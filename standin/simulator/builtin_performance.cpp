@@ -117,14 +117,14 @@ constexpr Motion body_motions[] = {
 constexpr std::string_view finger_names[] = {"index", "middle", "ring", "pinky"};
 constexpr double finger_joint_weight[] = {0.8, 1.0, 0.7};
 
-// Bone names are short; a fixed buffer keeps the lookup free of allocation.
+// -1 for a name the skeleton lacks.
 int bone_index(std::string_view name) {
-  for (std::size_t i = 0; i < tables::kBoneCount; ++i)
-    if (tables::bone_records[i].name == name) return static_cast<int>(i);
-  return -1;
+  const std::size_t bone = tables::bone_index(name);
+  return bone < tables::kBoneCount ? static_cast<int>(bone) : -1;
 }
 
 // "rightarm" -> "leftarm": the left bones have the same names after the side.
+// Bone names are short; a fixed buffer keeps the lookup free of allocation.
 int mirror_index(std::string_view right_name) {
   if (!right_name.starts_with("right")) return -1;
   char buffer[40] = "left";

@@ -28,6 +28,7 @@ struct BvhClip {
   std::size_t frame_count = 0;
   double frame_time = 0.0;     // seconds
   std::vector<double> motion;  // frame_count rows of channel_count values
+  std::string warning;         // what was forgiven while reading, if anything
 
   std::span<const double> frame(std::size_t f) const {
     return std::span<const double>(motion).subspan(f * channel_count, channel_count);

@@ -10,6 +10,14 @@ struct ParseError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A piece of the file as a message quotes it: a CSV read as BVH is one long token.
+constexpr std::size_t kQuotedLength = 80;
+std::string quoted(std::string_view text) {
+  if (text.size() <= kQuotedLength) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kQuotedLength)) + "...' (" + std::to_string(text.size()) +
+         " characters)";
+}
+
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
@@ -33,7 +41,7 @@ class Cursor {
 
   void expect(std::string_view word) {
     const std::string_view got = token();
-    if (got != word) fail("expected '" + std::string(word) + "', found '" + std::string(got) + "'");
+    if (got != word) fail("expected '" + std::string(word) + "', found " + quoted(got));
   }
 
   double number() {
@@ -43,7 +51,7 @@ class Cursor {
     if (!t.empty() && t.front() == '+') ++first;
     auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-      fail("expected a number, found '" + std::string(t) + "'");
+      fail("expected a number, found " + quoted(t));
     return value;
   }
 
@@ -83,7 +91,7 @@ BvhChannel channel_of(Cursor& in) {
   const std::string_view t = in.token();
   for (const ChannelName& c : channel_names)
     if (c.text == t) return c.channel;
-  in.fail("unknown channel '" + std::string(t) + "'");
+  in.fail("unknown channel " + quoted(t));
 }
 
 void read_offset(Cursor& in, BvhJoint& joint) {
@@ -124,7 +132,7 @@ void read_joint_body(Cursor& in, BvhClip& clip, int index) {
     const std::string_view keyword = in.token();
     if (keyword == "}") return;
     if (keyword != "JOINT" && keyword != "End")
-      in.fail("expected JOINT, End Site or '}', found '" + std::string(keyword) + "'");
+      in.fail("expected JOINT, End Site or '}', found " + quoted(keyword));
     read_child(in, clip, index, keyword);
   }
 }
@@ -142,9 +150,17 @@ void read_motion(Cursor& in, BvhClip& clip) {
   const std::size_t total = clip.frame_count * clip.channel_count;
   clip.motion.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
-    if (in.at_end())
-      in.fail("motion ends after " + std::to_string(i / clip.channel_count) + " of " +
-              std::to_string(clip.frame_count) + " frames");
+    if (in.at_end()) {
+      // A capture cut short still plays the frames it has.
+      const std::size_t whole = clip.channel_count ? i / clip.channel_count : 0;
+      if (whole == 0) in.fail("motion ends before its first frame");
+      clip.warning = "motion ends after " + std::to_string(whole) + " of " +
+                     std::to_string(clip.frame_count) + " frames; playing those " +
+                     std::to_string(whole);
+      clip.frame_count = whole;
+      clip.motion.resize(whole * clip.channel_count);
+      return;
+    }
     clip.motion.push_back(in.number());
   }
   // Values past the header's frame count are ignored: some exporters write a

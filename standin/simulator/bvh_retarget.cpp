@@ -1,7 +1,10 @@
 #include "simulator/bvh_retarget.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "coordinate_basis.h"
+#include "end_sites.h"
 #include "simulator/bone_aliases.h"
 #include "simulator/rotation.h"
 
@@ -10,16 +13,22 @@ namespace {
 
 constexpr std::size_t kBones = tables::kBoneCount;
 constexpr std::size_t kBlock = tables::kBlockSize;
+const QVector3D kUp(0, 1, 0), kFront(0, 0, 1);
+
+using standin::AxisMap;
 
 std::array<int, kBones> bone_parents() {
   std::array<int, kBones> parents;
   for (std::size_t b = 0; b < kBones; ++b) {
-    parents[b] = -1;
-    for (std::size_t p = 0; p < b; ++p)
-      if (tables::bone_records[p].name == tables::bone_records[b].parent)
-        parents[b] = static_cast<int>(p);
+    const std::size_t parent = tables::bone_index(tables::bone_records[b].parent);
+    parents[b] = parent < kBones ? static_cast<int>(parent) : -1;
   }
   return parents;
+}
+
+QVector3D t_pose_offset(std::size_t bone) {
+  const double* block = tables::t_pose_data.data() + bone * kBlock;
+  return QVector3D(block[0], block[1], block[2]);
 }
 
 QQuaternion t_pose_rotation(std::size_t bone) {
@@ -27,40 +36,71 @@ QQuaternion t_pose_rotation(std::size_t bone) {
   return quaternion_of({block[3], block[4], block[5]});
 }
 
-// Rest positions of the joints relative to the root, in file units.
-std::vector<QVector3D> rest_positions(const BvhClip& clip) {
-  std::vector<QVector3D> out(clip.joints.size());
-  for (std::size_t j = 1; j < clip.joints.size(); ++j) {
-    const auto& o = clip.joints[j].offset;
-    out[j] = out[static_cast<std::size_t>(clip.joints[j].parent)] + QVector3D(o[0], o[1], o[2]);
-  }
-  return out;
-}
-
-// The file's hip height: the root's height in the first frame, or the depth of
-// the lowest joint below the root when the root's translation is not a height.
-double file_hip_height(const BvhClip& clip, const std::vector<QVector3D>& rest) {
-  const double first = joint_translation(clip.joints[0], clip.frame(0)).y();
-  if (first > 0.0) return first;
-  double lowest = 0.0;
-  for (const QVector3D& p : rest) lowest = std::min<double>(lowest, p.y());
-  return -lowest > 0.0 ? -lowest : 1.0;
-}
-
-// The stream's skeleton has its right side on +x.
-bool faces_other_way(const std::array<int, kBones>& match, const std::vector<QVector3D>& rest) {
-  for (std::string_view left : {"leftupleg", "leftarm", "leftshoulder"}) {
-    for (std::size_t b = 0; b < kBones; ++b) {
-      if (tables::bone_records[b].name != left || match[b] < 0) continue;
-      const float x = rest[static_cast<std::size_t>(match[b])].x();
-      if (x != 0.0f) return x > 0.0f;
+// The stream's T-pose in the world, hips where the T-pose stands them.
+standin::RestPose stream_rest_pose(const std::array<int, kBones>& parents) {
+  standin::RestPose rest;
+  for (std::size_t b = 0; b < kBones; ++b) {
+    rest.names.emplace_back(tables::bone_records[b].name);
+    rest.parents.push_back(parents[b]);
+    if (parents[b] < 0) {
+      rest.positions.push_back(t_pose_offset(b));
+      rest.rotations.push_back(t_pose_rotation(b));
+      continue;
     }
+    const auto p = static_cast<std::size_t>(parents[b]);
+    rest.positions.push_back(rest.positions[p] + rest.rotations[p].rotatedVector(t_pose_offset(b)));
+    rest.rotations.push_back(rest.rotations[p] * t_pose_rotation(b));
   }
+  return rest;
+}
+
+// The file's joints posed in one frame (rest pose: every rotation zero).
+struct FilePose {
+  std::vector<QQuaternion> rotations;
+  std::vector<QVector3D> positions;
+};
+
+FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
+  FilePose pose;
+  pose.rotations.resize(clip.joints.size());
+  pose.positions.resize(clip.joints.size());
+  for (std::size_t j = 0; j < clip.joints.size(); ++j) {
+    const BvhJoint& joint = clip.joints[j];
+    const QQuaternion local = row.empty() ? QQuaternion() : joint_rotation(joint, row);
+    if (joint.parent < 0) {
+      pose.rotations[j] = local;
+      pose.positions[j] = row.empty() ? QVector3D() : joint_translation(joint, row);
+      continue;
+    }
+    const auto p = static_cast<std::size_t>(joint.parent);
+    const auto& o = joint.offset;
+    pose.rotations[j] = pose.rotations[p] * local;
+    pose.positions[j] =
+        pose.positions[p] + pose.rotations[p].rotatedVector(QVector3D(o[0], o[1], o[2]));
+  }
+  return pose;
+}
+
+bool descends_from(const BvhClip& clip, int joint, int ancestor) {
+  for (int j = joint; j >= 0; j = clip.joints[static_cast<std::size_t>(j)].parent)
+    if (j == ancestor) return j != joint;
   return false;
 }
 
-// The bone whose place gives a bone's direction: its first child, except that a
-// hand points along its middle finger (the in-hand bones sit near the wrist).
+// Follows first children to the end of the file's chain (a tip or End Site).
+int chain_end(const BvhClip& clip, int joint) {
+  for (;;) {
+    int child = -1;
+    for (std::size_t c = static_cast<std::size_t>(joint) + 1; c < clip.joints.size() && child < 0;
+         ++c)
+      if (clip.joints[c].parent == joint) child = static_cast<int>(c);
+    if (child < 0) return joint;
+    joint = child;
+  }
+}
+
+// The bone a bone's direction is taken towards: its first child, except that
+// a hand points along its middle finger (the in-hand bones sit at the wrist).
 std::array<int, kBones> aim_bones(const std::array<int, kBones>& parents) {
   std::array<int, kBones> aim;
   aim.fill(-1);
@@ -69,69 +109,111 @@ std::array<int, kBones> aim_bones(const std::array<int, kBones>& parents) {
   for (std::size_t b = 0; b < kBones; ++b) {
     const std::string_view name = tables::bone_records[b].name;
     if (name.ends_with("hand")) {
-      const std::string middle = std::string(name) + "middle1";
-      for (std::size_t c = 0; c < kBones; ++c)
-        if (tables::bone_records[c].name == middle) aim[b] = static_cast<int>(c);
+      const std::size_t middle = tables::bone_index(std::string(name) + "middle1");
+      if (middle < kBones) aim[b] = static_cast<int>(middle);
     }
   }
-  aim[0] = -1;  // the hips' children spread out; no one direction
+  // The hips' children spread out: the hips point up the spine.
+  aim[0] = static_cast<int>(tables::bone_index("spine"));
   return aim;
 }
 
-// Rest places of the stream's bones, in centimetres from the hips.
-std::array<QVector3D, kBones> stream_rest_positions(const std::array<int, kBones>& parents,
-                                                    const std::array<QQuaternion, kBones>& world) {
-  std::array<QVector3D, kBones> out;
-  for (std::size_t b = 1; b < kBones; ++b) {
-    const double* o = tables::t_pose_data.data() + b * kBlock;
-    const auto p = static_cast<std::size_t>(parents[b]);
-    out[b] = out[p] + world[p].rotatedVector(QVector3D(o[0], o[1], o[2]));
-  }
-  return out;
-}
+// Which way a matched bone points: along the file's segment between two joints.
+struct Aim {
+  QVector3D file_rest;     // the segment's rest direction, in the stream's frame
+  int from = -1, to = -1;  // -1: the bone takes the file joint's rotation as it is
+};
 
-// Direction of a joint in the file's rest pose: towards the joint that drives
-// the aim bone, or else along its first child with a length.
-QVector3D file_direction(const BvhClip& clip, const std::vector<QVector3D>& rest, int joint,
-                         int aim_joint) {
-  if (aim_joint >= 0)
-    return rest[static_cast<std::size_t>(aim_joint)] - rest[static_cast<std::size_t>(joint)];
-  for (int j = joint;;) {
-    int child = -1;
-    for (std::size_t c = static_cast<std::size_t>(j) + 1; c < clip.joints.size() && child < 0; ++c)
-      if (clip.joints[c].parent == j) child = static_cast<int>(c);
-    if (child < 0) return {};
-    const QVector3D step =
-        rest[static_cast<std::size_t>(child)] - rest[static_cast<std::size_t>(joint)];
-    if (step.lengthSquared() > 1e-8f) return step;
-    j = child;
-  }
+// The nearest joint above `joint` that lies elsewhere at rest.
+int distinct_ancestor(const BvhClip& clip, const std::vector<QVector3D>& rest, int joint) {
+  const auto at = static_cast<std::size_t>(joint);
+  for (int j = clip.joints[at].parent; j >= 0; j = clip.joints[static_cast<std::size_t>(j)].parent)
+    if ((rest[static_cast<std::size_t>(j)] - rest[at]).lengthSquared() > 1e-8f) return j;
+  return -1;
 }
 
 struct Retargeter {
+  explicit Retargeter(const BvhClip& c) : clip(c), match(match_bones(c)) {}
+
   const BvhClip& clip;
   std::array<int, kBones> match;
   std::array<int, kBones> parents = bone_parents();
-  std::array<QQuaternion, kBones> rest_world;
+  standin::RestPose rest = stream_rest_pose(parents);
+  std::vector<QVector3D> tips = standin::end_site_offsets(rest, kUp, kFront);
+  AxisMap to_stream = standin::file_to_stream();
+  std::array<Aim, kBones> aims;
   // Turns each bone from its rest direction to the file's rest direction, so
   // that a file whose rest pose is not this T-pose still plays its poses.
   std::array<QQuaternion, kBones> rest_fix;
-  QQuaternion turn;  // identity, or half a turn about y
   QVector3D first_root;
   double scale = 1.0;
 
-  std::vector<QQuaternion> joint_world(std::span<const double> row) const {
-    std::vector<QQuaternion> world(clip.joints.size());
-    for (std::size_t j = 0; j < clip.joints.size(); ++j) {
-      const QQuaternion local = joint_rotation(clip.joints[j], row);
-      const int parent = clip.joints[j].parent;
-      world[j] = parent < 0 ? local : world[static_cast<std::size_t>(parent)] * local;
+  // The stream's rest direction of bone b and the file joint it aims at: the
+  // next matched bone down its chain, or else the chain's tip.
+  std::pair<QVector3D, int> aim_target(std::size_t b, const std::array<int, kBones>& aim,
+                                       const std::array<int, kBones>& toes) const {
+    int a = aim[b], last = static_cast<int>(b);
+    while (a >= 0 && match[static_cast<std::size_t>(a)] < 0) {
+      last = a;
+      a = aim[static_cast<std::size_t>(a)];
     }
-    return world;
+    const QVector3D from = rest.positions[b];
+    if (a >= 0) {
+      const int joint = match[static_cast<std::size_t>(a)];
+      return {rest.positions[static_cast<std::size_t>(a)] - from,
+              descends_from(clip, joint, match[b]) ? joint : -1};
+    }
+    const auto leaf = static_cast<std::size_t>(last);
+    const QVector3D tip = rest.positions[leaf] + rest.rotations[leaf].rotatedVector(tips[leaf]);
+    const int joint = toes[b] >= 0 ? toes[b] : chain_end(clip, match[b]);
+    return {tip - from, joint == match[b] ? -1 : joint};
   }
 
-  BodyValues frame(std::span<const double> row) const {
-    const std::vector<QQuaternion> joints = joint_world(row);
+  void align_rest_poses() {
+    const std::vector<QVector3D> file = file_pose(clip, {}).positions;
+    const std::array<int, kBones> aim = aim_bones(parents);
+    const std::array<int, kBones> toes = match_toes(clip, match);
+    for (std::size_t b = 0; b < kBones; ++b) {
+      if (match[b] < 0) continue;
+      const auto [mine, joint] = aim_target(b, aim, toes);
+      if (joint < 0 || mine.lengthSquared() < 1e-8f) continue;
+      int from = match[b], to = joint;
+      // The file's next joint sits in the same place (CMU's Neck on Spine1):
+      // its segment carries on the one that leads into this joint.
+      if ((file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)])
+              .lengthSquared() < 1e-8f) {
+        to = from;
+        from = distinct_ancestor(clip, file, to);
+        if (from < 0) continue;
+      }
+      const QVector3D along =
+          to_stream.map(file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)]);
+      aims[b] = {along.normalized(), from, to};
+      rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), along.normalized());
+    }
+  }
+
+  // World rotation of a matched bone: the file joint's turn from rest applied
+  // to the bone's (aligned) rest orientation, then swung onto the file's
+  // segment, which joints the stream lacks may have turned further.
+  QQuaternion bone_world(std::size_t b, const FilePose& file) const {
+    const auto j = static_cast<std::size_t>(match[b]);
+    const QQuaternion turn = to_stream.map(file.rotations[j]);
+    QQuaternion world = turn * rest_fix[b] * rest.rotations[b];
+    const Aim& aim = aims[b];
+    if (aim.from >= 0) {
+      const QVector3D now = turn.rotatedVector(aim.file_rest);
+      const QVector3D wanted = to_stream.map(file.positions[static_cast<std::size_t>(aim.to)] -
+                                             file.positions[static_cast<std::size_t>(aim.from)]);
+      if (wanted.lengthSquared() > 1e-8f)
+        world = QQuaternion::rotationTo(now, wanted.normalized()) * world;
+    }
+    return world.normalized();
+  }
+
+  // One frame, and its lowest foot point with the hips unshifted.
+  std::pair<BodyValues, QVector3D> frame(std::span<const double> row) const {
+    const FilePose file = file_pose(clip, row);
     BodyValues body = tables::t_pose_data;
     std::array<QQuaternion, kBones> world;
     for (std::size_t b = 0; b < kBones; ++b) {
@@ -141,35 +223,108 @@ struct Retargeter {
         world[b] = parent_world * t_pose_rotation(b);
         continue;
       }
-      const QQuaternion delta =
-          turn * joints[static_cast<std::size_t>(match[b])] * turn.conjugated();
-      world[b] = (delta * rest_fix[b] * rest_world[b]).normalized();
+      world[b] = bone_world(b, file);
       const EulerAngles a = angles_of(parent_world.conjugated() * world[b]);
       double* block = body.data() + b * kBlock;
       block[3] = a.x;
       block[4] = a.y;
       block[5] = a.z;
     }
-    const QVector3D moved = turn.rotatedVector(joint_translation(clip.joints[0], row) - first_root);
-    body[0] += moved.x() * scale;
-    body[1] += moved.y() * scale;
-    body[2] += moved.z() * scale;
-    return body;
+    const QVector3D root = to_stream.map(file.positions[0]);
+    const QVector3D moved = (root - first_root) * static_cast<float>(scale);
+    body[0] += moved.x();
+    body[1] = root.y() * scale;
+    body[2] += moved.z();
+    return {body, lowest_foot_point(body, world)};
+  }
+
+  // The feet's soles: the toes' tip and the floor point under the ankle.
+  QVector3D lowest_foot_point(const BodyValues& body,
+                              const std::array<QQuaternion, kBones>& world) const {
+    std::array<QVector3D, kBones> at;
+    at[0] = QVector3D(body[0], body[1], body[2]);
+    QVector3D lowest(0, 1e30f, 0);
+    for (std::size_t b = 1; b < kBones; ++b) {
+      const auto p = static_cast<std::size_t>(parents[b]);
+      at[b] = at[p] + world[p].rotatedVector(t_pose_offset(b));
+      if (!tables::bone_records[b].name.ends_with("foot")) continue;
+      const QVector3D heel = rest.rotations[b].inverted().rotatedVector(
+          -QVector3D::dotProduct(rest.positions[b], kUp) * kUp);
+      for (const QVector3D& local : {tips[b], heel}) {
+        const QVector3D point = at[b] + world[b].rotatedVector(local);
+        if (point.y() < lowest.y()) lowest = point;
+      }
+    }
+    return lowest;
   }
 };
 
-void align_rest_poses(Retargeter& r, const std::vector<QVector3D>& rest) {
-  const std::array<int, kBones> aim = aim_bones(r.parents);
-  const std::array<QVector3D, kBones> ours = stream_rest_positions(r.parents, r.rest_world);
-  for (std::size_t b = 0; b < kBones; ++b) {
-    if (r.match[b] < 0 || aim[b] < 0) continue;
-    const auto a = static_cast<std::size_t>(aim[b]);
-    const QVector3D file =
-        r.turn.rotatedVector(file_direction(r.clip, rest, r.match[b], r.match[a]));
-    const QVector3D mine = ours[a] - ours[b];
-    if (file.lengthSquared() < 1e-8f || mine.lengthSquared() < 1e-8f) continue;
-    r.rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), file.normalized());
+// Hip to knee to ankle, averaged over the legs the file has.
+double leg_length(const std::array<int, kBones>& match, const std::vector<QVector3D>& at) {
+  double total = 0;
+  int legs = 0;
+  for (std::string_view side : {"left", "right"}) {
+    const std::string s(side);
+    const int hip = match[tables::bone_index(s + "upleg")],
+              knee = match[tables::bone_index(s + "leg")],
+              ankle = match[tables::bone_index(s + "foot")];
+    if (hip < 0 || knee < 0 || ankle < 0) continue;
+    total += (at[static_cast<std::size_t>(knee)] - at[static_cast<std::size_t>(hip)]).length() +
+             (at[static_cast<std::size_t>(ankle)] - at[static_cast<std::size_t>(knee)]).length();
+    ++legs;
   }
+  return legs > 0 ? total / legs : 0.0;
+}
+
+// The stream's skeleton has its left side on -x once mirrored; a file whose
+// left side ends up on +x faces -z.
+bool faces_other_way(const std::array<int, kBones>& match,
+                     const std::vector<QVector3D>& stream_rest) {
+  for (std::string_view left : {"leftupleg", "leftarm", "leftshoulder"}) {
+    const int joint = match[tables::bone_index(left)];
+    if (joint < 0) continue;
+    const float x = stream_rest[static_cast<std::size_t>(joint)].x();
+    if (x != 0.0f) return x > 0.0f;
+  }
+  return false;
+}
+
+constexpr std::string_view kMainBones[] = {
+    "hips",        "spine",      "neck",          "head",      "leftupleg",    "leftleg",
+    "leftfoot",    "rightupleg", "rightleg",      "rightfoot", "leftshoulder", "leftarm",
+    "leftforearm", "lefthand",   "rightshoulder", "rightarm",  "rightforearm", "righthand"};
+// Without these nothing recognisable plays.
+constexpr std::string_view kRequiredBones[] = {"hips",        "leftupleg", "leftleg",
+                                               "rightupleg",  "rightleg",  "leftarm",
+                                               "leftforearm", "rightarm",  "rightforearm"};
+
+void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
+  for (int m : match) out.matched_bones += m >= 0;
+  for (std::string_view bone : kMainBones)
+    if (match[tables::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
+  out.playable =
+      std::none_of(std::begin(kRequiredBones), std::end(kRequiredBones),
+                   [&](std::string_view bone) { return match[tables::bone_index(bone)] < 0; });
+}
+
+// The floor under a capture: where the feet rest when they stand still. A
+// performer may also jump or climb, so only the lowest of those rests count.
+double floor_height(const std::vector<QVector3D>& lowest, double frame_time) {
+  constexpr double kStillSpeed = 10.0;  // cm/s across the floor
+  constexpr double kRestBand = 3.0;     // cm above the lowest rests
+  std::vector<double> rests;
+  for (std::size_t f = 1; f < lowest.size(); ++f) {
+    const QVector3D step = lowest[f] - lowest[f - 1];
+    if (std::hypot(step.x(), step.z()) < kStillSpeed * frame_time) rests.push_back(lowest[f].y());
+  }
+  if (rests.empty())
+    for (const QVector3D& p : lowest) rests.push_back(p.y());
+  if (rests.empty()) return 0.0;
+  std::sort(rests.begin(), rests.end());
+  const double low = rests[rests.size() / 10];
+  const auto band_end = std::upper_bound(rests.begin(), rests.end(), low + kRestBand);
+  const auto band_begin = rests.begin() + static_cast<std::ptrdiff_t>(rests.size() / 10);
+  return *(band_begin + (band_end - band_begin) / 2);
 }
 
 }  // namespace
@@ -178,22 +333,43 @@ RetargetedClip retarget(const BvhClip& clip) {
   RetargetedClip out;
   out.frame_time = clip.frame_time;
   if (clip.joints.empty() || clip.frame_count == 0) return out;
-  const std::vector<QVector3D> rest = rest_positions(clip);
-  Retargeter r{clip, match_bones(clip), bone_parents(), {}, {}, QQuaternion(), QVector3D(), 1.0};
-  for (std::size_t b = 0; b < kBones; ++b) {
-    const QQuaternion parent = r.parents[b] < 0 ? QQuaternion() : r.rest_world[r.parents[b]];
-    r.rest_world[b] = parent * t_pose_rotation(b);
-    out.matched_bones += r.match[b] >= 0;
-  }
-  out.turned = faces_other_way(r.match, rest);
-  if (out.turned) r.turn = QQuaternion::fromAxisAndAngle(0, 1, 0, 180);
-  align_rest_poses(r, rest);
-  r.first_root = joint_translation(clip.joints[0], clip.frame(0));
-  r.scale = tables::t_pose_data[1] / file_hip_height(clip, rest);
+  Retargeter r(clip);
+  report_matches(out, r.match);
+  if (!out.playable) return out;
+
+  std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
+  for (QVector3D& p : file_rest) p = r.to_stream.map(p);
+  out.turned = faces_other_way(r.match, file_rest);
+  if (out.turned) r.to_stream = r.to_stream.then(standin::half_turn_about_up());
+  r.align_rest_poses();
+  r.first_root = r.to_stream.map(file_pose(clip, clip.frame(0)).positions[0]);
+  const double file_leg = leg_length(r.match, file_rest);
+  std::array<int, kBones> itself;
+  for (std::size_t b = 0; b < kBones; ++b) itself[b] = static_cast<int>(b);
+  const double stream_leg = leg_length(itself, r.rest.positions);
+  r.scale = file_leg > 0 ? stream_leg / file_leg : 1.0;
   out.scale = r.scale;
+
   out.frames.reserve(clip.frame_count);
-  for (std::size_t f = 0; f < clip.frame_count; ++f) out.frames.push_back(r.frame(clip.frame(f)));
+  std::vector<QVector3D> lowest;
+  lowest.reserve(clip.frame_count);
+  for (std::size_t f = 0; f < clip.frame_count; ++f) {
+    auto [body, foot] = r.frame(clip.frame(f));
+    out.frames.push_back(body);
+    lowest.push_back(foot);
+  }
+  out.floor_shift = -floor_height(lowest, clip.frame_time);
+  for (BodyValues& body : out.frames) body[1] += out.floor_shift;
   return out;
+}
+
+std::string match_report(const RetargetedClip& clip) {
+  std::string text =
+      "matched " + std::to_string(clip.matched_bones) + " of " + std::to_string(kBones) + " bones";
+  if (clip.unmatched_main.empty()) return text + "; every main bone found";
+  text += "; not found:";
+  for (const std::string& bone : clip.unmatched_main) text += " " + bone;
+  return text;
 }
 
 }  // namespace orvinta::sim

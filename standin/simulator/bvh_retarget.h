@@ -1,13 +1,17 @@
 // Turns a BVH clip into body frames of the stream's skeleton.
 //
-// Each matched joint's rotation away from the file's rest pose, taken in world
-// space, is applied to the bone's T-pose orientation; the bone's local angles
-// follow from its parent. Joints between matched ones (CMU's LowerBack or
-// LHipJoint) are thereby folded into the next matched bone, and unmatched bones
-// keep their T-pose angles. A file whose left side lies on +x faces the other
-// way than the stream's skeleton and is turned half round about y.
+// The file's joints are posed by forward kinematics and carried into the
+// stream's frame by the one conversion the stand-in has (a mirror, the file
+// being right-handed), plus half a turn about y for a file that faces -z.
+// Each matched joint's world rotation is applied to its bone's T-pose
+// orientation, then swung so the bone points where the file's segment points:
+// a joint without a counterpart (CMU's Neck1, LowerBack, a finger base) thus
+// passes its rotation on. Unmatched bones keep their T-pose angles. The hips
+// travel scaled by leg length against leg length and are set so that the
+// lowest foot rests on the floor.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "simulator/bvh_clip.h"
@@ -19,10 +23,16 @@ struct RetargetedClip {
   std::vector<BodyValues> frames;
   double frame_time = 0.0;
   int matched_bones = 0;
-  double scale = 1.0;  // file units to centimetres for the hip position
+  std::vector<std::string> unmatched_main;  // of hips, spine, neck, head and the limbs
+  bool playable = false;                    // hips and both arm and leg chains found
+  double scale = 1.0;                       // file units to centimetres for the hip position
+  double floor_shift = 0.0;                 // cm added to the hips' height to ground the feet
   bool turned = false;
 };
 
 RetargetedClip retarget(const BvhClip& clip);
+
+// "matched 23 of 59 bones; not found: spine3" and the like.
+std::string match_report(const RetargetedClip& clip);
 
 }  // namespace orvinta::sim

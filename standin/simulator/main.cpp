@@ -41,8 +41,12 @@ int main(int argc, char** argv) {
   auto options = orvinta::sim::read_options(parser);
   if (auto* error = std::get_if<QString>(&options)) return fail(*error);
   const auto& o = std::get<orvinta::sim::SimOptions>(options);
-  auto factory = orvinta::sim::make_source_factory(o);
+  orvinta::sim::SourceNotes notes;
+  auto factory = orvinta::sim::make_source_factory(o, &notes);
+  for (const std::string& warning : notes.warnings)
+    std::fprintf(stderr, "orvinta-capture-sim: warning: %s\n", warning.c_str());
   if (auto* error = std::get_if<std::string>(&factory)) return fail(QString::fromStdString(*error));
+  for (const std::string& line : notes.info) std::printf("%s\n", line.c_str());
 
   orvinta::sim::CaptureServer server(o, std::get<orvinta::sim::SourceFactory>(factory));
   server.set_stats_sink([](const std::string& line) {

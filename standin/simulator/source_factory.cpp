@@ -25,11 +25,17 @@ std::optional<std::string> read_file(const QString& path, std::string& error) {
   return file.readAll().toStdString();
 }
 
-std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::string text) {
+std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::string text,
+                                                     SourceNotes& notes) {
+  const std::string path = o.source_path.toStdString();
   auto parsed = parse_bvh(text);
-  if (auto* error = std::get_if<std::string>(&parsed))
-    return o.source_path.toStdString() + ": " + *error;
-  const RetargetedClip clip = retarget(std::get<BvhClip>(parsed));
+  if (auto* error = std::get_if<std::string>(&parsed)) return path + ": " + *error;
+  const BvhClip& source = std::get<BvhClip>(parsed);
+  if (!source.warning.empty()) notes.warnings.push_back(path + ": " + source.warning);
+  const RetargetedClip clip = retarget(source);
+  if (!clip.playable)
+    return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) + ")";
+  notes.info.push_back(path + ": " + match_report(clip));
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(clip.frames.size());
   for (const BodyValues& frame : clip.frames) lines->push_back(body_line(frame));
@@ -79,7 +85,9 @@ SourceFactory body_lines_source(std::shared_ptr<const std::vector<std::string>> 
   };
 }
 
-std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& o) {
+std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& o,
+                                                             SourceNotes* notes) {
+  SourceNotes ignored;
   const double body_rate = o.body_rate.value_or(kDefaultRate);
   if (o.source == SourceType::builtin) {
     if (!(body_rate > 0.0) && !(o.face_rate > 0.0))
@@ -89,7 +97,8 @@ std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& o
   std::string error;
   std::optional<std::string> text = read_file(o.source_path, error);
   if (!text) return error;
-  if (o.source == SourceType::bvh) return bvh_factory(o, std::move(*text));
+  if (o.source == SourceType::bvh)
+    return bvh_factory(o, std::move(*text), notes ? *notes : ignored);
   return stream_factory(o, *text);
 }
 

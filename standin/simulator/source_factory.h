@@ -10,8 +10,16 @@
 
 namespace orvinta::sim {
 
-// The factory, or a message for the user (unreadable or bad file, nothing to send).
-std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& options);
+// What preparing a source has to tell the user besides an error.
+struct SourceNotes {
+  std::vector<std::string> info;      // how a BVH file's joints were matched
+  std::vector<std::string> warnings;  // what was forgiven in the file
+};
+
+// The factory, or a message for the user (unreadable or bad file, a skeleton
+// without hips or limbs the simulator recognises, nothing to send).
+std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& options,
+                                                             SourceNotes* notes = nullptr);
 
 // Each source type on its own, for callers that hold the data already.
 SourceFactory builtin_source(double body_rate, double face_rate);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "harness.h"
+#include "python_error.h"
 
 namespace orvinta::testing {
 namespace {
@@ -164,12 +165,7 @@ TEST(selection, index_counts_from_the_end_and_past_the_end_is_an_error) {
   EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 132);
 
   clear_journal();
-  try {
-    bridge_attr("on_avatar_change")(3);
-    FAIL() << "no error";
-  } catch (py::error_already_set& e) {
-    EXPECT_TRUE(e.matches(PyExc_IndexError));
-  }
+  EXPECT_PY_ERROR(bridge_attr("on_avatar_change")(3), PyExc_IndexError, "");
   EXPECT_TRUE(log_lines().empty());
   EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Mira");
   EXPECT_TRUE(journal_calls("RIMocapManager").empty());

@@ -129,6 +129,25 @@ TEST_F(Stream, body_frames_smoothed_by_the_slider) {
   EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 15.0);
 }
 
+// The device lists reuse unchanged numbers between frames: each list must
+// still hold exactly what its own frame sent, sign of zero included.
+TEST_F(Stream, every_list_holds_its_own_frame) {
+  const std::size_t position = 6 * 9 + 2;  // a bone position that passes through
+  const std::vector<double> sent = {12.5, 12.5, 7.25, 0.0, -0.0, 12.5};
+  for (double value : sent) {
+    auto line = body_line(t_pose_with(position, value));
+    if (std::signbit(value)) line.replace(line.find("-0,"), 2, "-0.0");  // "-0" reads as 0
+    send(line);
+  }
+  const auto data = body_data();
+  ASSERT_EQ(data.size(), sent.size());
+  for (std::size_t frame = 0; frame < sent.size(); ++frame) {
+    EXPECT_EQ(data[frame][position], sent[frame]) << frame;
+    EXPECT_EQ(std::signbit(data[frame][position]), std::signbit(sent[frame])) << frame;
+    EXPECT_EQ(data[frame][position + 6], tables::t_pose_data[position + 6]) << frame;
+  }
+}
+
 TEST_F(Stream, frame_split_across_items_arrives_once) {
   const std::string line = body_line(t_pose_with(0, 3.0));
   const std::size_t cut = line.size() / 2;

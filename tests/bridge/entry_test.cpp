@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "harness.h"
+#include "python_error.h"
 
 namespace orvinta::testing {
 namespace {
@@ -94,13 +95,7 @@ TEST(entry, errors_of_initialize_pass_out_unchanged) {
   auto fake = py::module_::import("types").attr("ModuleType")("OrvintaMoCap");
   py::exec("def initialize():\n    raise KeyError('from initialize')\n", fake.attr("__dict__"));
   sys_modules["OrvintaMoCap"] = fake;
-  try {
-    main.attr("initialize_plugin")();
-    FAIL() << "no error";
-  } catch (py::error_already_set& e) {
-    EXPECT_TRUE(e.matches(PyExc_KeyError));
-    EXPECT_NE(std::string(e.what()).find("from initialize"), std::string::npos);
-  }
+  EXPECT_PY_ERROR(main.attr("initialize_plugin")(), PyExc_KeyError, "from initialize");
 }
 
 TEST(entry, missing_bridge_module_is_the_import_error) {
@@ -108,13 +103,9 @@ TEST(entry, missing_bridge_module_is_the_import_error) {
   ASSERT_TRUE(QFile::copy(module_file("main"), folder.filePath("main.so")));
   py::module_::import("sys").attr("path").attr("insert")(0, folder.path().toStdString());
   auto main = py::module_::import("main");
-  try {
-    main.attr("initialize_plugin")();
-    FAIL() << "no error";
-  } catch (py::error_already_set& e) {
-    EXPECT_TRUE(e.matches(PyExc_ModuleNotFoundError));
-    EXPECT_EQ(e.value().attr("name").cast<std::string>(), "OrvintaMoCap");
-  }
+  const auto error = raised_error([&] { main.attr("initialize_plugin")(); });
+  EXPECT_TRUE(is_error(error, PyExc_ModuleNotFoundError, "OrvintaMoCap"));
+  EXPECT_EQ(error.attr("name").cast<std::string>(), "OrvintaMoCap");
   EXPECT_TRUE(journal_calls().empty());
 }
 

@@ -158,9 +158,13 @@ TEST(panel, missing_widget_is_an_error_naming_it) {
 
 TEST(handlers, slider_sets_sensitivity) {
   open_panel();
-  for (int value : {5, 0, 10, 7}) {
-    widget<QSlider>("qtSlider").setValue(value);
-    EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), value / 10.0);
+  const struct {
+    int position;
+    double sensitivity;
+  } rows[] = {{5, 0.5}, {0, 0.0}, {10, 1.0}, {7, 0.7}};
+  for (const auto& row : rows) {
+    widget<QSlider>("qtSlider").setValue(row.position);
+    EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), row.sensitivity) << row.position;
   }
 }
 

@@ -40,6 +40,11 @@ std::vector<LineCase> line_cases() {
        "F[1.23457e+29]"},
       {"overflowing_number_is_nan", R"({"type":"bs","values":[1,1e400,-1E999]})", "F[1,nan,nan]"},
       {"underflow_is_zero", R"({"type":"bs","values":[1e-400]})", "F[0]"},
+      // Beside a refused token the line is read again: its other numbers keep their values.
+      {"underflow_beside_overflow", R"({"type":"bs","values":[1e-400,-0.0001e-330,1e+400,2]})",
+       "F[0,-0,nan,2]"},
+      {"long_integer_beside_overflow",
+       R"({"type":"bs","values":[123456789012345678901234567890,1e400]})", "F[1.23457e+29,nan]"},
       {"lone_surrogate_is_still_json", R"({"type":"bs","who":"\ud800","values":[1]})", "F[1]"},
       {"lone_surrogate_type_is_body", R"({"type":"\udc00bs","values":[1]})", "B[1]"},
       {"surrogate_pair", R"({"type":"bs","who":"\ud83d\ude00","values":[1]})", "F[1]"},

@@ -14,15 +14,11 @@
 namespace orvinta::tables {
 namespace {
 
-int bone_index(std::string_view name) {
+TEST(SkeletonTables, BoneIndexFindsEachBoneAndNoOther) {
   for (std::size_t i = 0; i < bone_records.size(); ++i)
-    if (bone_records[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
-TEST(SkeletonTables, Sizes) {
-  EXPECT_EQ(bone_records.size(), 59u);
-  EXPECT_EQ(t_pose_data.size(), 354u);
+    EXPECT_EQ(bone_index(bone_records[i].name), i) << bone_records[i].name;
+  for (std::string_view name : {"", "Hips", "hips ", "spine4", "leftHand"})
+    EXPECT_EQ(bone_index(name), kBoneCount) << name;
 }
 
 TEST(SkeletonTables, RootFirstAndOnlyRecordWithoutParent) {
@@ -35,9 +31,7 @@ TEST(SkeletonTables, RootFirstAndOnlyRecordWithoutParent) {
 TEST(SkeletonTables, ParentsComeFirstAndNamesAreUnique) {
   std::set<std::string_view> names;
   for (std::size_t i = 1; i < bone_records.size(); ++i) {
-    int parent = bone_index(bone_records[i].parent);
-    EXPECT_GE(parent, 0) << bone_records[i].name;
-    EXPECT_LT(parent, static_cast<int>(i)) << bone_records[i].name;
+    EXPECT_LT(bone_index(bone_records[i].parent), i) << bone_records[i].name;
   }
   for (const auto& record : bone_records) names.insert(record.name);
   EXPECT_EQ(names.size(), bone_records.size());

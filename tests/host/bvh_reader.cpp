@@ -53,12 +53,17 @@ void read_hierarchy(std::istream& in, BvhFile& file, std::size_t& values) {
       stack.push_back(static_cast<int>(file.joints.size()) - 1);
     } else if (word == "End") {
       expect_word(in);  // "Site"
+      if (stack.empty()) throw std::runtime_error("End Site outside a joint");
+      file.end_sites.push_back({stack.back(), {}});
       stack.push_back(-2);
     } else if (word == "OFFSET") {
       std::array<double, 3> v{};
       in >> v[0] >> v[1] >> v[2];
       if (stack.empty()) throw std::runtime_error("OFFSET outside a joint");
-      if (stack.back() >= 0) file.joints[stack.back()].offset = v;
+      if (stack.back() >= 0)
+        file.joints[stack.back()].offset = v;
+      else
+        file.end_sites.back().offset = v;
     } else if (word == "CHANNELS") {
       int count = 0;
       in >> count;
@@ -77,7 +82,7 @@ void read_hierarchy(std::istream& in, BvhFile& file, std::size_t& values) {
 
 }  // namespace
 
-BvhFile read_bvh(const std::string& text) {
+BvhFile read_bvh(const std::string& text, bool extra_data_allowed) {
   std::istringstream in(text);
   BvhFile file;
   std::size_t values = 0;
@@ -92,11 +97,18 @@ BvhFile read_bvh(const std::string& text) {
       if (!(in >> v)) throw std::runtime_error("frame " + std::to_string(f) + " is short");
     file.frames.push_back(std::move(frame));
   }
-  if (in >> word) throw std::runtime_error("data after the last frame");
+  if (!extra_data_allowed && in >> word) throw std::runtime_error("data after the last frame");
   return file;
 }
 
-std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std::size_t f) {
+namespace {
+
+struct Posed {
+  std::vector<Mat3> rotation;
+  std::vector<std::array<double, 3>> position;
+};
+
+Posed pose(const BvhFile& file, std::size_t f) {
   const std::vector<double>& frame = file.frames.at(f);
   std::vector<Mat3> rotation(file.joints.size());
   std::vector<std::array<double, 3>> position(file.joints.size());
@@ -121,7 +133,25 @@ std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std:
       rotation[j] = multiply(rotation[joint.parent], r);
     }
   }
-  return position;
+  return {rotation, position};
+}
+
+}  // namespace
+
+std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std::size_t f) {
+  return pose(file, f).position;
+}
+
+std::vector<std::array<double, 3>> bvh_end_site_positions(const BvhFile& file, std::size_t f) {
+  const Posed posed = pose(file, f);
+  std::vector<std::array<double, 3>> out;
+  for (const BvhEndSite& site : file.end_sites) {
+    const auto p = static_cast<std::size_t>(site.parent);
+    const auto moved = apply(posed.rotation[p], site.offset);
+    out.push_back({posed.position[p][0] + moved[0], posed.position[p][1] + moved[1],
+                   posed.position[p][2] + moved[2]});
+  }
+  return out;
 }
 
 }  // namespace orvinta::test

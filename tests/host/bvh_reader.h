@@ -16,17 +16,27 @@ struct BvhJoint {
   std::size_t first_value = 0;  // index of its first channel in a frame line
 };
 
+struct BvhEndSite {
+  int parent = -1;
+  std::array<double, 3> offset{};
+};
+
 struct BvhFile {
   std::vector<BvhJoint> joints;  // in file order, End Sites left out
+  std::vector<BvhEndSite> end_sites;
   std::vector<std::vector<double>> frames;
   double frame_time = 0;
 };
 
-// Throws std::runtime_error on malformed input.
-BvhFile read_bvh(const std::string& text);
+// Throws std::runtime_error on malformed input, and on data after the last
+// frame unless `extra_data_allowed` (some exporters write a frame more).
+BvhFile read_bvh(const std::string& text, bool extra_data_allowed = false);
 
 // World positions of every joint in frame `f`; rotations compose in channel
 // order (the first listed is outermost), positions add to the OFFSET.
 std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std::size_t f);
+
+// World positions of the End Sites in frame `f`, in the order of file.end_sites.
+std::vector<std::array<double, 3>> bvh_end_site_positions(const BvhFile& file, std::size_t f);
 
 }  // namespace orvinta::test

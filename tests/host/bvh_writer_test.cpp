@@ -54,7 +54,7 @@ TEST(bvh_writer, world_positions_match_the_viewport_pose) {
     take.settings.coordinate_system = c.system;
     const test::BvhFile file = round_trip(take);
     const Skeleton skeleton = skeleton_from(take.bones);
-    const AxisMap from_bvh = view_to_bvh();  // a mirror of x is its own inverse
+    const AxisMap from_bvh = stream_to_file();  // a mirror of x is its own inverse
     for (std::size_t f = 0; f < take.body.size(); ++f) {
       const auto expected = view_positions(skeleton, take.body[f].values, take.settings);
       const auto actual = test::bvh_world_positions(file, f);
@@ -70,8 +70,61 @@ TEST(bvh_writer, world_positions_match_the_viewport_pose) {
         EXPECT_NEAR(v[2], expected[j].z(), 2e-3)
             << c.up << c.system << " frame " << f << " " << file.joints[j].name;
       }
+      // The End Sites land where the viewport draws the tips.
+      const auto tips = view_end_sites(skeleton, take.t_pose, take.body[f].values, take.settings);
+      const auto file_tips = test::bvh_end_site_positions(file, f);
+      ASSERT_EQ(file_tips.size(), tips.size());
+      for (std::size_t e = 0; e < tips.size(); ++e) {
+        ASSERT_EQ(file.joints[static_cast<std::size_t>(file.end_sites[e].parent)].name,
+                  skeleton.names[static_cast<std::size_t>(tips[e].bone)]);
+        const auto v = from_bvh.apply(file_tips[e]);
+        for (int axis = 0; axis < 3; ++axis)
+          EXPECT_NEAR(v[axis], tips[e].position[axis], 2e-3)
+              << c.up << c.system << " frame " << f << " tip of " << skeleton.names[tips[e].bone];
+      }
     }
   }
+}
+
+// In the T-pose each foot's End Site lies on the floor ahead of the ankle, the
+// head's above it, a fingertip further along the finger.
+TEST(bvh_writer, end_sites_follow_the_body) {
+  Take take = test::capture_take(0);
+  take.body.push_back({0.0, take.t_pose});
+  const test::BvhFile file = round_trip(take);
+  const auto joints = test::bvh_world_positions(file, 0);
+  const auto tips = test::bvh_end_site_positions(file, 0);
+  const auto find_joint = [&](const std::string& name) {
+    for (std::size_t j = 0; j < file.joints.size(); ++j)
+      if (file.joints[j].name == name) return j;
+    ADD_FAILURE() << name;
+    return std::size_t{0};
+  };
+  const auto tip_of = [&](const std::string& name) {
+    for (std::size_t e = 0; e < file.end_sites.size(); ++e)
+      if (file.joints[static_cast<std::size_t>(file.end_sites[e].parent)].name == name)
+        return tips[e];
+    ADD_FAILURE() << "no End Site under " << name;
+    return std::array<double, 3>{};
+  };
+  for (const char* foot : {"leftfoot", "rightfoot"}) {
+    const auto ankle = joints[find_joint(foot)], toe = tip_of(foot);
+    EXPECT_NEAR(toe[1], 0.0, 1e-3) << foot;       // on the floor
+    EXPECT_GT(toe[2] - ankle[2], 12.0) << foot;   // well ahead: +z is front in files too
+    EXPECT_NEAR(toe[0], ankle[0], 1e-3) << foot;  // straight ahead
+  }
+  const auto head = joints[find_joint("head")], top = tip_of("head");
+  EXPECT_GT(top[1] - head[1], 10.0);
+  EXPECT_NEAR(top[0], head[0], 1e-3);
+  EXPECT_NEAR(top[2], head[2], 1e-3);
+  const auto last = joints[find_joint("lefthandindex3")],
+             before = joints[find_joint("lefthandindex2")], nail = tip_of("lefthandindex3");
+  std::array<double, 3> bone{}, on{};
+  for (int i = 0; i < 3; ++i) bone[i] = last[i] - before[i], on[i] = nail[i] - last[i];
+  const double along = (bone[0] * on[0] + bone[1] * on[1] + bone[2] * on[2]) /
+                       std::sqrt((bone[0] * bone[0] + bone[1] * bone[1] + bone[2] * bone[2]) *
+                                 (on[0] * on[0] + on[1] * on[1] + on[2] * on[2]));
+  EXPECT_GT(along, 0.9999);
 }
 
 TEST(bvh_writer, world_space_frames_are_written_as_local_rotations) {
@@ -83,7 +136,7 @@ TEST(bvh_writer, world_space_frames_are_written_as_local_rotations) {
   take.body = {{0, {0, 100, 0, 0, 90, 0, 0, 100, -10, 0, 90, 0}}};
   const test::BvhFile file = round_trip(take);
   const auto positions = test::bvh_world_positions(file, 0);
-  const auto v = view_to_bvh().apply(positions[1]);
+  const auto v = stream_to_file().apply(positions[1]);
   EXPECT_NEAR(v[0], 0, 1e-3);
   EXPECT_NEAR(v[1], 100, 1e-3);
   EXPECT_NEAR(v[2], -10, 1e-3);

@@ -13,8 +13,8 @@ namespace orvinta::sim {
 namespace {
 
 std::size_t bone(std::string_view name) {
-  for (std::size_t i = 0; i < tables::kBoneCount; ++i)
-    if (tables::bone_records[i].name == name) return i;
+  const std::size_t b = tables::bone_index(name);
+  if (b < tables::kBoneCount) return b;
   ADD_FAILURE() << "no bone " << name;
   return 0;
 }
@@ -85,7 +85,8 @@ TEST(bvh_parser, reports_what_is_wrong_and_where) {
       {"", "expected 'HIERARCHY'"},
       {good.substr(0, good.find("MOTION")), "expected 'MOTION'"},
       {fixture("Zrotation Wrotation Yrotation", "1 2 3"), "unknown channel 'Wrotation'"},
-      {good.substr(0, good.size() - 8), "motion ends after 1 of 2 frames"},
+      {good.substr(0, good.find("Frame Time")) + "Frame Time: 0.02\n",
+       "motion ends before its first frame"},
       {fixture("Zrotation Xrotation Yrotation", "1 2 x"), "expected a number, found 'x'"},
   };
   for (const auto& row : rows) {
@@ -97,14 +98,75 @@ TEST(bvh_parser, reports_what_is_wrong_and_where) {
   }
 }
 
+// A capture cut short plays the frames it has; a file that is no BVH at all
+// (a CSV renamed) is named by at most 80 characters of its first line.
+TEST(bvh_parser, forgives_a_short_motion_and_quotes_little) {
+  const std::string good = fixture("Zrotation Xrotation Yrotation", "10 20 30");
+  auto shortened = parse_bvh(good.substr(0, good.size() - 8));
+  ASSERT_TRUE(std::holds_alternative<BvhClip>(shortened));
+  const BvhClip& clip = std::get<BvhClip>(shortened);
+  EXPECT_EQ(clip.frame_count, 1u);
+  EXPECT_EQ(clip.motion.size(), clip.channel_count);
+  EXPECT_NE(clip.warning.find("motion ends after 1 of 2 frames"), std::string::npos)
+      << clip.warning;
+  EXPECT_TRUE(parse_ok(good).warning.empty());
+
+  std::string csv = "time";
+  for (int i = 0; i < 150; ++i) csv += ",Bone" + std::to_string(i) + "_X";
+  auto refused = parse_bvh(csv + "\n0,1,2\n");
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  const std::string& message = std::get<std::string>(refused);
+  EXPECT_NE(message.find("'" + csv.substr(0, 80) + "...'"), std::string::npos) << message;
+  EXPECT_LT(message.size(), 160u) << message;
+}
+
+// A skeleton the simulator plays: hips, the joints under test above them
+// (`upper`, whose channels take `upper_values`), legs and arms without
+// channels. The left side lies on `left_x`: +x for a file facing +z. Two
+// frames; the second moves the hips by (2, 4, -4).
+std::string playable(const std::string& upper, const std::string& upper_values,
+                     double left_x = 9.0) {
+  std::string limbs;
+  for (const double side : {1.0, -1.0}) {
+    const std::string name = side > 0 ? "Left" : "Right";
+    const std::string x = std::to_string(left_x * side);
+    const std::string reach = std::to_string(left_x * side * 2.5);
+    limbs += " JOINT " + name + "UpLeg\n {\n  OFFSET " + x + " -2 0\n  CHANNELS 0\n  JOINT " +
+             name + "Leg\n  {\n   OFFSET 0 -40 0\n   CHANNELS 0\n   JOINT " + name +
+             "Foot\n   {\n    OFFSET 0 -40 0\n    CHANNELS 0\n    End Site\n    {\n     OFFSET 0 "
+             "-4 10\n    }\n   }\n  }\n }\n";
+    limbs += " JOINT " + name + "Arm\n {\n  OFFSET " + x + " 30 0\n  CHANNELS 0\n  JOINT " + name +
+             "ForeArm\n  {\n   OFFSET " + reach +
+             " 0 0\n   CHANNELS 0\n   End Site\n   {\n    OFFSET " + reach +
+             " 0 0\n   }\n  }\n }\n";
+  }
+  return "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n"
+         " CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n" +
+         upper + limbs + "}\nMOTION\nFrames: 2\nFrame Time: 0.02\n1 84 2 0 0 0 " + upper_values +
+         "\n3 88 -2 0 0 0 " + upper_values + "\n";
+}
+
+std::string spine_with(const std::string& channels) {
+  return " JOINT Spine\n {\n  OFFSET 0 10 0\n  CHANNELS 3 " + channels +
+         "\n  End Site\n  {\n   OFFSET 0 5 0\n  }\n }\n";
+}
+
+// A rotation seen through a mirror of one axis: that axis' part stays, the others turn round.
+QQuaternion mirrored(const QQuaternion& q, int axis) {
+  QVector3D v = -q.vector();
+  v[axis] = q.vector()[axis];
+  return QQuaternion(q.scalar(), v);
+}
+
 // The file's channel order, whatever it is, becomes the frame's angle
-// convention: the angles sent give back the joint's rotation.
+// convention: the angles sent give back the joint's rotation, mirrored from the
+// file's right-handed axes into the stream's left-handed ones (x -> -x).
 TEST(bvh_retarget, converts_any_channel_order_to_the_frame_convention) {
   const char* orders[] = {"Zrotation Xrotation Yrotation", "Xrotation Yrotation Zrotation",
                           "Yrotation Zrotation Xrotation", "Zrotation Yrotation Xrotation"};
   const float values[] = {25.0f, -40.0f, 70.0f};
   for (const char* order : orders) {
-    const BvhClip clip = parse_ok(fixture(order, "25 -40 70"));
+    const BvhClip clip = parse_ok(playable(spine_with(order), "25 -40 70"));
     QQuaternion expected;
     for (int i = 0; i < 3; ++i) expected = expected * about(order[i * 10], values[i]);
     EXPECT_TRUE(same_rotation(joint_rotation(clip.joints[1], clip.frame(0)), expected)) << order;
@@ -112,48 +174,100 @@ TEST(bvh_retarget, converts_any_channel_order_to_the_frame_convention) {
     const RetargetedClip out = retarget(clip);
     ASSERT_EQ(out.frames.size(), 2u);
     const double* spine = out.frames[0].data() + 6 * bone("spine");
-    EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}), expected)) << order;
+    EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}), mirrored(expected, 0)))
+        << order;
     EXPECT_TRUE(testing::angles_in_range({out.frames[0].begin(), out.frames[0].end()})) << order;
   }
 }
 
-TEST(bvh_retarget, scales_the_hips_to_the_stream_height_and_holds_unmatched_bones) {
-  const RetargetedClip out = retarget(parse_ok(fixture("Zrotation Xrotation Yrotation", "0 0 0")));
+TEST(bvh_retarget, scales_the_hips_by_leg_length_and_holds_unmatched_bones) {
+  const BvhClip clip = parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "0 0 0"));
+  const RetargetedClip out = retarget(clip);
   EXPECT_FALSE(out.turned);
-  EXPECT_EQ(out.matched_bones, 3);
-  EXPECT_NEAR(out.scale, 87.879 / 40.0, 1e-9);
-  // First frame: the T-pose place; second frame: moved by (2, 4, -4) file units.
-  EXPECT_NEAR(out.frames[0][1], 87.879, 1e-4);
-  EXPECT_NEAR(out.frames[1][0], 2.0 * out.scale, 1e-4);
-  EXPECT_NEAR(out.frames[1][1], 87.879 + 4.0 * out.scale, 1e-4);
-  EXPECT_NEAR(out.frames[1][2], 0.247 - 4.0 * out.scale, 1e-4);
-  for (std::size_t i = 6; i < tables::kBodyValueCount; ++i)
-    EXPECT_NEAR(out.frames[1][i], tables::t_pose_data[i], 1e-4) << i;
+  EXPECT_TRUE(out.playable);
+  EXPECT_EQ(out.matched_bones, 12);
+  const auto length = [](std::size_t b) {
+    const double* o = tables::t_pose_data.data() + 6 * b;
+    return std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+  };
+  EXPECT_NEAR(out.scale, (length(bone("leftleg")) + length(bone("leftfoot"))) / 80.0, 1e-5);
+  // The second frame moved by (2, 4, -4) file units; x crosses the mirror.
+  EXPECT_NEAR(out.frames[1][0] - out.frames[0][0], -2.0 * out.scale, 1e-4);
+  EXPECT_NEAR(out.frames[1][1] - out.frames[0][1], 4.0 * out.scale, 1e-4);
+  EXPECT_NEAR(out.frames[1][2] - out.frames[0][2], -4.0 * out.scale, 1e-4);
+  const auto match = match_bones(clip);
+  for (std::size_t b = 1; b < tables::kBoneCount; ++b) {
+    if (match[b] >= 0) continue;
+    for (std::size_t i = 6 * b; i < 6 * b + 6; ++i)
+      EXPECT_NEAR(out.frames[1][i], tables::t_pose_data[i], 1e-4) << tables::bone_records[b].name;
+  }
 }
 
 // A joint between two matched ones adds its rotation to the next matched bone.
 TEST(bvh_retarget, folds_unmatched_joints_into_the_next_bone) {
-  const std::string text =
-      "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 3 Xposition Yposition Zposition\n"
+  const std::string upper =
       " JOINT LowerBackExtra\n {\n  OFFSET 0 5 0\n  CHANNELS 1 Yrotation\n"
       "  JOINT Spine\n  {\n   OFFSET 0 5 0\n   CHANNELS 1 Yrotation\n"
-      "   End Site\n   {\n    OFFSET 0 5 0\n   }\n  }\n }\n}\n"
-      "MOTION\nFrames: 1\nFrame Time: 0.1\n0 90 0 15 20\n";
-  const RetargetedClip out = retarget(parse_ok(text));
-  EXPECT_NEAR(out.frames[0][6 * bone("spine") + 4], 35.0, 1e-3);
+      "   End Site\n   {\n    OFFSET 0 5 0\n   }\n  }\n }\n";
+  const RetargetedClip out = retarget(parse_ok(playable(upper, "15 20")));
+  EXPECT_NEAR(out.frames[0][6 * bone("spine") + 4], -35.0, 1e-3);  // yaw turns round in the mirror
 }
 
-// A file with its left side on +x faces the other way: half a turn about y
-// keeps yaw and flips pitch, roll and the horizontal travel.
+// A neck joint the stream lacks (CMU's Neck1) bends the neck: its turn must
+// reach the stream's neck, so the head stays where the file puts it.
+TEST(bvh_retarget, joint_without_counterpart_keeps_the_segment_direction) {
+  const std::string upper =
+      " JOINT Neck\n {\n  OFFSET 0 40 0\n  CHANNELS 0\n"
+      "  JOINT NeckExtra\n  {\n   OFFSET 0 5 0\n   CHANNELS 1 Xrotation\n"
+      "   JOINT Head\n   {\n    OFFSET 0 5 0\n    CHANNELS 0\n"
+      "    End Site\n    {\n     OFFSET 0 10 0\n    }\n   }\n  }\n }\n";
+  const RetargetedClip out = retarget(parse_ok(playable(upper, "60")));
+  // In the file the neck runs up 5, then 5 tipped 60 degrees about x: toward +z.
+  const float tip = 60.0f * 3.14159265f / 180.0f;
+  const QVector3D file_direction =
+      QVector3D(0, 5 + 5 * std::cos(tip), 5 * std::sin(tip)).normalized();
+  QQuaternion world;
+  for (std::size_t b = bone("neck");; b = bone(tables::bone_records[b].parent)) {
+    const double* block = out.frames[0].data() + 6 * b;
+    world = quaternion_of({block[3], block[4], block[5]}) * world;
+    if (b == 0) break;
+  }
+  const QVector3D stream_direction = world.rotatedVector(QVector3D(0, 1, 0));
+  // x mirrors, y and z stay: the direction is the same vector in both frames here.
+  EXPECT_GT(QVector3D::dotProduct(stream_direction.normalized(), file_direction), 0.9999f)
+      << stream_direction.x() << " " << stream_direction.y() << " " << stream_direction.z();
+}
+
+// A file with its left side on -x faces -z: mirrored and then turned half
+// round about y, which together mirror z: roll stays, pitch and yaw turn round,
+// and the travel along z changes sign.
 TEST(bvh_retarget, turns_a_file_that_faces_the_other_way) {
   const RetargetedClip out =
-      retarget(parse_ok(fixture("Zrotation Xrotation Yrotation", "10 20 0", 9.0)));
+      retarget(parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "10 20 0", -9.0)));
   EXPECT_TRUE(out.turned);
   const double* spine = out.frames[0].data() + 6 * bone("spine");
   EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}),
-                            about('Z', -10.0f) * about('X', -20.0f)));
-  EXPECT_NEAR(out.frames[1][0], -2.0 * out.scale, 1e-4);
-  EXPECT_NEAR(out.frames[1][2], 0.247 + 4.0 * out.scale, 1e-4);
+                            about('Z', 10.0f) * about('X', -20.0f)));
+  EXPECT_NEAR(out.frames[1][0] - out.frames[0][0], 2.0 * out.scale, 1e-4);
+  EXPECT_NEAR(out.frames[1][2] - out.frames[0][2], 4.0 * out.scale, 1e-4);
+}
+
+// Without hips or a limb nothing recognisable plays: the file is refused and
+// the report names what is missing.
+TEST(bvh_retarget, reports_matches_and_refuses_a_skeleton_without_limbs) {
+  const RetargetedClip good =
+      retarget(parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "0 0 0")));
+  EXPECT_EQ(
+      match_report(good),
+      "matched 12 of 59 bones; not found: neck head leftshoulder lefthand rightshoulder righthand");
+  std::string renamed = playable(spine_with("Zrotation Xrotation Yrotation"), "0 0 0");
+  for (const char* from : {"LeftUpLeg", "RightUpLeg"})
+    renamed.replace(renamed.find(from), std::string(from).size(), std::string("Thing") + from[0]);
+  const RetargetedClip bad = retarget(parse_ok(renamed));
+  EXPECT_FALSE(bad.playable);
+  EXPECT_TRUE(bad.frames.empty());
+  EXPECT_NE(match_report(bad).find("leftupleg"), std::string::npos) << match_report(bad);
+  EXPECT_NE(match_report(bad).find("rightupleg"), std::string::npos) << match_report(bad);
 }
 
 TEST(bone_aliases, match_common_skeletons) {
@@ -198,11 +312,11 @@ TEST(bvh_retarget, plays_a_cmu_capture) {
   EXPECT_EQ(clip.frame_count, 2752u);
   EXPECT_NEAR(clip.frame_time, 0.0083333, 1e-9);
   const RetargetedClip out = retarget(clip);
-  EXPECT_TRUE(out.turned);
+  EXPECT_FALSE(out.turned);  // right-handed, facing +z: the mirror alone
   // hips, legs, spine to head, shoulders to hands, a thumb and a finger a side
   EXPECT_EQ(out.matched_bones, 23);
+  EXPECT_TRUE(out.unmatched_main.empty()) << match_report(out);
   ASSERT_EQ(out.frames.size(), clip.frame_count);
-  EXPECT_NEAR(out.frames[0][1], 87.879, 1e-3);
   for (const BodyValues& frame : out.frames) {
     ASSERT_TRUE(testing::angles_in_range({frame.begin(), frame.end()}));
     ASSERT_TRUE(std::all_of(frame.begin(), frame.end(), [](double v) { return std::isfinite(v); }));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "simulator/command_line.h"
 #include "stream_client.h"
@@ -87,7 +90,23 @@ TEST(capture_sim_command, help_lists_the_options) {
     EXPECT_TRUE(r.out.contains(option)) << option;
 }
 
+// 01_01 with every joint renamed: nothing the simulator knows is left.
+QString renamed_capture(const QTemporaryDir& dir) {
+  QFile source("/usr/share/assimp/models/BVH/01_01.bvh");
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromUtf8(source.readAll());
+  text.replace(QRegularExpression("(ROOT|JOINT) (\\w+)"), "\\1 Thing\\2");
+  const QString path = dir.filePath("renamed.bvh");
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return {};
+  out.write(text.toUtf8());
+  return path;
+}
+
 TEST(capture_sim_command, fails_cleanly) {
+  QTemporaryDir dir;
+  const QString renamed = renamed_capture(dir);
+  if (renamed.isEmpty()) GTEST_SKIP() << "assimp-testmodels is not installed";
   const struct {
     QStringList args;
     const char* message;
@@ -96,6 +115,8 @@ TEST(capture_sim_command, fails_cleanly) {
       {{"--source", "bvh:/nonexistent.bvh"}, "cannot read /nonexistent.bvh"},
       {{"--host", "not-an-address"}, "not an IP address"},
       {{"--body-rate", "0", "--face-rate", "0"}, "nothing to send"},
+      {{"--source", "bvh:" + renamed}, "cannot play it, the hips or a limb is missing"},
+      {{"--source", "bvh:" + renamed}, "matched 0 of 59 bones; not found: hips spine neck head"},
   };
   for (const auto& row : rows) {
     const CommandRun r = run_command(row.args);
@@ -119,6 +140,22 @@ TEST(capture_sim_command, bounded_run_serves_a_client_and_exits) {
   ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
+}
+
+// A capture says how its joints were matched before it serves.
+TEST(capture_sim_command, bvh_source_reports_its_matches) {
+  QProcess p;
+  p.start(ORVINTA_CAPTURE_SIM,
+          {"--port", "0", "--source", "bvh:/usr/share/assimp/models/BVH/Boxing_Toes.bvh",
+           "--duration", "1"});
+  if (!QFile::exists("/usr/share/assimp/models/BVH/Boxing_Toes.bvh"))
+    GTEST_SKIP() << "assimp-testmodels is not installed";
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(out.contains("Boxing_Toes.bvh: matched 19 of 59 bones; every main bone found"))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("listening on 127.0.0.1:")) << out.toStdString();
 }
 
 TEST(capture_sim_command, busy_port_fails_cleanly) {

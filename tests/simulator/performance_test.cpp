@@ -44,19 +44,23 @@ TEST(builtin_performance, face_frames_are_valid_and_in_range) {
   }
 }
 
-TEST(builtin_performance, is_a_function_of_time) {
-  EXPECT_EQ(body_line(builtin_body(3.25)), body_line(builtin_body(3.25)));
-  EXPECT_EQ(face_line(builtin_face(3.25)), face_line(builtin_face(3.25)));
-  EXPECT_NE(body_line(builtin_body(3.25)), body_line(builtin_body(3.5)));
+// A client that joins later sees the same take: a frame depends on its time
+// and on nothing the performance computed before it.
+TEST(builtin_performance, frames_do_not_depend_on_earlier_frames) {
+  const std::string body = body_line(builtin_body(3.25));
+  const std::string face = face_line(builtin_face(3.25));
+  for (double t : sample_times()) {
+    builtin_body(t);
+    builtin_face(t);
+  }
+  EXPECT_EQ(body_line(builtin_body(3.25)), body);
+  EXPECT_EQ(face_line(builtin_face(3.25)), face);
+  EXPECT_NE(body_line(builtin_body(3.5)), body);
 }
 
 // The performer moves: over a loop each of these channels sweeps a real range.
 TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
-  const auto bone = [](std::string_view name) {
-    for (std::size_t i = 0; i < tables::kBoneCount; ++i)
-      if (tables::bone_records[i].name == name) return i;
-    return tables::kBoneCount;
-  };
+  const auto bone = [](std::string_view name) { return tables::bone_index(name); };
   const struct {
     std::size_t index;  // into the body values
     double min_sweep;

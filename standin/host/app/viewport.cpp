@@ -81,6 +81,15 @@ void Viewport::draw_skeleton(QPainter& painter) const {
     painter.setPen(QPen(bone_color(pose_.skeleton.names[j]), 3, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(*points[parent], *points[j]);
   }
+  for (const EndSitePoint& tip : pose_.end_sites) {
+    const auto at = camera_.project(tip.position, size());
+    if (tip.bone < 0 || static_cast<std::size_t>(tip.bone) >= points.size() || !at ||
+        !points[tip.bone])
+      continue;
+    painter.setPen(
+        QPen(bone_color(pose_.skeleton.names[tip.bone]), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(*points[tip.bone], *at);
+  }
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 220, 120));
   for (const auto& point : points)
@@ -143,8 +152,10 @@ ViewportPose current_device_pose() {
       // Before the first frame the avatar stands in the device's T-pose.
       const auto& blocks = body->latest.empty() ? body->t_pose : body->latest;
       pose.joints = view_positions(pose.skeleton, blocks, body->settings);
+      pose.end_sites = view_end_sites(pose.skeleton, body->t_pose, blocks, body->settings);
     } catch (const std::invalid_argument&) {
       pose.joints.clear();  // not set up yet, or a frame of another shape
+      pose.end_sites.clear();
     }
   }
   if (const FacialDeviceModel* face = manager.facial_device()) {

@@ -14,7 +14,8 @@ namespace orvinta::standin::host {
 // What one repaint shows; copied out of the devices so idle holds it.
 struct ViewportPose {
   Skeleton skeleton;
-  std::vector<QVector3D> joints;  // view frame, cm; empty when nothing to pose
+  std::vector<QVector3D> joints;        // view frame, cm; empty when nothing to pose
+  std::vector<EndSitePoint> end_sites;  // toes, the head's top, fingertips
   std::vector<std::string> expression_names;
   std::vector<double> weights;
   std::string avatar;

@@ -11,7 +11,6 @@ namespace orvinta::standin::host {
 namespace {
 
 constexpr double kDefaultFrameTime = 1.0 / 30.0;
-constexpr double kEndSiteShare = 0.5;  // of the leaf's own offset
 
 std::string number(double value) {
   char text[32];
@@ -32,6 +31,7 @@ struct Layout {
   std::vector<std::vector<int>> children;
   std::vector<int> order;  // joints in the order the hierarchy lists them
   std::vector<RotationChannel> channels;
+  std::vector<QVector3D> end_sites;  // per bone, in its own device frame
 };
 
 void depth_first(Layout& layout, int joint) {
@@ -44,7 +44,8 @@ Layout layout_of(const Take& take) {
                 frame_convention(take.settings),
                 device_to_view(take.settings.up_axis, take.settings.front_axis,
                                take.settings.coordinate_system)
-                    .then(view_to_bvh()),
+                    .then(stream_to_file()),
+                {},
                 {},
                 {},
                 {}};
@@ -99,11 +100,10 @@ void write_joint(std::ostream& out, const Layout& layout, const std::vector<doub
       << rotation_names(layout) << "\n";
   for (int child : layout.children[joint]) write_joint(out, layout, t_pose, child, depth + 1);
   if (layout.children[joint].empty()) {
-    auto tip = position_of(layout, t_pose, joint);
-    for (double& v : tip) v *= kEndSiteShare;
+    const QVector3D tip = layout.to_bvh.map(layout.end_sites[joint]);
     out << indent << "  End Site\n"
         << indent << "  {\n"
-        << offset_line(indent + "    ", tip) << indent << "  }\n";
+        << offset_line(indent + "    ", {tip.x(), tip.y(), tip.z()}) << indent << "  }\n";
   }
   out << indent << "}\n";
 }
@@ -136,6 +136,7 @@ void write_bvh(std::ostream& out, const Take& take) {
   const std::vector<double> t_pose = local_blocks(layout.skeleton, take.t_pose, t_pose_convention);
   layout.convention = t_pose_convention;
   add_rotation_channels(layout);
+  layout.end_sites = device_end_sites(layout.skeleton, take.t_pose, take.settings);
 
   out << "HIERARCHY\n";
   write_joint(out, layout, t_pose, 0, 0);

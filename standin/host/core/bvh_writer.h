@@ -15,6 +15,8 @@ double frame_time(const std::vector<BodySample>& samples);
 // the character keeps its pose and faces +Z. The root carries the hip position
 // as absolute Xposition Yposition Zposition (its OFFSET is zero), every joint
 // carries its rotation in the channel order of the device's Euler order.
+// End sites follow the body: the feet end at the toes on the floor, the head
+// upward, the fingers along their last bone.
 // Throws std::invalid_argument when the skeleton or a block list is malformed.
 void write_bvh(std::ostream& out, const Take& take);
 

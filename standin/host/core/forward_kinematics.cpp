@@ -54,8 +54,36 @@ std::vector<QVector3D> view_positions(const Skeleton& skeleton, const std::vecto
       device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
   std::vector<QVector3D> points;
   for (const JointPose& joint : pose_skeleton(skeleton, blocks, frame_convention(settings))) {
-    const auto v = to_view.apply({joint.position.x(), joint.position.y(), joint.position.z()});
-    points.emplace_back(v[0], v[1], v[2]);
+    points.push_back(to_view.map(joint.position));
+  }
+  return points;
+}
+
+std::vector<QVector3D> device_end_sites(const Skeleton& skeleton, const std::vector<double>& t_pose,
+                                        const BodyDeviceSettings& settings) {
+  const AxisMap to_view =
+      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
+  RestPose rest{skeleton.names, skeleton.parents, {}, {}};
+  for (const JointPose& joint : pose_skeleton(skeleton, t_pose, frame_convention(settings))) {
+    rest.positions.push_back(joint.position);
+    rest.rotations.push_back(joint.rotation);
+  }
+  return end_site_offsets(rest, to_view.unmap({0, 1, 0}), to_view.unmap({0, 0, 1}));
+}
+
+std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
+                                         const std::vector<double>& t_pose,
+                                         const std::vector<double>& blocks,
+                                         const BodyDeviceSettings& settings) {
+  const AxisMap to_view =
+      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
+  const std::vector<QVector3D> offsets = device_end_sites(skeleton, t_pose, settings);
+  const std::vector<JointPose> pose = pose_skeleton(skeleton, blocks, frame_convention(settings));
+  std::vector<EndSitePoint> points;
+  for (std::size_t b = 0; b < pose.size(); ++b) {
+    if (offsets[b].isNull()) continue;
+    const QVector3D tip = pose[b].position + pose[b].rotation.rotatedVector(offsets[b]);
+    points.push_back({static_cast<int>(b), to_view.map(tip)});
   }
   return points;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coordinate_basis.h"
+#include "end_sites.h"
 #include "frame_convention.h"
 #include "standin_api.h"
 
@@ -35,5 +36,21 @@ std::vector<JointPose> pose_skeleton(const Skeleton& skeleton, const std::vector
 // The world positions the viewport draws: posed, then mapped into the view frame.
 std::vector<QVector3D> view_positions(const Skeleton& skeleton, const std::vector<double>& blocks,
                                       const BodyDeviceSettings& settings);
+
+// End-site offsets of the device's skeleton, each in its bone's own frame, from
+// the T-pose: toes on the floor ahead of the feet, the head's top above it.
+std::vector<QVector3D> device_end_sites(const Skeleton& skeleton, const std::vector<double>& t_pose,
+                                        const BodyDeviceSettings& settings);
+
+struct EndSitePoint {
+  int bone;
+  QVector3D position;  // view frame, cm
+};
+
+// Where the end sites lie in a frame, in the view frame.
+std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
+                                         const std::vector<double>& t_pose,
+                                         const std::vector<double>& blocks,
+                                         const BodyDeviceSettings& settings);
 
 }  // namespace orvinta::standin::host

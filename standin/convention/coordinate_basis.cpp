@@ -1,6 +1,6 @@
 #include "coordinate_basis.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin {
 namespace {
 
 int axis_index(const std::string& name) {
@@ -20,6 +20,24 @@ bool is_odd(int a, int b, int c) {
 
 std::array<double, 3> AxisMap::apply(const std::array<double, 3>& v) const {
   return {sign[0] * v[axis[0]], sign[1] * v[axis[1]], sign[2] * v[axis[2]]};
+}
+
+QVector3D AxisMap::map(const QVector3D& v) const {
+  const auto out = apply(std::array<double, 3>{v.x(), v.y(), v.z()});
+  return QVector3D(static_cast<float>(out[0]), static_cast<float>(out[1]),
+                   static_cast<float>(out[2]));
+}
+
+// A rotation's axis is a pseudovector: a mirror maps it and turns it round.
+QQuaternion AxisMap::map(const QQuaternion& r) const {
+  const QVector3D axis = map(r.vector()) * static_cast<float>(determinant());
+  return QQuaternion(r.scalar(), axis);
+}
+
+QVector3D AxisMap::unmap(const QVector3D& v) const {
+  float in[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) in[axis[i]] = static_cast<float>(sign[i]) * v[i];
+  return QVector3D(in[0], in[1], in[2]);
 }
 
 int AxisMap::determinant() const {
@@ -57,10 +75,20 @@ AxisMap device_to_view(const std::string& up_axis, const std::string& front_axis
   return map;
 }
 
-AxisMap view_to_bvh() {
+AxisMap stream_to_file() {
   AxisMap map;
   map.sign = {-1, 1, 1};
   return map;
 }
 
-}  // namespace orvinta::standin::host
+AxisMap file_to_stream() {
+  return stream_to_file();
+}
+
+AxisMap half_turn_about_up() {
+  AxisMap map;
+  map.sign = {-1, 1, -1};
+  return map;
+}
+
+}  // namespace orvinta::standin

@@ -1,4 +1,4 @@
-#include "panel/panel_widgets.h"
+#include "state/panel_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -8,11 +8,30 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <stdexcept>
-#include <string>
 
 #include "state/bridge_state.h"
 
-namespace orvinta::panel {
+namespace orvinta::view {
+namespace {
+
+LogSink& log_sink() {
+  static LogSink sink;
+  return sink;
+}
+
+}  // namespace
+
+void set_log_sink(LogSink sink) {
+  log_sink() = sink;
+}
+
+void show_log(const std::string& message) {
+  if (log_sink().append) log_sink().append(message);
+}
+
+void clear_log() {
+  if (log_sink().clear) log_sink().clear();
+}
 
 QWidget* panel_root() {
   return state().ui.widget.data();
@@ -33,4 +52,4 @@ template QLineEdit& require_widget<QLineEdit>(const char*);
 template QRadioButton& require_widget<QRadioButton>(const char*);
 template QTextEdit& require_widget<QTextEdit>(const char*);
 
-}  // namespace orvinta::panel
+}  // namespace orvinta::view

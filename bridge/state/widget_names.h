@@ -1,0 +1,28 @@
+// Object names of the widgets in OrvintaMoCap.ui that the bridge reads or
+// changes. A layout must keep these names for the plug-in to find its controls.
+#pragma once
+
+namespace orvinta::widget_name {
+
+inline constexpr const char* server_edit = "qtServerEdit";
+inline constexpr const char* connect_button = "qtConnectBtn";
+inline constexpr const char* avatar_box = "qtAvatarsComboBox";
+inline constexpr const char* body_part_box = "qtAvatarPartComboBox";
+inline constexpr const char* face_capture_switch = "qtFacecapBtn";
+inline constexpr const char* sensitivity_slider = "qtSlider";
+inline constexpr const char* preview_button = "qtPreviewRdo";
+inline constexpr const char* record_button = "qtRecordRdo";
+inline constexpr const char* start_button = "qtStartBtn";
+inline constexpr const char* log_view = "qtLogText";
+
+// The face part boxes, indexed by face part id (brow, eye, nose, mouth, jaw).
+inline constexpr const char* face_part_boxes[] = {
+    "qtBrowsBtn", "qtEyesBtn", "qtNoseBtn", "qtMouthBtn", "qtJawBtn",
+};
+
+// The set-up controls locked while capture runs.
+inline constexpr const char* locked_during_capture[] = {
+    face_capture_switch, body_part_box, avatar_box, preview_button, record_button,
+};
+
+}  // namespace orvinta::widget_name

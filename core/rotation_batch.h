@@ -1,0 +1,43 @@
+// QQuaternion's fromEulerAngles, slerp and toEulerAngles for every bone of a
+// frame at once. The same single-precision formulas, step for step, laid out
+// as structure-of-arrays loops without branches so the compiler vectorises
+// them; the sines, cosines and arc tangents are evaluated in double and
+// rounded to float, which gives the float result to within its last bit.
+#pragma once
+
+#include <cstddef>
+
+namespace orvinta::stream {
+
+inline constexpr std::size_t kRotationLanes = 64;  // 59 bones, padded to whole vectors
+
+struct EulerBatch {  // degrees: x (pitch), y (yaw), z (roll)
+  alignas(64) float pitch[kRotationLanes];
+  alignas(64) float yaw[kRotationLanes];
+  alignas(64) float roll[kRotationLanes];
+};
+
+struct QuaternionBatch {
+  alignas(64) float w[kRotationLanes];
+  alignas(64) float x[kRotationLanes];
+  alignas(64) float y[kRotationLanes];
+  alignas(64) float z[kRotationLanes];
+};
+
+// Lanes where the batch form is not held to Qt's result: an angle so large
+// that its sine needs more than a short range reduction, or a rotation so near
+// the pole (|pitch| above this) that one bit of a quaternion moves the
+// angles by more than the accuracy the bridge promises. Those lanes are
+// recomputed with QQuaternion itself.
+inline constexpr float kBatchAngleLimit = 1e6f;
+inline constexpr float kBatchPitchLimit = 70.0f;
+
+void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out);
+// t strictly between 0 and 1; the caller handles the ends as Qt does.
+void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, QuaternionBatch& out);
+void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out);
+
+// True for lanes the batch form leaves to QQuaternion (see above).
+bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result, std::size_t lane);
+
+}  // namespace orvinta::stream

@@ -1,0 +1,336 @@
+// Real captures nobody here made (Debian's CMU files from assimp-testmodels),
+// played by the simulator into a recorded take and read back with the tests'
+// own reader: every segment must point where the source's does after the axis
+// conversion, knees must bend forward as often as in the source, and the feet
+// must stand on the floor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "bvh_reader.h"
+#include "bvh_writer.h"
+#include "coordinate_basis.h"
+#include "simulator/builtin_performance.h"
+#include "simulator/bvh_parser.h"
+#include "simulator/bvh_retarget.h"
+#include "take_fixture.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+using Vec = std::array<double, 3>;
+constexpr const char* kModels = "/usr/share/assimp/models/BVH/";
+
+Vec minus(const Vec& a, const Vec& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(const Vec& a, const Vec& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+Vec cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double degrees_between(const Vec& a, const Vec& b) {
+  const double c = dot(a, b) / std::sqrt(dot(a, a) * dot(b, b));
+  return std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A joint's place in a frame: by name, or "name>" for the End Site under it.
+struct Posed {
+  const test::BvhFile& file;
+  std::map<std::string, std::size_t> joints, end_sites;
+  std::vector<Vec> positions, tips;
+
+  explicit Posed(const test::BvhFile& f) : file(f) {
+    for (std::size_t j = 0; j < file.joints.size(); ++j) joints[file.joints[j].name] = j;
+    for (std::size_t e = 0; e < file.end_sites.size(); ++e)
+      end_sites[file.joints[static_cast<std::size_t>(file.end_sites[e].parent)].name] = e;
+  }
+  void at(std::size_t frame) {
+    positions = test::bvh_world_positions(file, frame);
+    tips = test::bvh_end_site_positions(file, frame);
+  }
+  Vec operator[](const std::string& name) const {
+    if (name.ends_with('>')) return tips.at(end_sites.at(name.substr(0, name.size() - 1)));
+    return positions.at(joints.at(name));
+  }
+};
+
+// One segment: from and to in the take (the stream's bone names), and in the
+// source. "{s}" stands for the side, as each skeleton spells it.
+struct Segment {
+  const char* group;
+  const char *take_from, *take_to, *source_from, *source_to;
+};
+
+const Segment kCmuSegments[] = {
+    {"clavicle", "{s}shoulder", "{s}arm", "{S}Shoulder", "{S}Arm"},
+    {"upper arm", "{s}arm", "{s}forearm", "{S}Arm", "{S}ForeArm"},
+    {"forearm", "{s}forearm", "{s}hand", "{S}ForeArm", "{S}Hand"},
+    {"hand", "{s}hand", "{s}handmiddle1", "{S}Hand", "{C}Fingers"},
+    {"thigh", "{s}upleg", "{s}leg", "{S}UpLeg", "{S}Leg"},
+    {"shin", "{s}leg", "{s}foot", "{S}Leg", "{S}Foot"},
+    {"foot", "{s}foot", "{s}foot>", "{S}Foot", "{S}ToeBase"},
+    {"lower spine", "hips", "spine", "Hips", "Spine"},
+    {"trunk", "spine", "neck", "Spine", "Neck"},
+    {"neck", "neck", "head", "Neck", "Head"},
+    {"head", "head", "head>", "Head", "Head>"},
+};
+
+const Segment kBoxingSegments[] = {
+    {"clavicle", "{s}shoulder", "{s}arm", "{S}Collar", "{S}Shoulder"},
+    {"upper arm", "{s}arm", "{s}forearm", "{S}Shoulder", "{S}Elbow"},
+    {"forearm", "{s}forearm", "{s}hand", "{S}Elbow", "{S}Wrist"},
+    {"thigh", "{s}upleg", "{s}leg", "{S}Hip", "{S}Knee"},
+    {"shin", "{s}leg", "{s}foot", "{S}Knee", "{S}Ankle"},
+    {"foot", "{s}foot", "{s}foot>", "{S}Ankle", "{S}Toes"},
+    {"lower spine", "hips", "spine", "Hips", "Ab"},
+    {"trunk", "spine", "neck", "Ab", "Neck"},
+    {"neck", "neck", "head", "Neck", "Head"},
+    {"head", "head", "head>", "Head", "Head>"},
+};
+
+std::string sided(std::string pattern, bool left) {
+  const std::pair<const char*, const char*> words[] = {{"{s}", left ? "left" : "right"},
+                                                       {"{S}", left ? "Left" : "Right"},
+                                                       {"{C}", left ? "L" : "R"}};
+  for (const auto& [key, word] : words)
+    if (const auto at = pattern.find(key); at != std::string::npos) pattern.replace(at, 3, word);
+  return pattern;
+}
+
+struct Stats {
+  double mean = 0, p95 = 0, max = 0;
+};
+
+Stats stats_of(std::vector<double> errors) {
+  Stats s;
+  if (errors.empty()) return s;
+  std::sort(errors.begin(), errors.end());
+  for (double e : errors) s.mean += e;
+  s.mean /= static_cast<double>(errors.size());
+  s.p95 = errors[static_cast<std::size_t>(0.95 * static_cast<double>(errors.size() - 1))];
+  s.max = errors.back();
+  return s;
+}
+
+// Share of the frames whose knee bends more than 25 degrees in which it lies
+// ahead of the hip-ankle line; forward is the left hip axis x up (both files
+// are right-handed).
+struct KneeCount {
+  std::size_t bent = 0, ahead = 0;
+  double share() const { return bent ? static_cast<double>(ahead) / static_cast<double>(bent) : 0; }
+  void add(const Vec& hip, const Vec& knee, const Vec& ankle, const Vec& left_axis) {
+    if (degrees_between(minus(knee, hip), minus(ankle, knee)) <= 25.0) return;
+    ++bent;
+    const Vec forward = cross(left_axis, {0, 1, 0});
+    const Vec line = minus(ankle, hip), to_knee = minus(knee, hip);
+    const double t = dot(to_knee, line) / dot(line, line);
+    const Vec off = {to_knee[0] - t * line[0], to_knee[1] - t * line[1], to_knee[2] - t * line[2]};
+    ahead += dot(off, forward) > 0;
+  }
+};
+
+void count_knees(KneeCount& knees, const Posed& p, const std::string& left_hip,
+                 const std::string& right_hip, const std::string& knee_l, const std::string& knee_r,
+                 const std::string& ankle_l, const std::string& ankle_r) {
+  const Vec left_axis = minus(p[left_hip], p[right_hip]);
+  knees.add(p[left_hip], p[knee_l], p[ankle_l], left_axis);
+  knees.add(p[right_hip], p[knee_r], p[ankle_r], left_axis);
+}
+
+Take take_of(const std::vector<sim::BodyValues>& frames, double frame_time) {
+  Take take;
+  take.bones = test::capture_bones();
+  take.t_pose = test::capture_t_pose();
+  for (std::size_t f = 0; f < frames.size(); ++f)
+    take.body.push_back(
+        {static_cast<double>(f) * frame_time, {frames[f].begin(), frames[f].end()}});
+  return take;
+}
+
+test::BvhFile recorded(const Take& take) {
+  std::ostringstream out;
+  write_bvh(out, take);
+  return test::read_bvh(out.str());
+}
+
+// The lowest point of the feet: the toes' End Site, or the sole under the
+// ankle (the ankle's T-pose height below it).
+double lowest_foot_point(const Posed& take, double ankle_height) {
+  double lowest = 1e9;
+  for (const char* side : {"left", "right"}) {
+    const std::string foot = std::string(side) + "foot";
+    lowest = std::min({lowest, take[foot + ">"][1], take[foot][1] - ankle_height});
+  }
+  return lowest;
+}
+
+struct CaptureCase {
+  const char* file;
+  const Segment* segments;
+  std::size_t segment_count;
+  const char *left_hip, *right_hip, *left_knee, *right_knee, *left_ankle, *right_ankle;
+  const char* toes;  // "{S}..." for the source's toe joint
+};
+
+// The source's lowest foot point: ankles, toes and the toes' End Sites.
+double source_lowest(const Posed& source, const CaptureCase& c) {
+  double lowest = 1e9;
+  for (bool left : {true, false}) {
+    const std::string toe = sided(c.toes, left);
+    lowest = std::min({lowest, source[left ? c.left_ankle : c.right_ankle][1], source[toe][1],
+                       source[toe + ">"][1]});
+  }
+  return lowest;
+}
+
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values.empty()
+             ? 0
+             : values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Lower spine, trunk, neck and head are divided into different joints by the
+// two skeletons; the limbs map joint for joint.
+bool is_trunk_group(const std::string& group) {
+  return group == "lower spine" || group == "trunk" || group == "neck" || group == "head";
+}
+
+TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
+  const CaptureCase cases[] = {
+      {"01_01.bvh", kCmuSegments, std::size(kCmuSegments), "LeftUpLeg", "RightUpLeg", "LeftLeg",
+       "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
+      {"01_03.bvh", kCmuSegments, std::size(kCmuSegments), "LeftUpLeg", "RightUpLeg", "LeftLeg",
+       "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
+      {"Boxing_Toes.bvh", kBoxingSegments, std::size(kBoxingSegments), "LeftHip", "RightHip",
+       "LeftKnee", "RightKnee", "LeftAnkle", "RightAnkle", "{S}Toes"},
+  };
+  const double ankle_height = [] {
+    const auto t = test::capture_t_pose();
+    return t[1] + t[6 * 4 + 1] + t[6 * 5 + 1] + t[6 * 6 + 1];  // hips, leftupleg, leftleg, leftfoot
+  }();
+  for (const CaptureCase& c : cases) {
+    const std::string text = read_text(std::string(kModels) + c.file);
+    if (text.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+    SCOPED_TRACE(c.file);
+    auto parsed = sim::parse_bvh(text);
+    ASSERT_TRUE(std::holds_alternative<sim::BvhClip>(parsed)) << std::get<std::string>(parsed);
+    const sim::RetargetedClip clip = sim::retarget(std::get<sim::BvhClip>(parsed));
+    ASSERT_TRUE(clip.playable) << sim::match_report(clip);
+    const test::BvhFile source_file = test::read_bvh(text, true);
+    const test::BvhFile take_file = recorded(take_of(clip.frames, clip.frame_time));
+    ASSERT_EQ(take_file.frames.size(), clip.frames.size());
+
+    // The source's axes into the stream's and on into the take's.
+    AxisMap convert = file_to_stream();
+    if (clip.turned) convert = convert.then(half_turn_about_up());
+    convert = convert.then(stream_to_file());
+
+    Posed source(source_file), take(take_file);
+    std::map<std::string, std::vector<double>> errors;
+    KneeCount source_knees, take_knees;
+    std::vector<double> source_low, take_low;
+    std::vector<bool> still;
+    Vec last_low{};
+    for (std::size_t f = 0; f < take_file.frames.size(); ++f) {
+      source.at(f);
+      take.at(f);
+      for (std::size_t s = 0; s < c.segment_count; ++s) {
+        const Segment& seg = c.segments[s];
+        for (bool left : {true, false}) {
+          const Vec want = convert.apply(
+              minus(source[sided(seg.source_to, left)], source[sided(seg.source_from, left)]));
+          const Vec got = minus(take[sided(seg.take_to, left)], take[sided(seg.take_from, left)]);
+          errors[seg.group].push_back(degrees_between(want, got));
+        }
+      }
+      count_knees(source_knees, source, c.left_hip, c.right_hip, c.left_knee, c.right_knee,
+                  c.left_ankle, c.right_ankle);
+      count_knees(take_knees, take, "leftupleg", "rightupleg", "leftleg", "rightleg", "leftfoot",
+                  "rightfoot");
+      const Vec low =
+          take["leftfoot"][1] < take["rightfoot"][1] ? take["leftfoot"] : take["rightfoot"];
+      still.push_back(f > 0 && std::hypot(low[0] - last_low[0], low[2] - last_low[2]) <
+                                   10.0 * clip.frame_time);
+      last_low = low;
+      source_low.push_back(source_lowest(source, c) * clip.scale);
+      take_low.push_back(lowest_foot_point(take, ankle_height));
+    }
+
+    std::cout << c.file << ": frames sent " << clip.frames.size() << ", in the take "
+              << take_file.frames.size() << "\n";
+    for (const auto& [group, values] : errors) {
+      const Stats s = stats_of(values);
+      std::cout << "  " << group << ": mean " << s.mean << " p95 " << s.p95 << " max " << s.max
+                << "\n";
+      if (is_trunk_group(group)) {
+        EXPECT_LE(s.mean, 5.0) << group;
+      } else {
+        EXPECT_LE(s.mean, 2.0) << group;
+        EXPECT_LE(s.p95, 5.0) << group;
+      }
+    }
+    std::cout << "  knee ahead when bent: source " << source_knees.share() << " of "
+              << source_knees.bent << ", take " << take_knees.share() << " of " << take_knees.bent
+              << "\n";
+    EXPECT_NEAR(take_knees.share(), source_knees.share(), 0.05);
+    // Standing: a foot still and as low as the source's feet go (jumps and
+    // climbs left out), where the take's lowest foot must meet the floor.
+    const double source_floor = percentile(source_low, 0.05);
+    std::vector<double> standing;
+    double signed_sum = 0;
+    for (std::size_t f = 0; f < take_low.size(); ++f)
+      if (still[f] && source_low[f] < source_floor + 3.0)
+        standing.push_back(std::abs(take_low[f])), signed_sum += take_low[f];
+    const Stats ground = stats_of(standing);
+    std::cout << "  lowest foot point when standing (" << standing.size()
+              << " frames): signed mean " << signed_sum / std::max<std::size_t>(1, standing.size())
+              << ", |height| mean " << ground.mean << " p95 " << ground.p95 << "\n";
+    EXPECT_LE(ground.mean, 2.0);
+  }
+}
+
+// The built-in performer bends its knees forward and stands on the floor too.
+TEST(capture_fidelity, builtin_performance_bends_knees_forward_and_stands_on_the_floor) {
+  constexpr double kRate = 60.0;
+  std::vector<sim::BodyValues> frames;
+  for (double t = 0; t < sim::kPerformanceLoopSeconds; t += 1.0 / kRate)
+    frames.push_back(sim::builtin_body(t));
+  const test::BvhFile file = recorded(take_of(frames, 1.0 / kRate));
+  Posed take(file);
+  KneeCount knees;
+  double lowest_toe = 1e9, highest_toe = -1e9;
+  for (std::size_t f = 0; f < file.frames.size(); ++f) {
+    take.at(f);
+    count_knees(knees, take, "leftupleg", "rightupleg", "leftleg", "rightleg", "leftfoot",
+                "rightfoot");
+    const double toe = std::min(take["leftfoot>"][1], take["rightfoot>"][1]);
+    lowest_toe = std::min(lowest_toe, toe);
+    highest_toe = std::max(highest_toe, toe);
+  }
+  std::cout << "built-in: knee ahead when bent " << knees.share() << " of " << knees.bent
+            << "; lower toe tip between " << lowest_toe << " and " << highest_toe << " cm\n";
+  ASSERT_GT(knees.bent, 0u);
+  EXPECT_GE(knees.share(), 0.95);
+  // The toes of the lower foot touch the floor, never far under it.
+  EXPECT_GT(lowest_toe, -2.0);
+  EXPECT_LT(lowest_toe, 2.0);
+}
+
+}  // namespace
+}  // namespace orvinta::standin::host
