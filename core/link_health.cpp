@@ -4,6 +4,11 @@
 
 namespace orvinta::stream {
 
+std::string_view link_state_name(LinkState state) {
+  constexpr std::string_view names[] = {"down", "connecting", "up", "failed"};
+  return names[static_cast<int>(state)];
+}
+
 void LinkHealth::Kind::count(double now) {
   ++total;
   recent.push_back(now);
@@ -34,6 +39,7 @@ LinkStats LinkHealth::stats(double now) const {
   s.body_fps = body_.rate(now);
   s.face_fps = face_.rate(now);
   if (last_frame_) s.seconds_since_frame = std::max(0.0, now - *last_frame_);
+  s.seconds_silent = std::max(0.0, now - last_frame_.value_or(came_up_));
   return s;
 }
 

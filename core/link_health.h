@@ -7,11 +7,17 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/drop_reason.h"
 #include "core/frame_decoder.h"
 
 namespace orvinta::stream {
+
+enum class LinkState { Down, Connecting, Up, Failed };
+
+// "down", "connecting", "up", "failed".
+std::string_view link_state_name(LinkState state);
 
 struct LinkStats {
   long body_frames = 0;
@@ -21,6 +27,7 @@ struct LinkStats {
   double body_fps = 0;
   double face_fps = 0;
   std::optional<double> seconds_since_frame;  // none before the first frame
+  double seconds_silent = 0;  // since the last frame, or since the link came up before one
 };
 
 class LinkHealth {
@@ -28,7 +35,10 @@ class LinkHealth {
   static constexpr double kRateWindow = 1.0;  // seconds
 
   // The link came up: everything counts from zero.
-  void reset() { *this = LinkHealth{}; }
+  void reset(double now) {
+    *this = LinkHealth{};
+    came_up_ = now;
+  }
   // A frame that was not dropped (one that came before an avatar was chosen counts).
   void count_frame(FrameKind kind, double now);
   void count_drop(const Drop& drop);
@@ -46,6 +56,7 @@ class LinkHealth {
   long dropped_ = 0;
   std::string last_drop_;
   std::optional<double> last_frame_;
+  double came_up_ = 0;
 };
 
 }  // namespace orvinta::stream

@@ -78,6 +78,7 @@ TEST(link_health, counts_rates_over_the_last_second_and_the_silence_after) {
     ASSERT_EQ(s.seconds_since_frame.has_value(), c.silent_for.has_value()) << c.name;
     if (c.silent_for) {
       EXPECT_NEAR(*s.seconds_since_frame, *c.silent_for, 1e-9) << c.name;
+      EXPECT_NEAR(s.seconds_silent, *c.silent_for, 1e-9) << c.name;
     }
   }
 }
@@ -90,8 +91,9 @@ TEST(link_health, last_drop_names_its_line_and_reset_starts_over) {
       Drop{1204, {.cause = DropCause::WrongCount, .count = 353, .expected = 354}, "{}"});
   EXPECT_EQ(health.stats(1.5).last_drop, "line 1204: 353 values, 354 expected");
   EXPECT_EQ(health.stats(1.5).dropped_lines, 2);
-  health.reset();
+  health.reset(1.25);
   const LinkStats s = health.stats(1.5);
+  EXPECT_DOUBLE_EQ(s.seconds_silent, 0.25);
   EXPECT_EQ(s.last_drop, "");
   EXPECT_EQ(s.dropped_lines, 0);
   EXPECT_EQ(s.body_frames, 0);
