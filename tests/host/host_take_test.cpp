@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QStatusBar>
+#include "host_status_bar.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +72,7 @@ TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_
   manager.start(MocapState::Record);
   stream(12, 9);
   const std::size_t recorded = manager.body(body_)->frames_received - before;
+  window_->sync_viewport();
   const auto viewport_joints = window_->viewport()->pose().joints;
   manager.stop();
 
@@ -95,8 +96,7 @@ TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u + 9u);
   EXPECT_EQ(lines[0], "time,Brow_Raise_L,Jaw_Open,Mouth_Smile");
-  EXPECT_TRUE(
-      window_->statusBar()->currentMessage().contains(QString::fromStdString(files.bvh.string())));
+  EXPECT_TRUE(window_->status()->message().contains(QString::fromStdString(files.bvh.string())));
   EXPECT_EQ(window_->tally().body().applied, 5u + 12u);
 }
 

@@ -41,4 +41,7 @@ class ScriptRunner {
 // Runs the Qt event loop for `seconds`.
 void pump_events(double seconds);
 
+// Ends every running script after its current step (the session is ending).
+void abort_script();
+
 }  // namespace orvinta::standin::host

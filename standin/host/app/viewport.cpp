@@ -11,8 +11,8 @@
 namespace orvinta::standin::host {
 namespace {
 
-constexpr float kGridHalfSize = 200, kGridStep = 25;  // cm
 constexpr std::size_t kFaceBars = 8;
+constexpr float kLongestFollowStep = 0.1f;  // s: a pause is not a jump
 constexpr float kDegreesPerPixel = 0.4f;
 
 QColor bone_color(const std::string& name) {
@@ -31,42 +31,78 @@ Viewport::Viewport(QWidget* parent) : QWidget(parent) {
 
 void Viewport::set_pose(ViewportPose pose) {
   pose_ = std::move(pose);
+  move_camera_with(pose_);
   update();
 }
 
+void Viewport::move_camera_with(const ViewportPose& pose) {
+  const float seconds =
+      since_pose_.isValid() ? std::min(since_pose_.restart() / 1000.0f, kLongestFollowStep) : 0;
+  if (!since_pose_.isValid()) since_pose_.start();
+  if (pose.joints.empty()) return;
+  floor_.include(pose.joints.front());
+  if (follow_) follow(camera_, pose.joints.front(), seconds);
+}
+
 void Viewport::set_caption(const QString& caption) {
+  if (caption == caption_) return;
   caption_ = caption;
   update();
 }
 
-void Viewport::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+void Viewport::set_record_badge(std::optional<RecordBadge> badge) {
+  record_badge_ = std::move(badge);
+  update();
+}
+
+void Viewport::view_from(ViewPreset preset) {
+  apply_preset(camera_, preset);
+  update();
+}
+
+void Viewport::reset_camera() {
+  camera_ = OrbitCamera{};
+  floor_ = FloorArea{};
+  if (!pose_.joints.empty()) follow(camera_, pose_.joints.front(), 1e3f);
+  update();
+}
+
+const QPixmap& Viewport::backdrop() {
+  if (backdrop_.size() == size()) return backdrop_;
+  backdrop_ = QPixmap(size());
+  QPainter painter(&backdrop_);
   QLinearGradient sky(0, 0, 0, height());
   sky.setColorAt(0, QColor(48, 52, 62));
   sky.setColorAt(1, QColor(22, 24, 30));
-  painter.fillRect(rect(), sky);
-  draw_grid(painter);
+  painter.fillRect(backdrop_.rect(), sky);
+  return backdrop_;
+}
+
+void Viewport::paintEvent(QPaintEvent*) {
+  QElapsedTimer took;
+  took.start();
+  QPainter painter(this);
+  draw_scene(painter);
+  const double ms = took.nsecsElapsed() / 1e6;
+  paint_stats_.paints++;
+  paint_stats_.total_ms += ms;
+  paint_stats_.max_ms = std::max(paint_stats_.max_ms, ms);
+}
+
+void Viewport::draw_scene(QPainter& painter) {
+  painter.drawPixmap(0, 0, backdrop());
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw_floor(painter, camera_, size(), floor_);
+  draw_contact_shadows(painter, camera_, size(), pose_);
   draw_skeleton(painter);
   draw_face(painter);
+  draw_axis_marker(painter, camera_, QRect(width() - 80, height() - 80, 70, 70));
+  if (record_badge_) draw_record_badge(painter, QPoint(width() - 10, 8), *record_badge_);
   painter.setPen(QColor(200, 200, 200));
   painter.drawText(rect().adjusted(10, 8, -10, -8), Qt::AlignTop | Qt::AlignLeft, caption_);
   if (pose_.joints.empty())
     painter.drawText(rect(), Qt::AlignCenter,
                      "No body device yet: choose Plugins > Merrowdale Tech > Orvinta MoCap");
-}
-
-void Viewport::draw_grid(QPainter& painter) const {
-  for (float v = -kGridHalfSize; v <= kGridHalfSize; v += kGridStep) {
-    const bool axis = std::abs(v) < 1e-3f;
-    painter.setPen(QPen(axis ? QColor(110, 110, 120) : QColor(70, 72, 80), axis ? 1.5 : 1));
-    const auto a = camera_.project({v, 0, -kGridHalfSize}, size());
-    const auto b = camera_.project({v, 0, kGridHalfSize}, size());
-    const auto c = camera_.project({-kGridHalfSize, 0, v}, size());
-    const auto d = camera_.project({kGridHalfSize, 0, v}, size());
-    if (a && b) painter.drawLine(*a, *b);
-    if (c && d) painter.drawLine(*c, *d);
-  }
 }
 
 void Viewport::draw_skeleton(QPainter& painter) const {
@@ -89,7 +125,10 @@ void Viewport::draw_skeleton(QPainter& painter) const {
 
 void Viewport::draw_face(QPainter& painter) const {
   const auto bars = top_expressions(pose_.expression_names, pose_.weights, kFaceBars);
-  if (bars.empty()) return;
+  if (bars.empty()) {
+    if (!pose_.face_note.empty()) draw_face_note(painter, QString::fromStdString(pose_.face_note));
+    return;
+  }
   const int row = 18, label = 175, bar = 120;
   QRect box(10, height() - 10 - row * (static_cast<int>(bars.size()) + 1), label + bar + 60,
             row * (static_cast<int>(bars.size()) + 1));
@@ -116,6 +155,15 @@ void Viewport::mousePressEvent(QMouseEvent* event) {
   drag_from_ = event->pos();
 }
 
+void Viewport::draw_face_note(QPainter& painter, const QString& note) const {
+  const QRect box(10, height() - 10 - 28, painter.fontMetrics().horizontalAdvance(note) + 24, 28);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 120));
+  painter.drawRoundedRect(box, 6, 6);
+  painter.setPen(QColor(220, 200, 150));
+  painter.drawText(box, Qt::AlignCenter, note);
+}
+
 void Viewport::mouseMoveEvent(QMouseEvent* event) {
   const QPoint delta = event->pos() - drag_from_;
   drag_from_ = event->pos();
@@ -129,8 +177,15 @@ void Viewport::wheelEvent(QWheelEvent* event) {
 }
 
 void Viewport::mouseDoubleClickEvent(QMouseEvent*) {
-  camera_ = OrbitCamera{};
-  update();
+  reset_camera();
+}
+
+std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar) {
+  const std::string& avatar = face && !face->avatar.empty() ? face->avatar : body_avatar;
+  const std::string whose = avatar.empty() ? "the avatar" : avatar;
+  if (!face) return body_avatar.empty() ? "" : "Face of " + whose + ": not captured";
+  if (face->latest.empty()) return "Face of " + whose + ": not driven (no face frames)";
+  return "";
 }
 
 ViewportPose current_device_pose() {
@@ -147,10 +202,12 @@ ViewportPose current_device_pose() {
       pose.joints.clear();  // not set up yet, or a frame of another shape
     }
   }
-  if (const FacialDeviceModel* face = manager.facial_device()) {
+  const FacialDeviceModel* face = manager.facial_device();
+  if (face) {
     pose.expression_names = face->expression_names;
     pose.weights = face->latest;
   }
+  pose.face_note = face_note(face, pose.avatar);
   return pose;
 }
 

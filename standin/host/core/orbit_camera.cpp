@@ -45,3 +45,25 @@ std::optional<QPointF> OrbitCamera::project(const QVector3D& point, QSize viewpo
 }
 
 }  // namespace orvinta::standin::host
+
+namespace orvinta::standin::host {
+
+void apply_preset(OrbitCamera& camera, ViewPreset preset) {
+  struct Angles {
+    float yaw, pitch;
+  };
+  // The avatar faces +z and its right side is +x.
+  constexpr Angles kAngles[] = {{0, 5}, {90, 5}, {0, 89}};
+  const Angles& a = kAngles[static_cast<int>(preset)];
+  camera.yaw = a.yaw;
+  camera.pitch = a.pitch;
+}
+
+void follow(OrbitCamera& camera, const QVector3D& hips, float seconds) {
+  constexpr float kTimeConstant = 0.35f;  // s to cover about two thirds of the way
+  const float share = 1.0f - std::exp(-std::max(seconds, 0.0f) / kTimeConstant);
+  camera.target.setX(camera.target.x() + (hips.x() - camera.target.x()) * share);
+  camera.target.setZ(camera.target.z() + (hips.z() - camera.target.z()) * share);
+}
+
+}  // namespace orvinta::standin::host

@@ -23,4 +23,16 @@ struct OrbitCamera {
   std::optional<QPointF> project(const QVector3D& point, QSize viewport) const;
 };
 
+enum class ViewPreset { Front, Side, Top };
+
+// Looks at the target from the avatar's front, its right side or from above,
+// keeping the target and the distance.
+void apply_preset(OrbitCamera& camera, ViewPreset preset);
+
+// Moves the target's floor position toward `hips` (view frame, cm) by the
+// share of the way that `seconds` of following covers, so that a performer
+// who walks stays in view without the camera shaking with every step. The
+// target's height stays.
+void follow(OrbitCamera& camera, const QVector3D& hips, float seconds);
+
 }  // namespace orvinta::standin::host
