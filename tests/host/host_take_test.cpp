@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "host_status_bar.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
+#include "host_status_bar.h"
 #include "host_window.h"
 #include "take_fixture.h"
 #include "viewport.h"

@@ -1,9 +1,9 @@
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QPointer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "rlpy_fixture.h"
 

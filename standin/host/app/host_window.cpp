@@ -89,15 +89,16 @@ void HostWindow::build_menus() {
   file->addAction("&Quit", this, &QWidget::close, QKeySequence::Quit);
   QMenu* view = menuBar()->addMenu("&View");
   view->addAction(console_->toggleViewAction());
-  QAction* follow = view->addAction("&Follow Hips", this, [this](bool on) {
-    viewport_->set_follow(on);
-  });
+  QAction* follow =
+      view->addAction("&Follow Hips", this, [this](bool on) { viewport_->set_follow(on); });
   follow->setCheckable(true);
   follow->setChecked(viewport_->follows());
-  view->addAction("&Front", this, [this] { viewport_->view_from(ViewPreset::Front); },
-                  Qt::Key_1);
-  view->addAction("&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3);
-  view->addAction("&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7);
+  view->addAction(
+      "&Front", this, [this] { viewport_->view_from(ViewPreset::Front); }, Qt::Key_1);
+  view->addAction(
+      "&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3);
+  view->addAction(
+      "&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7);
   view->addAction("Reset &Camera", this, [this] { viewport_->reset_camera(); });
   // RLPy's RUi.AddMenu finds the plug-in menu by this object name.
   menuBar()->addMenu("&Plugins")->setObjectName("rlpy_menu_plugins");
@@ -180,9 +181,8 @@ void HostWindow::on_take(const Take& take) {
                   .arg(take.face.size())
                   .arg(where));
     if (!saved.problem.empty()) {
-      host_line("the takes folder could not be written (" +
-                    QString::fromStdString(saved.problem) + "); the take went to the fallback " +
-                    path_text(saved.folder),
+      host_line("the takes folder could not be written (" + QString::fromStdString(saved.problem) +
+                    "); the take went to the fallback " + path_text(saved.folder),
                 true);
       show_message("Takes folder not writable; take saved to fallback " + where, true);
       return;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -56,21 +56,29 @@ class Viewport : public QWidget {
 
  private:
   void draw_scene(QPainter& painter);
-  const QPixmap& backdrop();
+  const QImage& still_layer();
   void draw_skeleton(QPainter& painter) const;
   void draw_face(QPainter& painter) const;
   void draw_face_note(QPainter& painter, const QString& note) const;
   void move_camera_with(const ViewportPose& pose);
+  // Widget pixels that the body and its shadows cover, and the face panel's.
+  QRect body_box() const;
+  QRect face_box() const;
 
   ViewportPose pose_;
   OrbitCamera camera_;
+  OrbitCamera painted_camera_;  // as the last paint saw it
+  QRect drawn_body_box_;
   FloorArea floor_;
   bool follow_ = true;
   QElapsedTimer since_pose_;
   QPoint drag_from_;
   QString caption_;
   std::optional<RecordBadge> record_badge_;
-  QPixmap backdrop_;  // the sky: drawn again only when the size changes
+  mutable TextCache texts_;
+  QImage still_layer_;
+  OrbitCamera still_camera_;
+  FloorArea still_floor_;
   PaintStats paint_stats_;
 };
 

@@ -40,6 +40,30 @@ QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joi
 
 }  // namespace
 
+const QStaticText& TextCache::get(const QString& text) {
+  auto it = texts_.find(text);
+  if (it != texts_.end()) return *it;
+  if (texts_.size() >= kMaxTexts) texts_.clear();
+  QStaticText laid_out(text);
+  laid_out.setTextFormat(Qt::PlainText);
+  laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
+  return *texts_.insert(text, laid_out);
+}
+
+void draw_sky(QPainter& painter, const QRect& rect) {
+  constexpr int kBands = 32;
+  const QColor top(48, 52, 62), bottom(22, 24, 30);
+  for (int i = 0; i < kBands; ++i) {
+    const double f = static_cast<double>(i) / (kBands - 1);
+    const QColor c(static_cast<int>(top.red() + (bottom.red() - top.red()) * f),
+                   static_cast<int>(top.green() + (bottom.green() - top.green()) * f),
+                   static_cast<int>(top.blue() + (bottom.blue() - top.blue()) * f));
+    const int y0 = rect.top() + rect.height() * i / kBands;
+    const int y1 = rect.top() + rect.height() * (i + 1) / kBands;
+    painter.fillRect(QRect(rect.left(), y0, rect.width(), y1 - y0), c);
+  }
+}
+
 void FloorArea::include(const QVector3D& hips) {
   min_x = std::min(min_x, snapped_down(hips.x() - kMargin));
   max_x = std::max(max_x, snapped_up(hips.x() + kMargin));
@@ -55,14 +79,15 @@ void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const 
   QPolygonF floor;
   for (const QVector3D& c : corners)
     if (const auto p = camera.project(c, size)) floor << *p;
+  // A floor this size fills much faster without antialiasing, and the grid
+  // lines over its edges hide the steps.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
   if (floor.size() == 4) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(52, 56, 64));
     painter.drawPolygon(floor);
   }
-  // Straight thin lines need no antialiasing, and are much cheaper without.
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
   const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
     const auto pa = camera.project(a, size), pb = camera.project(b, size);
     if (!pa || !pb) return;
@@ -86,7 +111,8 @@ void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize si
     // Darkest where the foot meets the floor, gone a little above it.
     const float closeness = 1.0f - std::clamp(joint.y() / kShadowFadeHeight, 0.0f, 1.0f);
     if (closeness <= 0) continue;
-    const QPolygonF disc = floor_disc(camera, size, joint, kShadowRadius * (1.5f - 0.5f * closeness));
+    const QPolygonF disc =
+        floor_disc(camera, size, joint, kShadowRadius * (1.5f - 0.5f * closeness));
     if (disc.isEmpty()) continue;
     painter.setBrush(QColor(0, 0, 0, static_cast<int>(150 * closeness)));
     painter.drawPolygon(disc);

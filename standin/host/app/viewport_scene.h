@@ -3,8 +3,10 @@
 // badge. Plain functions over the camera and the pose.
 #pragma once
 
+#include <QHash>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QVector3D>
 
@@ -22,6 +24,7 @@ struct FloorArea {
   float min_z = -kDefaultHalf, max_z = kDefaultHalf;
 
   void include(const QVector3D& hips);
+  bool operator==(const FloorArea&) const = default;
 };
 
 struct RecordBadge {
@@ -29,6 +32,18 @@ struct RecordBadge {
   QString take_name;
 };
 
+// Texts laid out once and drawn many times; forgets everything when full.
+class TextCache {
+ public:
+  const QStaticText& get(const QString& text);
+
+ private:
+  static constexpr int kMaxTexts = 1024;
+  QHash<QString, QStaticText> texts_;
+};
+
+// The sky's gradient as solid bands, which fill much faster than a gradient.
+void draw_sky(QPainter& painter, const QRect& rect);
 void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const FloorArea& area);
 void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize size,
                           const ViewportPose& pose);

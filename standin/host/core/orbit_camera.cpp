@@ -1,6 +1,7 @@
 #include "orbit_camera.h"
 
 #include <QMatrix4x4>
+#include <QVector2D>
 #include <algorithm>
 #include <cmath>
 
@@ -61,9 +62,14 @@ void apply_preset(OrbitCamera& camera, ViewPreset preset) {
 
 void follow(OrbitCamera& camera, const QVector3D& hips, float seconds) {
   constexpr float kTimeConstant = 0.35f;  // s to cover about two thirds of the way
+  const QVector2D offset(hips.x() - camera.target.x(), hips.z() - camera.target.z());
+  const float distance = offset.length();
+  if (distance <= kFollowSlack) return;  // swaying in place moves no camera
   const float share = 1.0f - std::exp(-std::max(seconds, 0.0f) / kTimeConstant);
-  camera.target.setX(camera.target.x() + (hips.x() - camera.target.x()) * share);
-  camera.target.setZ(camera.target.z() + (hips.z() - camera.target.z()) * share);
+  // Toward the edge of the slack circle around the hips, not onto them.
+  const QVector2D step = offset * ((distance - kFollowSlack) / distance) * share;
+  camera.target.setX(camera.target.x() + step.x());
+  camera.target.setZ(camera.target.z() + step.y());
 }
 
 }  // namespace orvinta::standin::host

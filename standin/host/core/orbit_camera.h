@@ -30,9 +30,10 @@ enum class ViewPreset { Front, Side, Top };
 void apply_preset(OrbitCamera& camera, ViewPreset preset);
 
 // Moves the target's floor position toward `hips` (view frame, cm) by the
-// share of the way that `seconds` of following covers, so that a performer
-// who walks stays in view without the camera shaking with every step. The
-// target's height stays.
+// share of the way that `seconds` of following covers, once the hips are more
+// than kFollowSlack away, so that a performer who walks stays in view and one
+// who sways in place leaves the camera still. The target's height stays.
+inline constexpr float kFollowSlack = 40;  // cm
 void follow(OrbitCamera& camera, const QVector3D& hips, float seconds);
 
 }  // namespace orvinta::standin::host
