@@ -9,6 +9,9 @@ namespace orvinta::standin {
 
 TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, LinkStats& stats)
     : deliver_(std::move(deliver)), stats_(stats) {
+  // Qt's own buffer stays small too: a backlog waits in the system's socket,
+  // not in one long read on the UI thread.
+  socket_.setReadBufferSize(kMaxItemBytes * 8);
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::on_ready_read);
   connect(&socket_, &QTcpSocket::connected, this, &TcpClient::on_connected);
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpClient::on_disconnected);
