@@ -124,11 +124,11 @@ int run_host(const HostOptions& options, bool headless) {
     code = runner.run(steps);
     window.stop_capture();  // a recording the script left running is saved
     print_summary(window, &runner, code, watch.get());
-    if (headless) QApplication::exit(code);
+    if (headless || runner.quit_reached()) QApplication::exit(code);
   });
   const int loop_code = QApplication::exec();
   if (signal_code) return signal_code;
-  return headless ? code : loop_code;
+  return headless || runner.quit_reached() ? code : loop_code;
 }
 
 }  // namespace orvinta::standin::host

@@ -72,6 +72,7 @@ int ScriptRunner::run(const std::vector<ScriptStep>& steps) {
     try {
       // Quitting ends a recording the way Stop does, so its take is saved.
       if (step.verb == Verb::Quit) {
+        quit_reached_ = true;
         stop();
         return 0;
       }
