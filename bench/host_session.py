@@ -99,7 +99,7 @@ def main():
     sim.terminate()
     sim.wait()
     figures = [line for line in output.splitlines()
-               if re.search(r"viewport:|link:|stall|device:", line)]
+               if re.search(r"viewport:|link:|stall|device:|script|signal", line)]
     print("\n".join(figures))
     after_minute = [s for s in samples if s[0] >= 60]
     if samples:
