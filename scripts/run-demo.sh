@@ -4,7 +4,9 @@
 # Headless (no display, or --headless): the host follows its default script
 # (menu entry, connect, preview 3 s, record 3 s, stop, screenshot) and the BVH
 # take, the face CSV and the screenshot stay under out/. With a display the
-# host window opens with the simulator streaming until the window is closed.
+# host window opens, the panel's server field set to the simulator's address,
+# with the simulator streaming until the window is closed. Only files this run
+# wrote are reported.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,9 @@ cmake --build --preset dev
 
 out="$root/out"
 mkdir -p "$out/takes"
+# Files older than this mark are from earlier runs.
+run_mark="$out/.run-start"
+touch "$run_mark"
 
 # A free port, so a server already on 8765 does not get in the way.
 sim_log="$out/simulator.log"
@@ -44,17 +49,25 @@ if [ -z "$port" ]; then
 fi
 echo "run-demo: simulator streaming on 127.0.0.1:$port"
 
-host=(build/bin/orvinta-host --takes-dir "$out/takes" --screenshot "$out/screenshot.png")
+host=(build/bin/orvinta-host --takes-dir "$out/takes" --screenshot "$out/screenshot.png"
+      --server "127.0.0.1:$port")
 status=0
 if [ "$headless" = 1 ]; then
   script="menu body_mocap_action; connect 127.0.0.1:$port; preview 3; record 3; stop; screenshot; quit"
   "${host[@]}" --headless --script "$script" || status=$?
 else
-  echo "run-demo: in the window choose Plugins > Merrowdale Tech > Orvinta MoCap, type 127.0.0.1:$port, Connect, Start"
+  echo "run-demo: in the window choose Plugins > Merrowdale Tech > Orvinta MoCap, then Connect (127.0.0.1:$port is filled in) and Start"
   "${host[@]}" || status=$?
 fi
 
-echo "run-demo: takes in $out/takes:"
-ls -1 "$out/takes" 2>/dev/null | sed 's/^/  /'
-[ -f "$out/screenshot.png" ] && echo "run-demo: screenshot $out/screenshot.png"
+new_takes=$(find "$out/takes" -maxdepth 1 -type f -newer "$run_mark" | sort)
+if [ -n "$new_takes" ]; then
+  echo "run-demo: takes written by this run:"
+  echo "$new_takes" | sed 's/^/  /'
+else
+  echo "run-demo: this run wrote no take"
+fi
+if [ -f "$out/screenshot.png" ] && [ "$out/screenshot.png" -nt "$run_mark" ]; then
+  echo "run-demo: screenshot $out/screenshot.png"
+fi
 exit "$status"

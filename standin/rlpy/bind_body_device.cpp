@@ -32,8 +32,10 @@ void initialize(const BodyDevice& d, py::object bone_list) {
 }
 
 void process_data(const BodyDevice& d, py::object index, py::object values) {
-  record("RIBodyDevice.ProcessData", index, values);
-  MocapManagerModel::instance().body_process(d.id, body_values(values, "RIBodyDevice.ProcessData"));
+  constexpr const char* call = "RIBodyDevice.ProcessData";
+  std::vector<double> numbers = journaled_frame(
+      call, index, values, [call](const py::object& v) { return body_values(v, call); });
+  MocapManagerModel::instance().body_process(d.id, std::move(numbers));
 }
 
 void bind_settings(py::module_& m) {

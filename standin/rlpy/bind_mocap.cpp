@@ -104,10 +104,11 @@ void bind_facial_device(py::module_& m) {
              d.model->enabled = enable.cast<bool>();
            })
       .def("ProcessData", [](const FacialDevice& d, py::object avatar, py::object weights) {
-        record("RIFacialDevice.ProcessData", avatar, weights);
+        constexpr const char* call = "RIFacialDevice.ProcessData";
+        std::vector<double> numbers = journaled_frame(
+            call, avatar, weights, [call](const py::object& v) { return numbers_arg(v, call); });
         avatar_arg(avatar);
-        MocapManagerModel::instance().facial_process(
-            d.id, numbers_arg(weights, "RIFacialDevice.ProcessData"));
+        MocapManagerModel::instance().facial_process(d.id, std::move(numbers));
       });
 }
 

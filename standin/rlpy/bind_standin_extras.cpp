@@ -103,6 +103,17 @@ std::vector<double> latest_of(const Device* d) {
   return d ? d->latest : std::vector<double>();
 }
 
+py::dict link_dict() {
+  const LinkStats& l = link_stats();
+  py::dict d;
+  d["state"] = link_state_name(l.state);
+  d["address"] = l.address;
+  d["items_received"] = l.items_received;
+  d["frames_received"] = l.frames_received;
+  d["items_dropped"] = l.items_dropped;
+  return d;
+}
+
 void load_scene(const std::string& path) {
   set_scene(load_scene_file(path));
 }
@@ -132,6 +143,7 @@ void bind_standin_extras(py::module_& m) {
   s.def("last_body_values", [&mm] { return latest_of(mm.body_device()); });
   s.def("last_face_weights", [&mm] { return latest_of(mm.facial_device()); });
   s.def("last_take", &last_take_dict, "The take of the last record run, or None");
+  s.def("link", &link_dict, "The TCP link's state, address and counts of items and frames");
 }
 
 }  // namespace orvinta::standin

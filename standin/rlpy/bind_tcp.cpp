@@ -93,7 +93,7 @@ std::size_t get_data_size(TcpClientHandle& h, py::object index) {
 }
 
 void get_data_at(TcpClientHandle& h, py::object index, py::object buffer) {
-  record("RTcpClient.GetDataAt", index, buffer);
+  if (journal_enabled()) record("RTcpClient.GetDataAt", index, buffer_summary(buffer));
   const std::size_t i = index_arg(index);
   py::buffer_info view = py::buffer(buffer).request(true);  // writable
   const std::size_t capacity = static_cast<std::size_t>(view.size * view.itemsize);

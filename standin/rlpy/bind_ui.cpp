@@ -69,6 +69,8 @@ DockWidget create_dock_widget() {
   auto* dock = new QDockWidget(window);
   static int made = 0;
   dock->setObjectName(QString("rlpy_dock_%1").arg(++made));
+  // A closed dock window is gone, with the panel it holds.
+  dock->setAttribute(Qt::WA_DeleteOnClose);
   window->addDockWidget(Qt::RightDockWidgetArea, dock);
   dock->hide();  // until Show
   return DockWidget{dock};
@@ -102,10 +104,12 @@ void bind_ui(py::module_& m) {
              record("RIDockWidget.Show");
              d.live()->show();
              d.live()->raise();
+             notify_dock_shown(d.live());
            })
       .def("Close", [](const DockWidget& d) {
         record("RIDockWidget.Close");
-        d.live()->close();  // hides; the widget stays alive
+        // Closing a window the user already closed (and so deleted) is done.
+        if (d.dock) d.dock->close();
       });
 }
 

@@ -2,6 +2,8 @@
 
 #include <Python.h>
 
+#include <algorithm>
+
 namespace orvinta::standin {
 
 std::shared_ptr<AvatarModel> avatar_arg(const py::handle& avatar) {
@@ -30,6 +32,19 @@ std::vector<double> numbers_arg(const py::handle& seq, const char* call) {
     if (PyErr_Occurred()) throw py::error_already_set();
   }
   return values;
+}
+
+py::object packed_numbers(const std::vector<double>& values) {
+  // Looked up once: the journal packs every frame.
+  static py::object* array_type = new py::object(py::module_::import("array").attr("array"));
+  const py::bytes raw(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  return (*array_type)("d", raw);
+}
+
+py::object buffer_summary(const py::handle& buffer) {
+  const Py_ssize_t size = PyObject_Length(buffer.ptr());
+  if (size < 0) PyErr_Clear();  // no length: summarised as 0
+  return py::int_(std::max<Py_ssize_t>(size, 0));
 }
 
 void report_python_error(py::error_already_set& error) {

@@ -39,6 +39,27 @@ void record(const char* call, const Args&... args) {
   journal_append(call, py::make_tuple(journal_arg(args)...));
 }
 
+// What the journal keeps of a frame: its numbers packed as an array('d'),
+// never the caller's list, so an entry costs 8 bytes a number.
+py::object packed_numbers(const std::vector<double>& values);
+// A frame call's numbers, journaled packed; a call whose numbers do not
+// convert is journaled as passed, then raises.
+template <class Convert>
+std::vector<double> journaled_frame(const char* call, const py::object& first,
+                                    const py::object& values, Convert convert) {
+  std::vector<double> numbers;
+  try {
+    numbers = convert(values);
+  } catch (...) {
+    record(call, first, values);
+    throw;
+  }
+  if (journal_enabled()) record(call, first, packed_numbers(numbers));
+  return numbers;
+}
+// What it keeps of a buffer handed in to be filled: its size in bytes.
+py::object buffer_summary(const py::handle& buffer);
+
 // The avatar a call names: None, or an RIAvatar. Raises TypeError otherwise.
 std::shared_ptr<AvatarModel> avatar_arg(const py::handle& avatar);
 std::string avatar_name(const py::handle& avatar);

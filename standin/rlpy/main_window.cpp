@@ -14,6 +14,11 @@ QPointer<QMainWindow>& registered_window() {
   return window;
 }
 
+std::function<void(QDockWidget*)>& dock_shown_hook() {
+  static std::function<void(QDockWidget*)> hook;
+  return hook;
+}
+
 bool has_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
@@ -28,6 +33,14 @@ void ensure_application() {
   static char name[] = "RLPy";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives until the process ends
+}
+
+void set_dock_shown_hook(std::function<void(QDockWidget*)> hook) {
+  dock_shown_hook() = std::move(hook);
+}
+
+void notify_dock_shown(QDockWidget* dock) {
+  if (dock_shown_hook()) dock_shown_hook()(dock);
 }
 
 void set_main_window(QMainWindow* window) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "body_part.h"
 #include "standin_api.h"
 
 namespace orvinta::standin {
@@ -103,6 +104,7 @@ void MocapManagerModel::notify_frame() const {
 void MocapManagerModel::body_process(std::size_t id, std::vector<double> values) {
   const auto device = body_by_id(id);
   if (!device) return;
+  hold_unmoved_bones(*device, values);
   // Only a device the manager holds is recorded.
   land_frame(*device, std::move(values), take_ && body(id) ? &take_->body : nullptr,
              seconds_since_start());
@@ -118,11 +120,14 @@ void MocapManagerModel::facial_process(std::size_t id, std::vector<double> weigh
 }
 
 void MocapManagerModel::start(MocapState state) {
-  if (state_ != MocapState::Idle) stop();
-  if (state == MocapState::Idle) return;
+  if (state_ != MocapState::Idle) finish_run();
   state_ = state;
   started_at_ = Clock::now();
-  if (state != MocapState::Record) return;
+  if (state == MocapState::Record) begin_take();
+  if (on_state_changed) on_state_changed(state_);
+}
+
+void MocapManagerModel::begin_take() {
   take_.emplace();
   if (const BodyDeviceModel* b = body_device()) {
     take_->avatar = b->avatar;
@@ -136,12 +141,22 @@ void MocapManagerModel::start(MocapState state) {
   }
 }
 
-void MocapManagerModel::stop() {
+void MocapManagerModel::finish_run() {
   state_ = MocapState::Idle;
   if (!take_) return;
   last_take_ = std::move(take_);
   take_.reset();
   if (on_take_finished) on_take_finished(*last_take_);
+}
+
+void MocapManagerModel::stop() {
+  finish_run();
+  if (on_state_changed) on_state_changed(state_);
+}
+
+void MocapManagerModel::discard_take() {
+  take_.reset();
+  stop();
 }
 
 }  // namespace orvinta::standin

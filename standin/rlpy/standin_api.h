@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QDockWidget;
 class QMainWindow;
 
 namespace orvinta::standin {
@@ -47,6 +48,9 @@ const std::vector<std::shared_ptr<AvatarModel>>& scene_avatars();
 // without one, RLPy makes a plain main window of its own on first use.
 void set_main_window(QMainWindow* window);
 QMainWindow* main_window();
+// Runs each time RIDockWidget.Show shows a dock window (null: none).
+void set_dock_shown_hook(std::function<void(QDockWidget*)> hook);
+void notify_dock_shown(QDockWidget* dock);
 // Makes the QApplication when the process has none (RLPy imported from a plain
 // interpreter); offscreen when there is no display to show it on.
 void ensure_application();
@@ -149,6 +153,8 @@ class MocapManagerModel {
   std::function<void(const Take&)> on_take_finished;
   // Called after every ProcessData of either device (the viewport repaints).
   std::function<void()> on_frame;
+  // Called after Start or Stop changed the state (after on_take_finished).
+  std::function<void(MocapState)> on_state_changed;
 
   // The operations the Python surface binds (journaling happens there).
   void remove_all_devices();
@@ -166,6 +172,8 @@ class MocapManagerModel {
   // Idle stops; a new run while one goes ends the old one first.
   void start(MocapState state);
   void stop();
+  // Stops, throwing the record run's take away (the user chose to discard it).
+  void discard_take();
 
  private:
   template <class Model>
@@ -175,6 +183,8 @@ class MocapManagerModel {
   };
   double seconds_since_start() const;
   void notify_frame() const;
+  void finish_run();
+  void begin_take();
 
   MocapState state_ = MocapState::Idle;
   std::size_t next_id_ = 1;
@@ -188,10 +198,39 @@ class MocapManagerModel {
   std::optional<Take> last_take_;
 };
 
+// ---- the TCP link, as the host's status bar shows it -----------------------
+enum class LinkState { Down, Connecting, Up };
+
+inline const char* link_state_name(LinkState state) {
+  switch (state) {
+    case LinkState::Connecting:
+      return "connecting";
+    case LinkState::Up:
+      return "up";
+    case LinkState::Down:
+      break;
+  }
+  return "down";
+}
+
+// Counted over the process's life, across links; `state` and `address` are
+// those of the last link asked to connect.
+struct LinkStats {
+  LinkState state = LinkState::Down;
+  std::string address;  // "host:port", empty before the first Connect
+  std::size_t items_received = 0;
+  std::size_t frames_received = 0;  // line ends in the items received
+  std::size_t items_dropped = 0;    // oldest items dropped beyond the maximum
+};
+const LinkStats& link_stats();
+LinkStats& mutable_link_stats();
+
 // ---- call journal -----------------------------------------------------------
 // Every call into RLPy: "Class.Method" (or "Class" for a constructor) and the
-// arguments as passed, enumerators by their names. Bounded: when full, the
-// oldest eighth goes at once, which keeps recording cheap.
+// arguments as passed, enumerators by their names; a frame's numbers packed
+// and a buffer to fill by its size, so that no entry keeps the caller's data.
+// Bounded: when full, the oldest eighth goes at once, which keeps recording
+// cheap. On unless switched off; the host application switches it off.
 // Hidden like pybind11's own types, which it holds.
 struct __attribute__((visibility("hidden"))) JournalEntry {
   std::string call;

@@ -1,13 +1,17 @@
 #include "tcp_client.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <algorithm>
 #include <stdexcept>
 
 namespace orvinta::standin {
 
-TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver)
-    : deliver_(std::move(deliver)) {
+TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, LinkStats& stats)
+    : deliver_(std::move(deliver)), stats_(stats) {
+  // Qt's own buffer stays small too: a backlog waits in the system's socket,
+  // not in one long read on the UI thread.
+  socket_.setReadBufferSize(kMaxItemBytes * 8);
   connect(&socket_, &QTcpSocket::readyRead, this, &TcpClient::on_ready_read);
   connect(&socket_, &QTcpSocket::connected, this, &TcpClient::on_connected);
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpClient::on_disconnected);
@@ -31,6 +35,8 @@ void TcpClient::connect_to(const QString& host, long port) {
     return;
   }
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+  stats_.address = QString("%1:%2").arg(host).arg(port).toStdString();
+  stats_.state = LinkState::Connecting;
   socket_.connectToHost(host, static_cast<quint16>(port));
 }
 
@@ -61,16 +67,22 @@ QByteArray TcpClient::take_item(std::size_t index) {
 }
 
 void TcpClient::on_ready_read() {
-  QByteArray bytes = socket_.readAll();
-  if (!bytes.isEmpty()) add_item(std::move(bytes));
+  // Bounded items: a backlog becomes several, each cheap to hand over.
+  while (socket_.bytesAvailable() > 0) {
+    QByteArray bytes = socket_.read(kMaxItemBytes);
+    if (bytes.isEmpty()) break;
+    add_item(std::move(bytes));
+  }
 }
 
 void TcpClient::on_connected() {
   link_up_ = true;
+  stats_.state = LinkState::Up;
   post({TcpNotification::Status, true, {}});
 }
 
 void TcpClient::on_disconnected() {
+  stats_.state = LinkState::Down;
   if (!link_up_) return;
   link_up_ = false;
   post({TcpNotification::Status, false, {}});
@@ -79,10 +91,13 @@ void TcpClient::on_disconnected() {
 void TcpClient::on_error(QAbstractSocket::SocketError error) {
   // A peer that closes ends the link; the status says so, it is no failure.
   if (error == QAbstractSocket::RemoteHostClosedError) return;
+  if (socket_.state() != QAbstractSocket::ConnectedState) stats_.state = LinkState::Down;
   post({TcpNotification::Fail, false, socket_.errorString()});
 }
 
 void TcpClient::add_item(QByteArray bytes) {
+  stats_.items_received++;
+  stats_.frames_received += static_cast<std::size_t>(bytes.count('\n'));
   items_.push_back(std::move(bytes));
   if (items_.size() > max_items_) drop_oldest_item();
   post({TcpNotification::Data, false, {}});
@@ -92,6 +107,7 @@ void TcpClient::add_item(QByteArray bytes) {
 // notification still finds an item to read.
 void TcpClient::drop_oldest_item() {
   items_.pop_front();
+  stats_.items_dropped++;
   const auto it = std::find_if(pending_.begin(), pending_.end(), [](const TcpNotification& n) {
     return n.kind == TcpNotification::Data;
   });
@@ -100,22 +116,32 @@ void TcpClient::drop_oldest_item() {
 
 void TcpClient::post(TcpNotification n) {
   pending_.push_back(std::move(n));
-  if (drain_posted_ || draining_) return;
+  if (!draining_) post_drain();
+}
+
+void TcpClient::post_drain() {
+  if (drain_posted_) return;
   drain_posted_ = true;
   QMetaObject::invokeMethod(
       this, [this] { drain(); }, Qt::QueuedConnection);
 }
 
+// One slice: what is left waits for the next turn, after the window's own
+// events (paints, input, timers) had theirs.
 void TcpClient::drain() {
   drain_posted_ = false;
   if (draining_) return;
   draining_ = true;
+  QElapsedTimer slice;
+  slice.start();
   while (!pending_.empty()) {
     const TcpNotification n = std::move(pending_.front());
     pending_.pop_front();
     deliver_(n);
+    if (slice.elapsed() >= kSliceMs) break;
   }
   draining_ = false;
+  if (!pending_.empty()) post_drain();
 }
 
 }  // namespace orvinta::standin

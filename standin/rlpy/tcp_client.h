@@ -1,5 +1,7 @@
-// The host's TCP client: a QTcpSocket whose every read becomes one data item,
-// with notifications queued and delivered one at a time on the UI thread.
+// The host's TCP client: a QTcpSocket whose every read (of at most
+// kMaxItemBytes) becomes one data item, with notifications queued and
+// delivered one at a time on the UI thread, a bounded slice per event-loop
+// turn so that a full-speed stream never holds the window up.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +11,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+
+#include "standin_api.h"
 
 namespace orvinta::standin {
 
@@ -20,9 +24,15 @@ struct TcpNotification {
 
 class TcpClient : public QObject {
  public:
+  static constexpr qint64 kMaxItemBytes = 32 * 1024;
+  // Notifications are delivered for this long per turn (at least one).
+  static constexpr int kSliceMs = 4;
+
   // `deliver` runs for each notification, never re-entrantly, never from
   // inside a call of this class: always from the event loop. It must not throw.
-  explicit TcpClient(std::function<void(const TcpNotification&)> deliver);
+  // `stats` is told of this client's link and items.
+  explicit TcpClient(std::function<void(const TcpNotification&)> deliver,
+                     LinkStats& stats = mutable_link_stats());
   ~TcpClient() override;
 
   bool is_connected() const;
@@ -44,8 +54,10 @@ class TcpClient : public QObject {
   void drop_oldest_item();
   void post(TcpNotification n);
   void drain();
+  void post_drain();
 
   std::function<void(const TcpNotification&)> deliver_;
+  LinkStats& stats_;
   QTcpSocket socket_;
   std::deque<QByteArray> items_;
   std::deque<TcpNotification> pending_;

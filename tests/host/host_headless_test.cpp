@@ -61,7 +61,9 @@ struct HostRun {
   QString output;
 };
 
-HostRun run_host(const QString& script, const QString& takes, const QString& screenshot) {
+// `signal_at`: once the output holds this text, the host gets SIGTERM.
+HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
+                 const QString& signal_at = {}) {
   QProcess host;
   host.setProcessChannelMode(QProcess::MergedChannels);
   host.setProgram(ORVINTA_HOST_EXE);
@@ -70,11 +72,19 @@ HostRun run_host(const QString& script, const QString& takes, const QString& scr
   QEventLoop loop;
   QObject::connect(&host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
                    &QEventLoop::quit);
+  QByteArray seen;
+  bool signalled = false;
+  QObject::connect(&host, &QProcess::readyRead, [&] {
+    seen += host.readAll();
+    if (signal_at.isEmpty() || signalled || !seen.contains(signal_at.toUtf8())) return;
+    signalled = true;
+    QTimer::singleShot(300, &host, [&host] { host.terminate(); });  // a few frames in
+  });
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);
   host.start();
   loop.exec();  // the server streams while the host runs
   HostRun run;
-  run.output = QString::fromLocal8Bit(host.readAll());
+  run.output = QString::fromLocal8Bit(seen + host.readAll());
   if (host.state() != QProcess::NotRunning)
     host.kill(), host.waitForFinished();
   else if (host.exitStatus() == QProcess::NormalExit)
@@ -116,6 +126,29 @@ TEST_F(HostHeadlessTest, script_records_a_take_and_saves_a_screenshot) {
   EXPECT_EQ(takes.size(), 2) << takes.join(", ").toStdString();
   EXPECT_TRUE(run.output.contains("summary:")) << run.output.toStdString();
   EXPECT_FALSE(run.output.contains("body device: 0 frames")) << run.output.toStdString();
+}
+
+// A recording that the session ends is saved: at the script's quit, and on
+// SIGTERM in the middle of a long record step.
+TEST_F(HostHeadlessTest, a_take_is_saved_when_the_session_ends_during_record) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* signal_at;
+  };
+  const Case cases[] = {
+      {"quit", "menu; connect 127.0.0.1:%1; record 1; quit", ""},
+      {"sigterm", "menu; connect 127.0.0.1:%1; record 60; quit", "recording take"},
+  };
+  for (const Case& c : cases) {
+    FrameServer server;
+    const QString takes = dir_ + "/takes-" + c.name;
+    const HostRun run =
+        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at);
+    const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
+    EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();
+  }
 }
 
 TEST_F(HostHeadlessTest, a_failing_step_ends_the_run_with_an_error) {

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QStatusBar>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
+#include "host_status_bar.h"
 #include "host_window.h"
+#include "script_console.h"
 #include "take_fixture.h"
 #include "viewport.h"
 
@@ -72,6 +74,7 @@ TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_
   manager.start(MocapState::Record);
   stream(12, 9);
   const std::size_t recorded = manager.body(body_)->frames_received - before;
+  window_->sync_viewport();
   const auto viewport_joints = window_->viewport()->pose().joints;
   manager.stop();
 
@@ -95,8 +98,7 @@ TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u + 9u);
   EXPECT_EQ(lines[0], "time,Brow_Raise_L,Jaw_Open,Mouth_Smile");
-  EXPECT_TRUE(
-      window_->statusBar()->currentMessage().contains(QString::fromStdString(files.bvh.string())));
+  EXPECT_TRUE(window_->status()->message().contains(QString::fromStdString(files.bvh.string())));
   EXPECT_EQ(window_->tally().body().applied, 5u + 12u);
 }
 
@@ -112,6 +114,67 @@ TEST_F(HostTakeTest, idle_holds_the_last_live_pose) {
   EXPECT_EQ(held[12], after[12]);
   EXPECT_EQ(window_->tally().body().received, 4u);
   EXPECT_EQ(window_->tally().body().applied, 3u);
+}
+
+// The bones each part moves; every other bone must keep its T-pose block.
+TEST_F(HostTakeTest, active_part_holds_the_bones_it_does_not_move) {
+  struct Case {
+    const char* part;
+    std::set<std::string> moving;  // empty: every bone
+  };
+  const std::set<std::string> legs_and_hips = {"hips",      "rightupleg", "rightleg", "rightfoot",
+                                               "leftupleg", "leftleg",    "leftfoot"};
+  const Case cases[] = {
+      {"EBodyActivePart_FullBody", {}},
+      {"EBodyActivePart_UpperBody", {}},
+      {"EBodyActivePart_Head", {"neck", "head"}},
+  };
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  const auto bones = test::capture_bones();
+  const auto t_pose = test::capture_t_pose();
+  for (const Case& c : cases) {
+    manager.body(body_)->settings.active_part = c.part;
+    manager.start(MocapState::Preview);
+    for (std::size_t i = 1; i <= 4; ++i) manager.body_process(body_, test::moving_frame(i * 7));
+    manager.stop();
+    const std::vector<double>& shown = manager.body(body_)->latest;
+    const std::vector<double> sent = test::moving_frame(28);
+    const bool upper = std::string(c.part) == "EBodyActivePart_UpperBody";
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+      const bool moves = upper ? legs_and_hips.count(bones[b].name) == 0
+                               : c.moving.empty() || c.moving.count(bones[b].name) > 0;
+      const std::vector<double>& expected = moves ? sent : t_pose;
+      for (std::size_t k = 0; k < 6; ++k)
+        ASSERT_EQ(shown[b * 6 + k], expected[b * 6 + k]) << c.part << " " << bones[b].name;
+    }
+  }
+}
+
+// An unwritable takes folder is reported when recording starts, and the take
+// goes to the fallback folder at Stop.
+TEST_F(HostTakeTest, unwritable_takes_folder_is_reported_at_once_and_the_take_falls_back) {
+  fs::create_directories(dir_);
+  const fs::path not_a_folder = dir_ / "plain-file";
+  std::ofstream(not_a_folder) << "x";
+  const fs::path fallback = dir_ / "fallback";
+  window_.reset();  // its destructor lets go of the manager
+  window_ = std::make_unique<HostWindow>(not_a_folder / "takes", std::vector<fs::path>{fallback});
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  manager.start(MocapState::Record);
+  // Before a single frame: the user learns it while there is time to act.
+  const QString message = window_->status()->message();
+  EXPECT_TRUE(message.contains("not writable")) << message.toStdString();
+  EXPECT_TRUE(message.contains("Not a directory")) << message.toStdString();
+  EXPECT_TRUE(window_->console()->text().contains("takes folder cannot be written"))
+      << window_->console()->text().toStdString();
+  stream(6, 4);
+  manager.stop();
+  ASSERT_EQ(window_->takes().size(), 1u);
+  EXPECT_EQ(window_->takes()[0].bvh.parent_path(), fallback);
+  EXPECT_TRUE(fs::exists(window_->takes()[0].bvh));
+  EXPECT_TRUE(fs::exists(window_->takes()[0].csv));
+  EXPECT_TRUE(window_->status()->message().contains(QString::fromStdString(fallback.string())))
+      << window_->status()->message().toStdString();
 }
 
 }  // namespace

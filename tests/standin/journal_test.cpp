@@ -1,3 +1,5 @@
+#include <pybind11/stl.h>
+
 #include "rlpy_fixture.h"
 
 namespace standin = orvinta::standin;
@@ -22,8 +24,11 @@ manager.Start(RLPy.EMocapState_Preview)
   EXPECT_EQ(j[0].args.size(), 0u);
   EXPECT_TRUE(j[2].args.equal(py::make_tuple("", true)));
   EXPECT_TRUE(j[4].args.equal(py::make_tuple("BodyDevice")));
-  // The very list object passed, not a copy.
-  EXPECT_TRUE(py::object(j[5].args[1]).is(py::object(scope["frame"])));
+  // A frame is kept as its packed numbers, not as the caller's list.
+  const py::object kept = j[5].args[1];
+  EXPECT_FALSE(kept.is(py::object(scope["frame"])));
+  EXPECT_EQ(py::str(kept.attr("typecode")).cast<std::string>(), "d");
+  EXPECT_EQ(kept.cast<std::vector<double>>(), std::vector<double>(354, 0.0));
   EXPECT_TRUE(j[6].args.equal(py::make_tuple("EMocapState_Preview")));
 }
 

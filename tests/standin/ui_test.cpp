@@ -1,7 +1,9 @@
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "rlpy_fixture.h"
 
@@ -44,7 +46,7 @@ TEST_F(RlpyTest, AddMenuAddsUnderTheOnePluginsMenu) {
   standin::set_main_window(nullptr);
 }
 
-TEST_F(RlpyTest, DockWidgetsShowAndCloseWithoutBeingDestroyed) {
+TEST_F(RlpyTest, DockWidgetsShowAndAreDeletedWhenClosed) {
   QMainWindow window;
   standin::set_main_window(&window);
   window.show();
@@ -53,7 +55,7 @@ dock = RLPy.RUi.CreateRDockWidget()
 dock.SetWindowTitle("Orvinta Motion & Facial Capture")
 address = dock.GetWindow()
 )");
-  auto* dock = at<QDockWidget>(eval("address"));
+  QPointer<QDockWidget> dock = at<QDockWidget>(eval("address"));
   EXPECT_EQ(dock->parent(), &window);
   EXPECT_EQ(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
   EXPECT_FALSE(dock->isVisible());
@@ -62,10 +64,11 @@ address = dock.GetWindow()
   EXPECT_TRUE(dock->isVisible());
   run("dock.Close()");
   EXPECT_FALSE(dock->isVisible());
-  EXPECT_EQ(eval("dock.GetWindow() == address").cast<bool>(), true);
-  standin::set_main_window(nullptr);
-  delete dock;  // a dock that is gone raises instead of crashing
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dock.isNull());
+  // A dock that is gone raises instead of crashing; closing it again is done.
   run(R"(
+dock.Close()
 try:
     dock.Show()
     raised = ""
@@ -73,4 +76,5 @@ except RuntimeError as e:
     raised = str(e)
 )");
   EXPECT_NE(eval("raised").cast<std::string>().find("no longer exists"), std::string::npos);
+  standin::set_main_window(nullptr);
 }

@@ -16,7 +16,8 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "with --headless, it runs offscreen and follows a script (by default: choose the\n"
       "menu entry, connect to 127.0.0.1:8765, preview 3 s, record 3 s, stop, screenshot).\n"
       "Script commands: menu [action], connect [host:port], disconnect, preview <s>,\n"
-      "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.");
+      "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.\n"
+      "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.");
   const QCommandLineOption help({"h", "help"}, "Shows this help.");
   const QCommandLineOption plugin_dir("plugin-dir",
                                       "The plug-in folder holding main and OrvintaMoCap.", "dir",
@@ -25,11 +26,21 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
                                  "json");
   const QCommandLineOption takes("takes-dir", "Where recorded takes go (default: ./takes).", "dir",
                                  "takes");
+  const QCommandLineOption fallback(
+      "fallback-takes-dir",
+      "Where a take goes when the takes folder cannot be written (default: ~/orvinta-takes,\n"
+      "then the temporary folder).",
+      "dir");
+  const QCommandLineOption server("server", "Fills the panel's server field (host:port).",
+                                  "address");
+  const QCommandLineOption measure(
+      "measure", "Report viewport paint times and the longest event-loop stall at the end.");
   const QCommandLineOption headless("headless", "Run offscreen and follow the script.");
   const QCommandLineOption script("script", "Script text, or a file holding it.", "text-or-file");
   const QCommandLineOption screenshot("screenshot", "PNG the script's screenshot step writes.",
                                       "png", "screenshot.png");
-  parser.addOptions({help, plugin_dir, scene, takes, headless, script, screenshot});
+  parser.addOptions(
+      {help, plugin_dir, scene, takes, fallback, server, measure, headless, script, screenshot});
 
   ParsedOptions parsed;
   if (!parser.parse(arguments)) {
@@ -45,6 +56,9 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
   options.plugin_dir = parser.value(plugin_dir);
   options.scene = parser.value(scene);
   options.takes_dir = parser.value(takes);
+  options.fallback_takes_dir = parser.value(fallback);
+  options.server = parser.value(server);
+  options.measure = parser.isSet(measure);
   options.headless = parser.isSet(headless);
   options.script = parser.value(script);
   options.screenshot = parser.value(screenshot);

@@ -11,6 +11,9 @@ struct HostOptions {
   QString plugin_dir;
   QString scene;  // empty: RLPy's built-in scene
   QString takes_dir = "takes";
+  QString fallback_takes_dir;  // empty: <home>/orvinta-takes
+  QString server;              // filled into the panel's server field
+  bool measure = false;        // report paint times and event-loop stalls
   bool headless = false;
   QString script;  // text or a file; empty: the default script when headless
   QString screenshot = "screenshot.png";

@@ -1,13 +1,18 @@
 #include "host_session.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "host_window.h"
+#include "loop_watch.h"
 #include "python_host.h"
+#include "quit_signals.h"
 #include "script_console.h"
 #include "script_runner.h"
+#include "viewport.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -20,15 +25,36 @@ QString device_line(const char* name, const DeviceTally& tally) {
       .arg(tally.average_rate(), 0, 'f', 1);
 }
 
-void print_summary(HostWindow& window, const ScriptRunner& runner, int code) {
+QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
+  if (!watch) return {};
+  const PaintStats& paints = window.viewport()->paint_stats();
+  const LinkStats& link = link_stats();
+  return {QString("  viewport: %1 paints, mean %2 ms, longest %3 ms")
+              .arg(paints.paints)
+              .arg(paints.paints ? paints.total_ms / static_cast<double>(paints.paints) : 0.0, 0,
+                   'f', 3)
+              .arg(paints.max_ms, 0, 'f', 3),
+          QString("  link: %1 items, %2 frames received, %3 items dropped")
+              .arg(link.items_received)
+              .arg(link.frames_received)
+              .arg(link.items_dropped),
+          QString("  longest event-loop stall while streaming: %1 ms")
+              .arg(watch->longest_stall_ms(), 0, 'f', 1)};
+}
+
+void print_summary(HostWindow& window, const ScriptRunner* runner, int code,
+                   const LoopWatch* watch) {
   QStringList lines{"summary:", device_line("body device", window.tally().body()),
                     device_line("face device", window.tally().face())};
   for (const TakeFiles& take : window.takes())
     for (const auto& path : {take.bvh, take.csv})
       if (!path.empty()) lines << "  take file: " + QString::fromStdString(path.string());
   if (window.takes().empty()) lines << "  take file: none";
-  lines << "  screenshot: " + (runner.screenshot().isEmpty() ? "none" : runner.screenshot());
-  lines << QString("  script: %1").arg(code == 0 ? "ok" : "FAILED");
+  lines << measure_lines(window, watch);
+  if (runner) {
+    lines << "  screenshot: " + (runner->screenshot().isEmpty() ? "none" : runner->screenshot());
+    lines << QString("  script: %1").arg(code == 0 ? "ok" : "FAILED");
+  }
   for (const QString& line : lines) window.host_line(line);
 }
 
@@ -43,6 +69,13 @@ bool load_scene(HostWindow& window, const QString& path) {
   }
 }
 
+std::vector<std::filesystem::path> fallback_dirs(const HostOptions& options) {
+  const QString first = options.fallback_takes_dir.isEmpty()
+                            ? QDir::home().filePath("orvinta-takes")
+                            : options.fallback_takes_dir;
+  return {first.toStdString(), QDir::temp().filePath("orvinta-takes").toStdString()};
+}
+
 }  // namespace
 
 int run_host(const HostOptions& options, bool headless) {
@@ -54,7 +87,11 @@ int run_host(const HostOptions& options, bool headless) {
     std::fprintf(stderr, "orvinta-host: script: %s\n", error.what());
     return 2;
   }
-  HostWindow window(options.takes_dir.toStdString());
+  // The journal is for tests; a long session must keep flat memory.
+  set_journal_enabled(false);
+  HostWindow window(options.takes_dir.toStdString(), fallback_dirs(options));
+  window.set_interactive(!headless);
+  window.set_server_address(options.server);
   set_main_window(&window);
   install_console_streams(
       [&window](std::string_view text, bool error) { window.console()->write(text, error); });
@@ -63,17 +100,35 @@ int run_host(const HostOptions& options, bool headless) {
   window.host_line("loading the plug-in from " + options.plugin_dir);
   if (!load_plugin(options.plugin_dir.toStdString()))
     window.host_line("the plug-in did not load", true);
-  if (!scripted) return QApplication::exec();
+  std::unique_ptr<LoopWatch> watch;
+  if (options.measure) watch = std::make_unique<LoopWatch>(&window);
+
+  int signal_code = 0;
+  on_quit_signals(&window, [&](int signo) {
+    window.host_line(QString("signal %1: ending the session, saving a recording").arg(signo));
+    signal_code = 128 + signo;
+    abort_script();
+    window.stop_capture();
+    QApplication::exit(signal_code);
+  });
+  if (!scripted) {
+    const int loop_code = QApplication::exec();
+    window.stop_capture();
+    if (watch) print_summary(window, nullptr, loop_code, watch.get());
+    return signal_code ? signal_code : loop_code;
+  }
 
   ScriptRunner runner(window, options.screenshot);
   int code = 0;
   QTimer::singleShot(0, &window, [&] {
     code = runner.run(steps);
-    print_summary(window, runner, code);
-    if (headless) QApplication::exit(code);
+    window.stop_capture();  // a recording the script left running is saved
+    print_summary(window, &runner, code, watch.get());
+    if (headless || runner.quit_reached()) QApplication::exit(code);
   });
   const int loop_code = QApplication::exec();
-  return headless ? code : loop_code;
+  if (signal_code) return signal_code;
+  return headless || runner.quit_reached() ? code : loop_code;
 }
 
 }  // namespace orvinta::standin::host

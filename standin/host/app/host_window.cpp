@@ -1,13 +1,18 @@
 #include "host_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
-#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <cstdio>
 
+#include "host_status_bar.h"
+#include "panel_widgets.h"
 #include "script_console.h"
 #include "viewport.h"
 
@@ -20,33 +25,57 @@ QString path_text(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
 }
 
+// The screen's refresh interval: the viewport never repaints faster.
+int refresh_interval_ms() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+  return std::max(1, static_cast<int>(1000.0 / hz));
+}
+
+QString files_text(const TakeFiles& files) {
+  QString where;
+  for (const auto& path : {files.bvh, files.csv})
+    if (!path.empty()) where += (where.isEmpty() ? "" : ", ") + path_text(path);
+  return where;
+}
+
 }  // namespace
 
-HostWindow::HostWindow(std::filesystem::path takes_dir)
-    : takes_dir_(std::move(takes_dir)),
+HostWindow::HostWindow(std::filesystem::path takes_dir,
+                       std::vector<std::filesystem::path> fallback_dirs)
+    : saver_(std::move(takes_dir), std::move(fallback_dirs)),
       console_(new ScriptConsole(this)),
-      viewport_(new Viewport(this)) {
+      viewport_(new Viewport(this)),
+      status_(new HostStatusBar(this)) {
   setObjectName("host_main_window");
   setWindowTitle("Orvinta MoCap stand-in host");
   setCentralWidget(viewport_);
+  setStatusBar(status_);
   setDockOptions(AnimatedDocks | AllowTabbedDocks);
   addDockWidget(Qt::BottomDockWidgetArea, console_);
   build_menus();
-  build_status_bar();
   resize(1280, 800);
 
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.on_frame = [this] { on_frame(); };
   manager.on_take_finished = [this](const Take& take) { on_take(take); };
+  manager.on_state_changed = [this](MocapState state) { on_state_changed(state); };
+  set_dock_shown_hook([this](QDockWidget* dock) { fill_server_field(dock); });
+  repaint_.setSingleShot(true);
+  repaint_.setInterval(refresh_interval_ms());
+  connect(&repaint_, &QTimer::timeout, this, &HostWindow::sync_viewport);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &HostWindow::refresh_status);
   timer->start(kStatusRefreshMs);
+  refresh_status();
 }
 
 HostWindow::~HostWindow() {
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.on_frame = nullptr;
   manager.on_take_finished = nullptr;
+  manager.on_state_changed = nullptr;
+  set_dock_shown_hook(nullptr);
 }
 
 void HostWindow::build_menus() {
@@ -56,24 +85,23 @@ void HostWindow::build_menus() {
         QFileDialog::getSaveFileName(this, "Save screenshot", "screenshot.png", "PNG (*.png)");
     if (!path.isEmpty() && grab().save(path, "PNG")) host_line("screenshot saved to " + path);
   });
-  file->addAction("&Quit", qApp, &QApplication::quit, QKeySequence::Quit);
+  // Through close(), so that a recording is not thrown away unasked.
+  file->addAction("&Quit", this, &QWidget::close, QKeySequence::Quit);
   QMenu* view = menuBar()->addMenu("&View");
   view->addAction(console_->toggleViewAction());
-  view->addAction("Reset &Camera", this, [this] {
-    viewport_->camera() = OrbitCamera{};
-    viewport_->update();
-  });
+  QAction* follow =
+      view->addAction("&Follow Hips", this, [this](bool on) { viewport_->set_follow(on); });
+  follow->setCheckable(true);
+  follow->setChecked(viewport_->follows());
+  view->addAction(
+      "&Front", this, [this] { viewport_->view_from(ViewPreset::Front); }, Qt::Key_1);
+  view->addAction(
+      "&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3);
+  view->addAction(
+      "&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7);
+  view->addAction("Reset &Camera", this, [this] { viewport_->reset_camera(); });
   // RLPy's RUi.AddMenu finds the plug-in menu by this object name.
   menuBar()->addMenu("&Plugins")->setObjectName("rlpy_menu_plugins");
-}
-
-void HostWindow::build_status_bar() {
-  state_label_ = new QLabel(this);
-  rate_label_ = new QLabel(this);
-  frames_label_ = new QLabel(this);
-  for (QLabel* label : {state_label_, rate_label_, frames_label_})
-    statusBar()->addPermanentWidget(label);
-  refresh_status();
 }
 
 void HostWindow::host_line(const QString& line, bool error) {
@@ -83,21 +111,66 @@ void HostWindow::host_line(const QString& line, bool error) {
   console_->write(text, error);
 }
 
+void HostWindow::show_message(const QString& message, bool error) {
+  status_->show_message(message, error);
+}
+
 void HostWindow::on_frame() {
   const MocapManagerModel& manager = MocapManagerModel::instance();
   tally_.update(manager);
   // Idle holds the last pose: only a running manager moves the avatar.
-  if (manager.state() != MocapState::Idle || viewport_->pose().joints.empty())
-    viewport_->set_pose(current_device_pose());
+  if (manager.state() != MocapState::Idle) live_frame_pending_ = true;
+  if (!repaint_.isActive()) repaint_.start();
+}
+
+bool HostWindow::devices_changed() const {
+  const MocapManagerModel& manager = MocapManagerModel::instance();
+  const BodyDeviceModel* body = manager.body_device();
+  return body != posed_body_ || manager.facial_device() != posed_face_ ||
+         (body && body->avatar != posed_avatar_);
+}
+
+void HostWindow::sync_viewport() {
+  repaint_.stop();
+  // A new avatar set-up shows at once, live or not.
+  if (!live_frame_pending_ && !devices_changed()) return;
+  live_frame_pending_ = false;
+  const MocapManagerModel& manager = MocapManagerModel::instance();
+  posed_body_ = manager.body_device();
+  posed_face_ = manager.facial_device();
+  posed_avatar_ = manager.body_device() ? manager.body_device()->avatar : std::string();
+  viewport_->set_pose(current_device_pose());
+}
+
+void HostWindow::on_state_changed(MocapState state) {
+  sync_viewport();  // the last live frames belong to the run that ended
+  if (state != MocapState::Record) {
+    recording_.reset();
+    viewport_->set_record_badge(std::nullopt);
+    refresh_status();
+    return;
+  }
+  const BodyDeviceModel* body = MocapManagerModel::instance().body_device();
+  const TakeSaver::Start start =
+      saver_.begin(body ? body->avatar : std::string(), std::chrono::system_clock::now());
+  recording_ = Recording{Clock::now(), QString::fromStdString(start.take_name)};
+  host_line("recording take " + recording_->take_name + " into " + path_text(saver_.dir()));
+  if (!start.problem.empty()) {
+    const QString problem = QString::fromStdString(start.problem);
+    host_line("the takes folder cannot be written: " + problem +
+                  "; the take will go to a fallback folder at Stop",
+              true);
+    show_message("Takes folder not writable: " + problem, true);
+  }
+  refresh_status();
 }
 
 void HostWindow::on_take(const Take& take) {
   try {
-    const TakeFiles files = write_take(takes_dir_, take, std::chrono::system_clock::now());
+    const SavedTake saved = saver_.save(take);
+    const TakeFiles& files = saved.files;
     takes_.push_back(files);
-    QString where;
-    for (const auto& path : {files.bvh, files.csv})
-      if (!path.empty()) where += (where.isEmpty() ? "" : ", ") + path_text(path);
+    const QString where = files_text(files);
     if (where.isEmpty()) {
       host_line("take of " + QString::fromStdString(take.avatar) +
                 " held no frames; nothing written");
@@ -107,30 +180,79 @@ void HostWindow::on_take(const Take& take) {
                   .arg(take.body.size())
                   .arg(take.face.size())
                   .arg(where));
-    statusBar()->showMessage("Take saved to " + where);
+    if (!saved.problem.empty()) {
+      host_line("the takes folder could not be written (" + QString::fromStdString(saved.problem) +
+                    "); the take went to the fallback " + path_text(saved.folder),
+                true);
+      show_message("Takes folder not writable; take saved to fallback " + where, true);
+      return;
+    }
+    show_message("Take saved to " + where);
   } catch (const std::exception& error) {
     host_line(QString("take not saved: ") + error.what(), true);
-    statusBar()->showMessage(QString("Take not saved: ") + error.what());
+    show_message(QString("Take not saved: ") + error.what(), true);
   }
+}
+
+void HostWindow::stop_capture() {
+  if (auto* start = find_panel_widget<QAbstractButton>(*this, "qtStartBtn"))
+    if (start->text() == "Cancel") start->click();
+  // Without the panel (or a plug-in that did not stop) the manager stops itself.
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  if (manager.state() != MocapState::Idle) manager.stop();
+}
+
+HostWindow::CloseChoice HostWindow::ask_about_take() {
+  QMessageBox box(QMessageBox::Warning, "Recording in progress",
+                  "A take is being recorded" +
+                      (recording_ ? " (" + recording_->take_name + ")" : QString()) +
+                      ". Save it before closing?",
+                  QMessageBox::NoButton, this);
+  QPushButton* save = box.addButton("Save Take", QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton("Discard Take", QMessageBox::DestructiveRole);
+  box.addButton("Keep Recording", QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.exec();
+  if (box.clickedButton() == save) return CloseChoice::Save;
+  if (box.clickedButton() == discard) return CloseChoice::Discard;
+  return CloseChoice::KeepRecording;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  if (manager.state() == MocapState::Record && interactive_) {
+    const CloseChoice choice = ask_about_take();
+    if (choice == CloseChoice::KeepRecording) return event->ignore();
+    if (choice == CloseChoice::Discard) {
+      manager.discard_take();
+      host_line("take discarded on closing");
+    }
+  }
+  stop_capture();
+  event->accept();
+}
+
+void HostWindow::fill_server_field(QDockWidget* dock) {
+  if (server_address_.isEmpty() || !dock) return;
+  if (auto* field = dock->findChild<QLineEdit*>("qtServerEdit")) field->setText(server_address_);
 }
 
 void HostWindow::refresh_status() {
   const MocapManagerModel& manager = MocapManagerModel::instance();
   tally_.update(manager);
-  state_label_->setText(QString("Capture: %1").arg(mocap_state_name(manager.state())));
-  rate_label_->setText(QString("Body %1 fps | Face %2 fps")
-                           .arg(tally_.body().meter.rate(), 0, 'f', 1)
-                           .arg(tally_.face().meter.rate(), 0, 'f', 1));
-  frames_label_->setText(QString("Frames received: body %1, face %2")
-                             .arg(tally_.body().received)
-                             .arg(tally_.face().received));
+  CaptureField capture{manager.state(), 0, {}};
+  if (recording_) {
+    capture.elapsed_s = std::chrono::duration<double>(Clock::now() - recording_->started).count();
+    capture.take_name = recording_->take_name;
+    viewport_->set_record_badge(RecordBadge{capture.elapsed_s, capture.take_name});
+  }
+  status_->refresh(link_stats(), capture, tally_);
   const ViewportPose& pose = viewport_->pose();
   viewport_->set_caption(pose.avatar.empty()
                              ? QString()
                              : QString("%1 — %2").arg(QString::fromStdString(pose.avatar),
                                                       mocap_state_name(manager.state())));
-  if (manager.state() == MocapState::Idle && pose.joints.empty())
-    viewport_->set_pose(current_device_pose());
+  if (devices_changed()) sync_viewport();
 }
 
 }  // namespace orvinta::standin::host

@@ -2,46 +2,85 @@
 // plug-in's panel, the live viewport, the script console and the status bar.
 #pragma once
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "frame_tally.h"
 #include "take_files.h"
-
-class QLabel;
+#include "take_saver.h"
 
 namespace orvinta::standin::host {
+
+class HostStatusBar;
 
 class ScriptConsole;
 class Viewport;
 
 class HostWindow : public QMainWindow {
  public:
-  explicit HostWindow(std::filesystem::path takes_dir);
+  // Takes go to `takes_dir`, or to the first of `fallback_dirs` that can be
+  // written when it cannot.
+  explicit HostWindow(std::filesystem::path takes_dir,
+                      std::vector<std::filesystem::path> fallback_dirs = {});
   ~HostWindow() override;
 
   ScriptConsole* console() const { return console_; }
   Viewport* viewport() const { return viewport_; }
+  HostStatusBar* status() const { return status_; }
   const FrameTally& tally() const { return tally_; }
   const std::vector<TakeFiles>& takes() const { return takes_; }
   // A line from the host itself, on the console and the real stdout.
   void host_line(const QString& line, bool error = false);
+  void show_message(const QString& message, bool error = false);
+
+  // With a user at the window, closing during a recording asks what to do
+  // with the take; without one, the take is saved.
+  void set_interactive(bool interactive) { interactive_ = interactive; }
+  // Filled into the plug-in's server field whenever its panel is shown.
+  void set_server_address(const QString& address) { server_address_ = address; }
+  // Ends a running capture through the plug-in's own button where it shows
+  // one, so the panel follows; a recording's take is saved.
+  void stop_capture();
+  // Brings the viewport up to the devices now instead of at the next repaint.
+  void sync_viewport();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  enum class CloseChoice { Save, Discard, KeepRecording };
+  CloseChoice ask_about_take();
   void build_menus();
-  void build_status_bar();
   void on_frame();
+  void on_state_changed(MocapState state);
   void on_take(const Take& take);
+  void fill_server_field(QDockWidget* dock);
   void refresh_status();
+  bool devices_changed() const;
 
-  std::filesystem::path takes_dir_;
+  TakeSaver saver_;
   ScriptConsole* console_;
   Viewport* viewport_;
-  QLabel *state_label_, *rate_label_, *frames_label_;
+  HostStatusBar* status_;
   FrameTally tally_;
   std::vector<TakeFiles> takes_;
+  QTimer repaint_;  // one viewport update per screen refresh at most
+  bool live_frame_pending_ = false;
+  // What the viewport shows was posed from these devices.
+  const void *posed_body_ = nullptr, *posed_face_ = nullptr;
+  std::string posed_avatar_;
+  bool interactive_ = false;
+  QString server_address_;
+  struct Recording {
+    Clock::time_point started;
+    QString take_name;
+  };
+  std::optional<Recording> recording_;
 };
 
 }  // namespace orvinta::standin::host

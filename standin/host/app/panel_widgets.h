@@ -1,5 +1,6 @@
 // Finds the plug-in's widgets by object name in the host window. A rebuilt
-// panel leaves its old dock closed but alive, so the visible one wins.
+// panel's old dock lingers, hidden, until its deletion runs, so the visible
+// one wins.
 #pragma once
 
 #include <QMainWindow>

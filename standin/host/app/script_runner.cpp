@@ -19,12 +19,17 @@ namespace {
 constexpr double kConnectTimeout = 5.0, kButtonTimeout = 2.0;  // seconds
 constexpr int kPollMs = 20;
 
+bool& aborted() {
+  static bool flag = false;
+  return flag;
+}
+
 // Runs the event loop until `done` holds or `seconds` pass.
 bool wait_until(const std::function<bool()>& done, double seconds) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > seconds * 1000) return false;
+    if (clock.elapsed() > seconds * 1000 || aborted()) return false;
     pump_events(kPollMs / 1000.0);
   }
   return true;
@@ -44,7 +49,12 @@ std::string last_log(QMainWindow& window) {
 
 }  // namespace
 
+void abort_script() {
+  aborted() = true;
+}
+
 void pump_events(double seconds) {
+  if (aborted()) return;
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
   loop.exec();
@@ -57,9 +67,15 @@ int ScriptRunner::run(const std::vector<ScriptStep>& steps) {
   for (const ScriptStep& step : steps) {
     QString args;
     for (const auto& arg : step.args) args += " " + QString::fromStdString(arg);
+    if (aborted()) return 1;
     window_.host_line(QString("script: %1%2").arg(verb_name(step.verb), args));
-    if (step.verb == Verb::Quit) return 0;
     try {
+      // Quitting ends a recording the way Stop does, so its take is saved.
+      if (step.verb == Verb::Quit) {
+        quit_reached_ = true;
+        stop();
+        return 0;
+      }
       run_step(step);
     } catch (const std::exception& error) {
       window_.host_line(QString("script failed at step %1 (%2): %3")
@@ -136,7 +152,8 @@ void ScriptRunner::capture(bool record, double seconds) {
 }
 
 void ScriptRunner::stop() {
-  if (text_of(window_, "qtStartBtn") != "Cancel") return;
+  const auto* start = find_panel_widget<QAbstractButton>(window_, "qtStartBtn");
+  if (!start || start->text() != "Cancel") return;
   const auto takes_before = window_.takes().size();
   const bool recording = MocapManagerModel::instance().state() == MocapState::Record;
   require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();

@@ -23,6 +23,8 @@ class ScriptRunner {
   // A failing step is reported on the console and ends the script.
   int run(const std::vector<ScriptStep>& steps);
   const QString& screenshot() const { return screenshot_saved_; }
+  // True once a `quit` step ran: the host ends, window or not.
+  bool quit_reached() const { return quit_reached_; }
 
  private:
   void run_step(const ScriptStep& step);
@@ -36,9 +38,13 @@ class ScriptRunner {
 
   HostWindow& window_;
   QString screenshot_path_, screenshot_saved_;
+  bool quit_reached_ = false;
 };
 
 // Runs the Qt event loop for `seconds`.
 void pump_events(double seconds);
+
+// Ends every running script after its current step (the session is ending).
+void abort_script();
 
 }  // namespace orvinta::standin::host

@@ -2,12 +2,16 @@
 // floor grid, and the face's most active expressions as labelled bars.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forward_kinematics.h"
 #include "orbit_camera.h"
+#include "viewport_scene.h"
 
 namespace orvinta::standin::host {
 
@@ -19,6 +23,13 @@ struct ViewportPose {
   std::vector<std::string> expression_names;
   std::vector<double> weights;
   std::string avatar;
+  std::string face_note;  // why the face shows no weights, if it does not
+};
+
+// How long the viewport's paints took, for the host's measurements.
+struct PaintStats {
+  std::size_t paints = 0;
+  double total_ms = 0, max_ms = 0;
 };
 
 class Viewport : public QWidget {
@@ -27,7 +38,15 @@ class Viewport : public QWidget {
   void set_pose(ViewportPose pose);
   const ViewportPose& pose() const { return pose_; }
   void set_caption(const QString& caption);
+  // Shown while recording; none hides the badge.
+  void set_record_badge(std::optional<RecordBadge> badge);
   OrbitCamera& camera() { return camera_; }
+  // Following keeps the hips in view as the performer walks (on by default).
+  void set_follow(bool follow) { follow_ = follow; }
+  bool follows() const { return follow_; }
+  void view_from(ViewPreset preset);
+  void reset_camera();
+  const PaintStats& paint_stats() const { return paint_stats_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -37,17 +56,37 @@ class Viewport : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
 
  private:
-  void draw_grid(QPainter& painter) const;
+  void draw_scene(QPainter& painter);
+  const QImage& still_layer();
   void draw_skeleton(QPainter& painter) const;
   void draw_face(QPainter& painter) const;
+  void draw_face_note(QPainter& painter, const QString& note) const;
+  void move_camera_with(const ViewportPose& pose);
+  // Widget pixels that the body and its shadows cover, and the face panel's.
+  QRect body_box() const;
+  QRect face_box() const;
 
   ViewportPose pose_;
   OrbitCamera camera_;
+  OrbitCamera painted_camera_;  // as the last paint saw it
+  QRect drawn_body_box_;
+  FloorArea floor_;
+  bool follow_ = true;
+  QElapsedTimer since_pose_;
   QPoint drag_from_;
   QString caption_;
+  std::optional<RecordBadge> record_badge_;
+  mutable TextCache texts_;
+  QImage still_layer_;
+  OrbitCamera still_camera_;
+  FloorArea still_floor_;
+  PaintStats paint_stats_;
 };
 
 // The pose of the manager's devices now, or an empty pose without a body device.
 ViewportPose current_device_pose();
+// What the face panel says when it shows no weights: no face device for the
+// avatar, or one that no face frame reached. Empty when the face is driven.
+std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar);
 
 }  // namespace orvinta::standin::host

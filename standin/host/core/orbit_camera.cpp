@@ -1,6 +1,7 @@
 #include "orbit_camera.h"
 
 #include <QMatrix4x4>
+#include <QVector2D>
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +43,33 @@ std::optional<QPointF> OrbitCamera::project(const QVector3D& point, QSize viewpo
   if (clip.w() <= 1e-3f) return std::nullopt;
   const float x = clip.x() / clip.w(), y = clip.y() / clip.w();
   return QPointF((x + 1) * 0.5 * viewport.width(), (1 - y) * 0.5 * viewport.height());
+}
+
+}  // namespace orvinta::standin::host
+
+namespace orvinta::standin::host {
+
+void apply_preset(OrbitCamera& camera, ViewPreset preset) {
+  struct Angles {
+    float yaw, pitch;
+  };
+  // The avatar faces +z and its right side is +x.
+  constexpr Angles kAngles[] = {{0, 5}, {90, 5}, {0, 89}};
+  const Angles& a = kAngles[static_cast<int>(preset)];
+  camera.yaw = a.yaw;
+  camera.pitch = a.pitch;
+}
+
+void follow(OrbitCamera& camera, const QVector3D& hips, float seconds) {
+  constexpr float kTimeConstant = 0.35f;  // s to cover about two thirds of the way
+  const QVector2D offset(hips.x() - camera.target.x(), hips.z() - camera.target.z());
+  const float distance = offset.length();
+  if (distance <= kFollowSlack) return;  // swaying in place moves no camera
+  const float share = 1.0f - std::exp(-std::max(seconds, 0.0f) / kTimeConstant);
+  // Toward the edge of the slack circle around the hips, not onto them.
+  const QVector2D step = offset * ((distance - kFollowSlack) / distance) * share;
+  camera.target.setX(camera.target.x() + step.x());
+  camera.target.setZ(camera.target.z() + step.y());
 }
 
 }  // namespace orvinta::standin::host

@@ -23,4 +23,17 @@ struct OrbitCamera {
   std::optional<QPointF> project(const QVector3D& point, QSize viewport) const;
 };
 
+enum class ViewPreset { Front, Side, Top };
+
+// Looks at the target from the avatar's front, its right side or from above,
+// keeping the target and the distance.
+void apply_preset(OrbitCamera& camera, ViewPreset preset);
+
+// Moves the target's floor position toward `hips` (view frame, cm) by the
+// share of the way that `seconds` of following covers, once the hips are more
+// than kFollowSlack away, so that a performer who walks stays in view and one
+// who sways in place leaves the camera still. The target's height stays.
+inline constexpr float kFollowSlack = 40;  // cm
+void follow(OrbitCamera& camera, const QVector3D& hips, float seconds);
+
 }  // namespace orvinta::standin::host

@@ -1,0 +1,80 @@
+#include "host_status_bar.h"
+
+#include <QLabel>
+
+#include "viewport_scene.h"
+
+namespace orvinta::standin::host {
+
+HostStatusBar::HostStatusBar(QWidget* parent) : QStatusBar(parent) {
+  setObjectName("host_status_bar");
+  message_ = new QLabel(this);
+  message_->setObjectName("host_status_message");
+  // A long message is cut at the fields instead of pushing them aside.
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  message_->setTextFormat(Qt::PlainText);
+  addWidget(message_, 1);
+  link_ = add_field("host_status_link");
+  capture_ = add_field("host_status_capture");
+  rates_ = add_field("host_status_rates");
+  counts_ = add_field("host_status_counts");
+}
+
+QLabel* HostStatusBar::add_field(const char* object_name) {
+  auto* field = new QLabel(this);
+  field->setObjectName(object_name);
+  field->setTextFormat(Qt::PlainText);
+  field->setFrameShape(QFrame::StyledPanel);
+  field->setFrameShadow(QFrame::Sunken);
+  field->setContentsMargins(6, 0, 6, 0);
+  addPermanentWidget(field);
+  return field;
+}
+
+void HostStatusBar::show_message(const QString& message, bool error) {
+  message_->setText(message);
+  message_->setToolTip(message);
+  message_->setStyleSheet(error ? "color: #d03030;" : "");
+}
+
+QString HostStatusBar::message() const {
+  return message_->text();
+}
+
+void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
+                            const FrameTally& tally) {
+  QString link_text = QString("Link: %1").arg(link_state_name(link.state));
+  if (!link.address.empty()) link_text += " " + QString::fromStdString(link.address);
+  link_->setText(link_text);
+
+  QString capture_text = QString("Capture: %1").arg(mocap_state_name(capture.state));
+  if (capture.state == MocapState::Record)
+    capture_text = QString("● REC %1  %2").arg(elapsed_text(capture.elapsed_s), capture.take_name);
+  capture_->setText(capture_text);
+  capture_->setStyleSheet(capture.state == MocapState::Record ? "color: #e02020; font-weight: bold;"
+                                                              : "");
+
+  rates_->setText(QString("Body %1 fps | Face %2 fps")
+                      .arg(tally.body().meter.rate(), 0, 'f', 1)
+                      .arg(tally.face().meter.rate(), 0, 'f', 1));
+  counts_->setText(QString("Received %1 items, %2 frames | applied %3 | dropped %4 items")
+                       .arg(link.items_received)
+                       .arg(link.frames_received)
+                       .arg(tally.body().applied + tally.face().applied)
+                       .arg(link.items_dropped));
+}
+
+QString HostStatusBar::link_text() const {
+  return link_->text();
+}
+QString HostStatusBar::capture_text() const {
+  return capture_->text();
+}
+QString HostStatusBar::rates_text() const {
+  return rates_->text();
+}
+QString HostStatusBar::counts_text() const {
+  return counts_->text();
+}
+
+}  // namespace orvinta::standin::host

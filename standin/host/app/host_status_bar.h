@@ -1,0 +1,42 @@
+// The host window's status bar: messages on the left, kept apart from the
+// permanent fields on the right (link, capture, frame rates, link counts).
+#pragma once
+
+#include <QStatusBar>
+#include <QString>
+
+#include "frame_tally.h"
+#include "standin_api.h"
+
+class QLabel;
+
+namespace orvinta::standin::host {
+
+// What the capture field shows besides the state.
+struct CaptureField {
+  MocapState state = MocapState::Idle;
+  double elapsed_s = 0;  // while recording
+  QString take_name;     // while recording
+};
+
+class HostStatusBar : public QStatusBar {
+ public:
+  explicit HostStatusBar(QWidget* parent);
+
+  // Replaces the message; it stays until the next one.
+  void show_message(const QString& message, bool error = false);
+  QString message() const;
+  void refresh(const LinkStats& link, const CaptureField& capture, const FrameTally& tally);
+
+  QString link_text() const;
+  QString capture_text() const;
+  QString rates_text() const;
+  QString counts_text() const;
+
+ private:
+  QLabel* add_field(const char* object_name);
+
+  QLabel *message_, *link_, *capture_, *rates_, *counts_;
+};
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,173 @@
+#include "viewport_scene.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "viewport.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+constexpr float kShadowRadius = 9;       // cm, of a foot on the floor
+constexpr float kShadowFadeHeight = 40;  // cm above the floor where it is gone
+constexpr int kShadowSegments = 12;
+
+float snapped_down(float v) {
+  return std::floor(v / FloorArea::kStep) * FloorArea::kStep;
+}
+float snapped_up(float v) {
+  return std::ceil(v / FloorArea::kStep) * FloorArea::kStep;
+}
+
+bool touches_floor(const std::string& bone) {
+  return bone.find("foot") != std::string::npos || bone.find("toe") != std::string::npos;
+}
+
+// The floor circle under `joint`, as the camera sees it.
+QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joint, float radius) {
+  QPolygonF disc;
+  for (int i = 0; i < kShadowSegments; ++i) {
+    const float a = 2.0f * 3.14159265f * static_cast<float>(i) / kShadowSegments;
+    const auto p = camera.project(
+        {joint.x() + radius * std::cos(a), 0, joint.z() + radius * std::sin(a)}, size);
+    if (!p) return {};
+    disc << *p;
+  }
+  return disc;
+}
+
+}  // namespace
+
+const QStaticText& TextCache::get(const QString& text) {
+  auto it = texts_.find(text);
+  if (it != texts_.end()) return *it;
+  if (texts_.size() >= kMaxTexts) texts_.clear();
+  QStaticText laid_out(text);
+  laid_out.setTextFormat(Qt::PlainText);
+  laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
+  return *texts_.insert(text, laid_out);
+}
+
+void draw_sky(QPainter& painter, const QRect& rect) {
+  constexpr int kBands = 32;
+  const QColor top(48, 52, 62), bottom(22, 24, 30);
+  for (int i = 0; i < kBands; ++i) {
+    const double f = static_cast<double>(i) / (kBands - 1);
+    const QColor c(static_cast<int>(top.red() + (bottom.red() - top.red()) * f),
+                   static_cast<int>(top.green() + (bottom.green() - top.green()) * f),
+                   static_cast<int>(top.blue() + (bottom.blue() - top.blue()) * f));
+    const int y0 = rect.top() + rect.height() * i / kBands;
+    const int y1 = rect.top() + rect.height() * (i + 1) / kBands;
+    painter.fillRect(QRect(rect.left(), y0, rect.width(), y1 - y0), c);
+  }
+}
+
+void FloorArea::include(const QVector3D& hips) {
+  min_x = std::min(min_x, snapped_down(hips.x() - kMargin));
+  max_x = std::max(max_x, snapped_up(hips.x() + kMargin));
+  min_z = std::min(min_z, snapped_down(hips.z() - kMargin));
+  max_z = std::max(max_z, snapped_up(hips.z() + kMargin));
+}
+
+void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const FloorArea& area) {
+  const std::array<QVector3D, 4> corners = {{{area.min_x, 0, area.min_z},
+                                             {area.max_x, 0, area.min_z},
+                                             {area.max_x, 0, area.max_z},
+                                             {area.min_x, 0, area.max_z}}};
+  QPolygonF floor;
+  for (const QVector3D& c : corners)
+    if (const auto p = camera.project(c, size)) floor << *p;
+  // A floor this size fills much faster without antialiasing, and the grid
+  // lines over its edges hide the steps.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (floor.size() == 4) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(52, 56, 64));
+    painter.drawPolygon(floor);
+  }
+  const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
+    const auto pa = camera.project(a, size), pb = camera.project(b, size);
+    if (!pa || !pb) return;
+    painter.setPen(QPen(axis ? QColor(120, 120, 132) : QColor(74, 78, 88), axis ? 2 : 1));
+    painter.drawLine(*pa, *pb);
+  };
+  for (float x = area.min_x; x <= area.max_x + 0.5f; x += FloorArea::kStep)
+    line({x, 0, area.min_z}, {x, 0, area.max_z}, std::abs(x) < 1e-3f);
+  for (float z = area.min_z; z <= area.max_z + 0.5f; z += FloorArea::kStep)
+    line({area.min_x, 0, z}, {area.max_x, 0, z}, std::abs(z) < 1e-3f);
+  painter.restore();
+}
+
+void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize size,
+                          const ViewportPose& pose) {
+  if (pose.joints.size() != pose.skeleton.size()) return;
+  painter.setPen(Qt::NoPen);
+  for (std::size_t j = 0; j < pose.joints.size(); ++j) {
+    if (!touches_floor(pose.skeleton.names[j])) continue;
+    const QVector3D& joint = pose.joints[j];
+    // Darkest where the foot meets the floor, gone a little above it.
+    const float closeness = 1.0f - std::clamp(joint.y() / kShadowFadeHeight, 0.0f, 1.0f);
+    if (closeness <= 0) continue;
+    const QPolygonF disc =
+        floor_disc(camera, size, joint, kShadowRadius * (1.5f - 0.5f * closeness));
+    if (disc.isEmpty()) continue;
+    painter.setBrush(QColor(0, 0, 0, static_cast<int>(150 * closeness)));
+    painter.drawPolygon(disc);
+  }
+}
+
+void draw_axis_marker(QPainter& painter, const OrbitCamera& camera, const QRect& box) {
+  OrbitCamera turned = camera;  // same orientation, looking at the origin
+  turned.target = {0, 0, 0};
+  turned.distance = 5;
+  struct Axis {
+    QVector3D direction;
+    QColor color;
+    const char* label;
+  };
+  const Axis axes[] = {{{1, 0, 0}, {230, 80, 80}, "x"},
+                       {{0, 1, 0}, {110, 210, 110}, "y"},
+                       {{0, 0, 1}, {90, 150, 250}, "z"}};
+  const auto origin = turned.project({0, 0, 0}, box.size());
+  if (!origin) return;
+  const QPointF offset = box.topLeft();
+  painter.save();
+  for (const Axis& axis : axes) {
+    const auto tip = turned.project(axis.direction * 1.2f, box.size());
+    if (!tip) continue;
+    painter.setPen(QPen(axis.color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(*origin + offset, *tip + offset);
+    painter.drawText(*tip + offset + QPointF(3, 4), axis.label);
+  }
+  painter.restore();
+}
+
+QString elapsed_text(double seconds) {
+  const double s = std::max(seconds, 0.0);
+  const int minutes = static_cast<int>(s / 60);
+  return QString("%1:%2").arg(minutes).arg(s - minutes * 60.0, 4, 'f', 1, '0');
+}
+
+void draw_record_badge(QPainter& painter, QPoint top_right, const RecordBadge& badge) {
+  const QString text = "REC  " + elapsed_text(badge.elapsed_s) +
+                       (badge.take_name.isEmpty() ? "" : "   " + badge.take_name);
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.save();
+  painter.setFont(font);
+  const int width = painter.fontMetrics().horizontalAdvance(text) + 44, height = 28;
+  const QRect box(top_right.x() - width, top_right.y(), width, height);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 150));
+  painter.drawRoundedRect(box, 6, 6);
+  painter.setBrush(QColor(230, 30, 30));
+  painter.drawEllipse(QPointF(box.left() + 16, box.center().y() + 0.5), 7, 7);
+  painter.setPen(QColor(255, 235, 235));
+  painter.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+  painter.restore();
+}
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,58 @@
+// What the viewport draws around the skeleton: the floor over the area the
+// performer used, the feet's contact shadows, the axis marker and the REC
+// badge. Plain functions over the camera and the pose.
+#pragma once
+
+#include <QHash>
+#include <QPainter>
+#include <QRect>
+#include <QStaticText>
+#include <QString>
+#include <QVector3D>
+
+#include "orbit_camera.h"
+
+namespace orvinta::standin::host {
+
+struct ViewportPose;
+
+// The floor's extent: at least the default square, grown to hold every place
+// the hips have been (plus a margin), in whole grid steps.
+struct FloorArea {
+  static constexpr float kStep = 25, kDefaultHalf = 200, kMargin = 150;  // cm
+  float min_x = -kDefaultHalf, max_x = kDefaultHalf;
+  float min_z = -kDefaultHalf, max_z = kDefaultHalf;
+
+  void include(const QVector3D& hips);
+  bool operator==(const FloorArea&) const = default;
+};
+
+struct RecordBadge {
+  double elapsed_s = 0;
+  QString take_name;
+};
+
+// Texts laid out once and drawn many times; forgets everything when full.
+class TextCache {
+ public:
+  const QStaticText& get(const QString& text);
+
+ private:
+  static constexpr int kMaxTexts = 1024;
+  QHash<QString, QStaticText> texts_;
+};
+
+// The sky's gradient as solid bands, which fill much faster than a gradient.
+void draw_sky(QPainter& painter, const QRect& rect);
+void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const FloorArea& area);
+void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize size,
+                          const ViewportPose& pose);
+// Small x/y/z arrows turned as the camera sees the view frame, in `box`.
+void draw_axis_marker(QPainter& painter, const OrbitCamera& camera, const QRect& box);
+// A red dot, "REC", the elapsed time and the take's name, right-aligned at `top_right`.
+void draw_record_badge(QPainter& painter, QPoint top_right, const RecordBadge& badge);
+
+// "m:ss.s" for the badge and the status bar.
+QString elapsed_text(double seconds);
+
+}  // namespace orvinta::standin::host
