@@ -11,8 +11,10 @@
 
 #include "forward_kinematics.h"
 #include "host_window.h"
+#include "mocap_manager.h"
 #include "python_host.h"
 #include "script_runner.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {

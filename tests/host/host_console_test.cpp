@@ -7,6 +7,7 @@
 #include "host_window.h"
 #include "python_host.h"
 #include "script_console.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {

@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "avatar_scene.h"
 #include "host_window.h"
+#include "journal.h"
+#include "link_stats.h"
 #include "loop_watch.h"
 #include "python_host.h"
 #include "quit_signals.h"
 #include "script_console.h"
 #include "script_runner.h"
 #include "viewport.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {

@@ -12,9 +12,12 @@
 #include <cstdio>
 
 #include "host_status_bar.h"
+#include "link_stats.h"
+#include "mocap_manager.h"
 #include "panel_widgets.h"
 #include "script_console.h"
 #include "viewport.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {

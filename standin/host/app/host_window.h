@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_tally.h"
+#include "mocap_manager.h"
 #include "take_files.h"
 #include "take_saver.h"
 

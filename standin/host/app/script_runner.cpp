@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "host_window.h"
+#include "mocap_manager.h"
 #include "panel_widgets.h"
 
 namespace orvinta::standin::host {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/skeleton_tables.h"
+#include "core/skeleton_tables.h"
 
 namespace orvinta::standin {
 namespace {
