@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "host_window.h"
+#include "python_console.h"
 #include "python_host.h"
-#include "script_console.h"
 #include "window_registration.h"
 
 namespace orvinta::standin::host {

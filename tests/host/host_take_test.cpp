@@ -10,7 +10,7 @@
 #include "host_status_bar.h"
 #include "host_window.h"
 #include "mocap_manager.h"
-#include "script_console.h"
+#include "python_console.h"
 #include "take_fixture.h"
 #include "viewport.h"
 
