@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "embedded_rlpy.h"
+#include "journal.h"
+#include "mocap_manager.h"
 #include "simulator/background_server.h"
+#include "window_registration.h"
 
 ORVINTA_EMBED_RLPY()
 

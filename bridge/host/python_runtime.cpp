@@ -1,6 +1,5 @@
 #include "host/python_runtime.h"
 
-#include <exception>
 #include <string>
 
 namespace orvinta::host {
@@ -15,43 +14,6 @@ void console_line(std::string_view line) {
 std::string module_directory(const char* module_name) {
   const py::object module = py::module_::import("sys").attr("modules")[module_name];
   return py::str(py::module_::import("os").attr("path").attr("dirname")(module.attr("__file__")));
-}
-
-namespace {
-
-// Turns the exception in flight into the pending Python error.
-void set_python_error() {
-  try {
-    throw;
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (const py::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  } catch (...) {
-    PyErr_SetString(PyExc_RuntimeError, "unknown error");
-  }
-}
-
-}  // namespace
-
-void report_current_exception() noexcept {
-  try {
-    set_python_error();
-  } catch (...) {
-    return;
-  }
-  // PyErr_Display, unlike PyErr_Print, never exits on SystemExit.
-  PyObject *type, *value, *traceback;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyErr_NormalizeException(&type, &value, &traceback);
-  if (traceback && value) PyException_SetTraceback(value, traceback);
-  if (type) PyErr_Display(type, value, traceback);
-  Py_XDECREF(type);
-  Py_XDECREF(value);
-  Py_XDECREF(traceback);
-  PyErr_Clear();
 }
 
 }  // namespace orvinta::host

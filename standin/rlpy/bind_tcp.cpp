@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "binding_support.h"
+#include "host/python_errors.h"
 #include "tcp_client.h"
 
 namespace orvinta::standin {
@@ -38,14 +39,6 @@ void dispatch(const py::object& callback, const TcpNotification& n) {
   if (n.kind == TcpNotification::Data) callback.attr("OnDataReceived")();
 }
 
-void print_to_stderr(const std::string& text) {
-  try {
-    py::print(text, py::arg("file") = py::module_::import("sys").attr("stderr"));
-  } catch (...) {
-    PyErr_Clear();
-  }
-}
-
 class TcpClientHandle {
  public:
   TcpClientHandle() {
@@ -56,21 +49,15 @@ class TcpClientHandle {
   void set_callback(py::object callback) { callback_ = std::move(callback); }
 
  private:
-  // Entered from the event loop: takes the GIL, lets nothing escape into Qt.
+  // Entered from the event loop: a slot, so it takes the GIL and lets nothing
+  // escape into Qt.
   void deliver(const TcpNotification& n) {
-    py::gil_scoped_acquire gil;
-    try {
+    orvinta::host::run_slot([&] {
       if (!callback_ || callback_.is_none()) return;
       py::object keep_self = py::cast(this, py::return_value_policy::reference);
       py::object keep_callback = callback_;
       dispatch(keep_callback, n);
-    } catch (py::error_already_set& e) {
-      report_python_error(e);
-    } catch (const std::exception& e) {
-      print_to_stderr(std::string("RLPy.RTcpClient notification: ") + e.what());
-    } catch (...) {
-      print_to_stderr("RLPy.RTcpClient notification: unknown error");
-    }
+    });
   }
 
   std::unique_ptr<TcpClient> client_;

@@ -47,14 +47,4 @@ py::object buffer_summary(const py::handle& buffer) {
   return py::int_(std::max<Py_ssize_t>(size, 0));
 }
 
-void report_python_error(py::error_already_set& error) {
-  try {
-    py::module_::import("traceback")
-        .attr("print_exception")(error.type(), error.value(), error.trace(),
-                                 py::arg("file") = py::module_::import("sys").attr("stderr"));
-  } catch (...) {
-    PyErr_Clear();  // nothing left to report with
-  }
-}
-
 }  // namespace orvinta::standin

@@ -8,8 +8,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "avatar_scene.h"
 #include "enumerators.h"
-#include "standin_api.h"
+#include "journal.h"
+#include "link_stats.h"
+#include "mocap_manager.h"
+#include "window_registration.h"
 
 namespace orvinta::standin {
 
@@ -66,9 +70,5 @@ std::string avatar_name(const py::handle& avatar);
 
 // A sequence of numbers as doubles; TypeError for an element that is not one.
 std::vector<double> numbers_arg(const py::handle& seq, const char* call);
-
-// Reports a Python error the way the runtime reports one in a slot: the
-// traceback on sys.stderr. Never throws.
-void report_python_error(py::error_already_set& error);
 
 }  // namespace orvinta::standin

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::standin {
 

@@ -5,7 +5,7 @@
 
 #include <pybind11/embed.h>
 
-#include "standin_api.h"
+#include "rlpy_bindings.h"
 
 #define ORVINTA_EMBED_RLPY()          \
   PYBIND11_EMBEDDED_MODULE(RLPy, m) { \

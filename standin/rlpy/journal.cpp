@@ -1,6 +1,6 @@
-#include <utility>
+#include "journal.h"
 
-#include "standin_api.h"
+#include <utility>
 
 namespace orvinta::standin {
 

@@ -1,5 +1,6 @@
 // The importable RLPy, for a plain Python interpreter with no host around it.
-#include "standin_api.h"
+#include "rlpy_bindings.h"
+#include "window_registration.h"
 
 PYBIND11_MODULE(RLPy, m) {
   orvinta::standin::ensure_application();

@@ -12,7 +12,7 @@
 #include <deque>
 #include <functional>
 
-#include "standin_api.h"
+#include "link_stats.h"
 
 namespace orvinta::standin {
 

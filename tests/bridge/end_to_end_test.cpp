@@ -13,8 +13,8 @@
 
 #include "core/expression_tables.h"
 #include "harness.h"
+#include "journal.h"
 #include "simulator/background_server.h"
-#include "standin_api.h"
 
 namespace orvinta::testing {
 namespace {

@@ -11,7 +11,9 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "standin_api.h"
+#include "avatar_scene.h"
+#include "journal.h"
+#include "window_registration.h"
 
 namespace orvinta::testing {
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
+#include "device_models.h"
 #include "forward_kinematics.h"
 #include "take_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "bvh_reader.h"
 #include "bvh_writer.h"
 #include "coordinate_basis.h"
+#include "device_models.h"
 #include "simulator/builtin_performance.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "command_runner.h"
 #include "forward_kinematics.h"
 #include "host_window.h"
+#include "mocap_manager.h"
 #include "python_host.h"
-#include "script_runner.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -78,15 +80,15 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
   HostWindow window(takes);
   set_main_window(&window);
   ASSERT_TRUE(load_plugin(qEnvironmentVariable("ORVINTA_PLUGIN_DIR").toStdString()));
-  ScriptRunner runner(window, "");
-  ASSERT_EQ(runner.run(parse_script("menu")), 0);
+  CommandRunner runner(window, "");
+  ASSERT_EQ(runner.run(parse_command_script("menu")), 0);
 
   for (const QString& python : interpreters()) {
     SCOPED_TRACE(python.toStdString());
     ExampleServer server(python);
     ASSERT_NE(server.port(), 0) << server.errors().toStdString();
-    ASSERT_EQ(runner.run(parse_script("connect 127.0.0.1:" + std::to_string(server.port()) +
-                                      "; preview 0.5")),
+    ASSERT_EQ(runner.run(parse_command_script("connect 127.0.0.1:" + std::to_string(server.port()) +
+                                              "; preview 0.5")),
               0);
     const MocapManagerModel& manager = MocapManagerModel::instance();
     ASSERT_NE(manager.body_device(), nullptr);
@@ -105,7 +107,7 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
     }
     EXPECT_GT(max_x - min_x, 10) << "the hand waves from side to side";
     EXPECT_GT(manager.facial_device()->frames_received, 0u);
-    ASSERT_EQ(runner.run(parse_script("stop; disconnect")), 0);
+    ASSERT_EQ(runner.run(parse_command_script("stop; disconnect")), 0);
   }
   set_main_window(nullptr);
   fs::remove_all(takes);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "device_models.h"
 #include "take_fixture.h"
 
 namespace orvinta::standin::host {

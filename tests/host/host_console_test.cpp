@@ -5,8 +5,9 @@
 #include <fstream>
 
 #include "host_window.h"
+#include "python_console.h"
 #include "python_host.h"
-#include "script_console.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -60,13 +61,33 @@ def initialize_plugin():
   fs::remove_all(dir);
 }
 
+TEST_F(HostConsoleTest, a_menu_handler_that_exits_is_reported_and_the_host_runs_on) {
+  const fs::path dir = fake_plugin("exiting", R"(
+import sys, RLPy, orvinta_host
+def initialize_plugin():
+    menu = RLPy.RUi.AddMenu("Fake Maker", RLPy.EMenu_Plugins)
+    orvinta_host.add_menu_action(int(menu), "Leave", "fake_exit", lambda: sys.exit(5))
+)");
+  ASSERT_TRUE(load_plugin(dir.string()));
+  auto* action = window_->findChild<QAction*>("fake_exit");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  const QString console = window_->console()->text();
+  EXPECT_TRUE(console.contains("SystemExit: 5")) << console.toStdString();
+  EXPECT_TRUE(run_python("assert True"));
+  fs::remove_all(dir);
+}
+
 TEST_F(HostConsoleTest, a_plugin_that_fails_to_load_is_reported_not_fatal) {
   const std::pair<const char*, const char*> cases[] = {
       {"import_error", "import no_such_module_here\ndef initialize_plugin(): pass\n"},
       {"no_entry", "x = 1\n"},
       {"entry_raises", "def initialize_plugin():\n    raise RuntimeError('cannot start')\n"},
+      // A plug-in's exit is its error, not the host's end.
+      {"entry_exits", "import sys\ndef initialize_plugin():\n    sys.exit(3)\n"},
   };
-  const char* expected[] = {"ModuleNotFoundError", "AttributeError", "RuntimeError: cannot start"};
+  const char* expected[] = {"ModuleNotFoundError", "AttributeError", "RuntimeError: cannot start",
+                            "SystemExit: 3"};
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     run_python("import sys\nsys.modules.pop('main', None)");
     const fs::path dir = fake_plugin(cases[i].first, cases[i].second);

@@ -1,14 +1,13 @@
-#include "host_script.h"
-
 #include <gtest/gtest.h>
 
+#include "command_script.h"
 #include "rate_meter.h"
 
 namespace orvinta::standin::host {
 namespace {
 
 TEST(host_script, default_script_runs_the_whole_session) {
-  const auto steps = parse_script(kDefaultScript);
+  const auto steps = parse_command_script(kDefaultCommandScript);
   std::vector<Verb> verbs;
   for (const auto& step : steps) verbs.push_back(step.verb);
   EXPECT_EQ(verbs, (std::vector<Verb>{Verb::Menu, Verb::Connect, Verb::Preview, Verb::Record,
@@ -18,7 +17,8 @@ TEST(host_script, default_script_runs_the_whole_session) {
 }
 
 TEST(host_script, separators_and_comments) {
-  const auto steps = parse_script("connect 10.0.0.2:9000 ; wait 0.5 # settle\n\n  # nothing\nquit");
+  const auto steps =
+      parse_command_script("connect 10.0.0.2:9000 ; wait 0.5 # settle\n\n  # nothing\nquit");
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[1].seconds, 0.5);
   EXPECT_EQ(steps[2].line, 5);
@@ -34,7 +34,7 @@ TEST(host_script, rejects_bad_steps_naming_them) {
   };
   for (const auto& [text, message] : cases) {
     try {
-      parse_script(text);
+      parse_command_script(text);
       ADD_FAILURE() << text << " was accepted";
     } catch (const std::invalid_argument& error) {
       EXPECT_EQ(std::string(error.what()), message);

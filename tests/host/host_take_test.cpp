@@ -9,7 +9,8 @@
 #include "coordinate_basis.h"
 #include "host_status_bar.h"
 #include "host_window.h"
-#include "script_console.h"
+#include "mocap_manager.h"
+#include "python_console.h"
 #include "take_fixture.h"
 #include "viewport.h"
 

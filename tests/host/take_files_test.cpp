@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "device_models.h"
 #include "face_csv_writer.h"
 #include "take_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/skeleton_tables.h"
+#include "device_models.h"
 
 namespace orvinta::test {
 

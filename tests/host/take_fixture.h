@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::test {
 

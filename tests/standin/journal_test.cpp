@@ -1,3 +1,5 @@
+#include "journal.h"
+
 #include <pybind11/stl.h>
 
 #include "rlpy_fixture.h"

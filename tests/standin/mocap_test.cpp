@@ -1,3 +1,4 @@
+#include "mocap_manager.h"
 #include "rlpy_fixture.h"
 
 namespace standin = orvinta::standin;

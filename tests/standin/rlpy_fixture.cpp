@@ -4,6 +4,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "avatar_scene.h"
+#include "journal.h"
+#include "mocap_manager.h"
+
 namespace standin = orvinta::standin;
 
 void RlpyTest::SetUp() {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "standin_api.h"
+#include "journal.h"
 
 namespace py = pybind11;
 

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <set>
 
+#include "avatar_scene.h"
 #include "core/expression_tables.h"
 #include "rlpy_fixture.h"
 

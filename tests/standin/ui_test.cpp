@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "rlpy_fixture.h"
+#include "window_registration.h"
 
 namespace standin = orvinta::standin;
 

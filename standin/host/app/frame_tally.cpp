@@ -1,5 +1,7 @@
 #include "frame_tally.h"
 
+#include "mocap_manager.h"
+
 namespace orvinta::standin::host {
 
 double DeviceTally::average_rate() const {

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "mocap_manager.h"
 #include "rate_meter.h"
-#include "standin_api.h"
 
 namespace orvinta::standin::host {
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "host_script.h"
+#include "command_script.h"
 
 namespace orvinta::standin::host {
 
@@ -60,19 +60,19 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
   options.server = parser.value(server);
   options.measure = parser.isSet(measure);
   options.headless = parser.isSet(headless);
-  options.script = parser.value(script);
+  options.command_script = parser.value(script);
   options.screenshot = parser.value(screenshot);
   parsed.options = options;
   return parsed;
 }
 
-QString script_text(const HostOptions& options) {
-  if (options.script.isEmpty()) return kDefaultScript;
-  if (QFileInfo(options.script).isFile()) {
-    QFile file(options.script);
+QString command_script_text(const HostOptions& options) {
+  if (options.command_script.isEmpty()) return kDefaultCommandScript;
+  if (QFileInfo(options.command_script).isFile()) {
+    QFile file(options.command_script);
     if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
   }
-  return options.script;
+  return options.command_script;
 }
 
 bool has_display() {

@@ -15,7 +15,7 @@ struct HostOptions {
   QString server;              // filled into the panel's server field
   bool measure = false;        // report paint times and event-loop stalls
   bool headless = false;
-  QString script;  // text or a file; empty: the default script when headless
+  QString command_script;  // text or a file; empty: the default one when headless
   QString screenshot = "screenshot.png";
 };
 
@@ -27,8 +27,8 @@ struct ParsedOptions {
 
 ParsedOptions parse_host_options(const QStringList& arguments);
 
-// The script to follow: the option's file if it names one, else its text.
-QString script_text(const HostOptions& options);
+// The command script to follow: the option's file if it names one, else its text.
+QString command_script_text(const HostOptions& options);
 
 bool has_display();
 

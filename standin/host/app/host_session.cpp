@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "avatar_scene.h"
+#include "command_runner.h"
 #include "host_window.h"
+#include "journal.h"
+#include "link_stats.h"
 #include "loop_watch.h"
+#include "python_console.h"
 #include "python_host.h"
 #include "quit_signals.h"
-#include "script_console.h"
-#include "script_runner.h"
 #include "viewport.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -42,7 +46,7 @@ QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
               .arg(watch->longest_stall_ms(), 0, 'f', 1)};
 }
 
-void print_summary(HostWindow& window, const ScriptRunner* runner, int code,
+void print_summary(HostWindow& window, const CommandRunner* runner, int code,
                    const LoopWatch* watch) {
   QStringList lines{"summary:", device_line("body device", window.tally().body()),
                     device_line("face device", window.tally().face())};
@@ -79,10 +83,10 @@ std::vector<std::filesystem::path> fallback_dirs(const HostOptions& options) {
 }  // namespace
 
 int run_host(const HostOptions& options, bool headless) {
-  std::vector<ScriptStep> steps;
-  const bool scripted = headless || !options.script.isEmpty();
+  std::vector<CommandStep> steps;
+  const bool follows_commands = headless || !options.command_script.isEmpty();
   try {
-    if (scripted) steps = parse_script(script_text(options).toStdString());
+    if (follows_commands) steps = parse_command_script(command_script_text(options).toStdString());
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "orvinta-host: script: %s\n", error.what());
     return 2;
@@ -107,18 +111,18 @@ int run_host(const HostOptions& options, bool headless) {
   on_quit_signals(&window, [&](int signo) {
     window.host_line(QString("signal %1: ending the session, saving a recording").arg(signo));
     signal_code = 128 + signo;
-    abort_script();
+    abort_commands();
     window.stop_capture();
     QApplication::exit(signal_code);
   });
-  if (!scripted) {
+  if (!follows_commands) {
     const int loop_code = QApplication::exec();
     window.stop_capture();
     if (watch) print_summary(window, nullptr, loop_code, watch.get());
     return signal_code ? signal_code : loop_code;
   }
 
-  ScriptRunner runner(window, options.screenshot);
+  CommandRunner runner(window, options.screenshot);
   int code = 0;
   QTimer::singleShot(0, &window, [&] {
     code = runner.run(steps);

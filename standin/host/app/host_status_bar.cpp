@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "link_stats.h"
+#include "mocap_manager.h"
 #include "viewport_scene.h"
 
 namespace orvinta::standin::host {

@@ -6,7 +6,8 @@
 #include <QString>
 
 #include "frame_tally.h"
-#include "standin_api.h"
+#include "link_stats.h"
+#include "mocap_manager.h"
 
 class QLabel;
 

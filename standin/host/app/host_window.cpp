@@ -12,9 +12,12 @@
 #include <cstdio>
 
 #include "host_status_bar.h"
-#include "panel_widgets.h"
-#include "script_console.h"
+#include "link_stats.h"
+#include "mocap_manager.h"
+#include "panel_widget_lookup.h"
+#include "python_console.h"
 #include "viewport.h"
+#include "window_registration.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -44,7 +47,7 @@ QString files_text(const TakeFiles& files) {
 HostWindow::HostWindow(std::filesystem::path takes_dir,
                        std::vector<std::filesystem::path> fallback_dirs)
     : saver_(std::move(takes_dir), std::move(fallback_dirs)),
-      console_(new ScriptConsole(this)),
+      console_(new PythonConsole(this)),
       viewport_(new Viewport(this)),
       status_(new HostStatusBar(this)) {
   setObjectName("host_main_window");

@@ -1,5 +1,5 @@
 // The stand-in host's main window: the plug-in menu, the dock area for the
-// plug-in's panel, the live viewport, the script console and the status bar.
+// plug-in's panel, the live viewport, the Python console and the status bar.
 #pragma once
 
 #include <QDockWidget>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_tally.h"
+#include "mocap_manager.h"
 #include "take_files.h"
 #include "take_saver.h"
 
@@ -18,7 +19,7 @@ namespace orvinta::standin::host {
 
 class HostStatusBar;
 
-class ScriptConsole;
+class PythonConsole;
 class Viewport;
 
 class HostWindow : public QMainWindow {
@@ -29,7 +30,7 @@ class HostWindow : public QMainWindow {
                       std::vector<std::filesystem::path> fallback_dirs = {});
   ~HostWindow() override;
 
-  ScriptConsole* console() const { return console_; }
+  PythonConsole* console() const { return console_; }
   Viewport* viewport() const { return viewport_; }
   HostStatusBar* status() const { return status_; }
   const FrameTally& tally() const { return tally_; }
@@ -64,7 +65,7 @@ class HostWindow : public QMainWindow {
   bool devices_changed() const;
 
   TakeSaver saver_;
-  ScriptConsole* console_;
+  PythonConsole* console_;
   Viewport* viewport_;
   HostStatusBar* status_;
   FrameTally tally_;

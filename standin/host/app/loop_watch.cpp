@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "standin_api.h"
+#include "link_stats.h"
 
 namespace orvinta::standin::host {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "embedded_rlpy.h"
+#include "host/python_errors.h"
 
 namespace py = pybind11;
 
@@ -34,12 +35,6 @@ struct ConsoleStream {
   void flush() const { std::fflush(error ? stderr : stdout); }
 };
 
-// Prints the Python error in flight as the runtime does, on sys.stderr.
-void report(py::error_already_set& error) {
-  error.restore();
-  PyErr_Print();
-}
-
 // Python plug-ins in the real host connect menu actions through PySide2; the
 // stand-in has no Python Qt binding, so it offers this one connection itself.
 std::uintptr_t add_menu_action(std::uintptr_t menu_address, const std::string& text,
@@ -49,17 +44,8 @@ std::uintptr_t add_menu_action(std::uintptr_t menu_address, const std::string& t
   QAction* action = menu->addAction(QString::fromStdString(text));
   action->setObjectName(QString::fromStdString(object_name));
   auto callable = std::make_shared<py::function>(std::move(handler));
-  QObject::connect(action, &QAction::triggered, action, [callable] {
-    py::gil_scoped_acquire gil;
-    try {
-      (*callable)();
-    } catch (py::error_already_set& error) {
-      report(error);
-    } catch (const std::exception& error) {
-      PyErr_SetString(PyExc_RuntimeError, error.what());
-      PyErr_Print();
-    }
-  });
+  QObject::connect(action, &QAction::triggered, action,
+                   [callable] { orvinta::host::run_slot([&] { (*callable)(); }); });
   // The Python handler must be released while the interpreter still runs.
   QObject::connect(action, &QObject::destroyed, [callable]() mutable {
     if (Py_IsInitialized()) {
@@ -70,16 +56,15 @@ std::uintptr_t add_menu_action(std::uintptr_t menu_address, const std::string& t
   return reinterpret_cast<std::uintptr_t>(action);
 }
 
+// Runs `body`; an error is reported on sys.stderr and gives false. A
+// SystemExit is reported too: a plug-in does not end the host.
 template <class Body>
 bool guarded(Body body) {
   try {
     body();
     return true;
-  } catch (py::error_already_set& error) {
-    report(error);
-  } catch (const std::exception& error) {
-    py::module_::import("sys").attr("stderr").attr("write")(std::string("error: ") + error.what() +
-                                                            "\n");
+  } catch (...) {
+    orvinta::host::report_current_exception();
   }
   return false;
 }

@@ -1,5 +1,5 @@
 // The host's embedded Python: RLPy built in, Python's sys.stdout and
-// sys.stderr routed to the script console, and the plug-in loader.
+// sys.stderr routed to the Python console, and the plug-in loader.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "standin_api.h"
+#include "mocap_manager.h"
 #include "top_expressions.h"
 
 namespace orvinta::standin::host {

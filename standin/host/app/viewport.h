@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device_models.h"
 #include "forward_kinematics.h"
 #include "orbit_camera.h"
 #include "viewport_scene.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::standin::host {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "coordinate_basis.h"
+#include "device_models.h"
 #include "end_sites.h"
 #include "frame_convention.h"
-#include "standin_api.h"
 
 namespace orvinta::standin::host {
 

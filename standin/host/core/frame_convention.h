@@ -5,7 +5,7 @@
 #include <QQuaternion>
 #include <array>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::standin::host {
 

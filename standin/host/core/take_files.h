@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::standin::host {
 

@@ -1,33 +1,33 @@
-// Follows a host script through the plug-in's real widgets while the Qt event
-// loop runs: menu entry, connect, preview, record, stop, screenshot.
+// Follows the host's command script (--script) through the plug-in's real widgets while the Qt
+// event loop runs: menu entry, connect, preview, record, stop, screenshot.
 #pragma once
 
 #include <QString>
 #include <stdexcept>
 #include <vector>
 
-#include "host_script.h"
+#include "command_script.h"
 
 namespace orvinta::standin::host {
 
 class HostWindow;
 
-struct ScriptFailure : std::runtime_error {
+struct StepFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class ScriptRunner {
+class CommandRunner {
  public:
-  ScriptRunner(HostWindow& window, QString screenshot_path);
+  CommandRunner(HostWindow& window, QString screenshot_path);
   // Runs every step up to `quit` or the end; 0 when all of them succeeded.
-  // A failing step is reported on the console and ends the script.
-  int run(const std::vector<ScriptStep>& steps);
+  // A failing step is reported on the console and ends the run.
+  int run(const std::vector<CommandStep>& steps);
   const QString& screenshot() const { return screenshot_saved_; }
   // True once a `quit` step ran: the host ends, window or not.
   bool quit_reached() const { return quit_reached_; }
 
  private:
-  void run_step(const ScriptStep& step);
+  void run_step(const CommandStep& step);
   void trigger_menu(const QString& object_name);
   void connect_to(const QString& address);
   void disconnect();
@@ -44,7 +44,7 @@ class ScriptRunner {
 // Runs the Qt event loop for `seconds`.
 void pump_events(double seconds);
 
-// Ends every running script after its current step (the session is ending).
-void abort_script();
+// Ends every running command script after its current step (the session is ending).
+void abort_commands();
 
 }  // namespace orvinta::standin::host

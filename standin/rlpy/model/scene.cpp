@@ -6,7 +6,7 @@
 #include <QJsonParseError>
 #include <stdexcept>
 
-#include "standin_api.h"
+#include "avatar_scene.h"
 
 namespace orvinta::standin {
 

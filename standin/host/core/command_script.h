@@ -1,4 +1,4 @@
-// The little script a headless run follows: one step per line (or per ';'),
+// The command script (--script) a headless run follows: one step per line (or per ';'),
 // a verb and its arguments, '#' starting a comment.
 #pragma once
 
@@ -9,7 +9,7 @@ namespace orvinta::standin::host {
 
 enum class Verb { Menu, Connect, Disconnect, Preview, Record, Stop, Wait, Click, Screenshot, Quit };
 
-struct ScriptStep {
+struct CommandStep {
   Verb verb;
   std::vector<std::string> args;
   int line;            // 1-based, for messages
@@ -18,11 +18,11 @@ struct ScriptStep {
 
 // Throws std::invalid_argument "step N: ..." for an unknown verb, a wrong
 // number of arguments or a duration that is not a non-negative number.
-std::vector<ScriptStep> parse_script(const std::string& text);
+std::vector<CommandStep> parse_command_script(const std::string& text);
 
 const char* verb_name(Verb verb);
 
 // Choose the menu entry, connect, preview 3 s, record 3 s, stop, screenshot, quit.
-extern const char* const kDefaultScript;
+extern const char* const kDefaultCommandScript;
 
 }  // namespace orvinta::standin::host

@@ -1,4 +1,4 @@
-#include "standin_api.h"
+#include "link_stats.h"
 
 namespace orvinta::standin {
 

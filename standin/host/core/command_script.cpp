@@ -1,4 +1,4 @@
-#include "host_script.h"
+#include "command_script.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -66,8 +66,8 @@ double parse_seconds(const std::string& text, const std::string& where) {
 
 }  // namespace
 
-std::vector<ScriptStep> parse_script(const std::string& text) {
-  std::vector<ScriptStep> steps;
+std::vector<CommandStep> parse_command_script(const std::string& text) {
+  std::vector<CommandStep> steps;
   int number = 0;
   for (const std::string& line : split_steps(text)) {
     ++number;
@@ -77,7 +77,7 @@ std::vector<ScriptStep> parse_script(const std::string& text) {
     const std::string where = "step " + std::to_string(number);
     const VerbSpec* verb = find_verb(name);
     if (!verb) throw std::invalid_argument(where + ": unknown command '" + name + "'");
-    ScriptStep step{verb->verb, {}, number};
+    CommandStep step{verb->verb, {}, number};
     for (std::string arg; words >> arg;) step.args.push_back(arg);
     const int count = static_cast<int>(step.args.size());
     if (count < verb->min_args || count > verb->max_args)
@@ -97,7 +97,7 @@ const char* verb_name(Verb verb) {
   return "?";
 }
 
-const char* const kDefaultScript =
+const char* const kDefaultCommandScript =
     "menu body_mocap_action\n"
     "connect 127.0.0.1:8765\n"
     "preview 3\n"

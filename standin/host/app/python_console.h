@@ -1,4 +1,4 @@
-// The script console: a dock with a read-only view of everything the plug-in
+// The Python console: a dock with a read-only view of everything the plug-in
 // writes to Python's sys.stdout and sys.stderr.
 #pragma once
 
@@ -9,9 +9,9 @@ class QPlainTextEdit;
 
 namespace orvinta::standin::host {
 
-class ScriptConsole : public QDockWidget {
+class PythonConsole : public QDockWidget {
  public:
-  explicit ScriptConsole(QWidget* parent);
+  explicit PythonConsole(QWidget* parent);
   // Errors show in red; text is shown as written, line breaks included.
   void write(std::string_view text, bool error);
   QString text() const;

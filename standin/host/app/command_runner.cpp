@@ -1,4 +1,4 @@
-#include "script_runner.h"
+#include "command_runner.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,10 +11,19 @@
 #include <functional>
 
 #include "host_window.h"
-#include "panel_widgets.h"
+#include "mocap_manager.h"
+#include "panel_widget_lookup.h"
 
 namespace orvinta::standin::host {
 namespace {
+
+// The widget a step needs; its absence fails the step.
+template <class Widget>
+Widget& require_panel_widget(QMainWindow& window, const QString& object_name) {
+  Widget* widget = find_panel_widget<Widget>(window, object_name);
+  if (!widget) throw StepFailure("the panel has no widget '" + object_name.toStdString() + "'");
+  return *widget;
+}
 
 constexpr double kConnectTimeout = 5.0, kButtonTimeout = 2.0;  // seconds
 constexpr int kPollMs = 20;
@@ -49,7 +58,7 @@ std::string last_log(QMainWindow& window) {
 
 }  // namespace
 
-void abort_script() {
+void abort_commands() {
   aborted() = true;
 }
 
@@ -60,11 +69,11 @@ void pump_events(double seconds) {
   loop.exec();
 }
 
-ScriptRunner::ScriptRunner(HostWindow& window, QString screenshot_path)
+CommandRunner::CommandRunner(HostWindow& window, QString screenshot_path)
     : window_(window), screenshot_path_(std::move(screenshot_path)) {}
 
-int ScriptRunner::run(const std::vector<ScriptStep>& steps) {
-  for (const ScriptStep& step : steps) {
+int CommandRunner::run(const std::vector<CommandStep>& steps) {
+  for (const CommandStep& step : steps) {
     QString args;
     for (const auto& arg : step.args) args += " " + QString::fromStdString(arg);
     if (aborted()) return 1;
@@ -88,7 +97,7 @@ int ScriptRunner::run(const std::vector<ScriptStep>& steps) {
   return 0;
 }
 
-void ScriptRunner::run_step(const ScriptStep& step) {
+void CommandRunner::run_step(const CommandStep& step) {
   const auto arg = [&](const char* fallback) {
     return QString::fromStdString(step.args.empty() ? fallback : step.args[0]);
   };
@@ -116,64 +125,64 @@ void ScriptRunner::run_step(const ScriptStep& step) {
   }
 }
 
-void ScriptRunner::trigger_menu(const QString& object_name) {
+void CommandRunner::trigger_menu(const QString& object_name) {
   const auto actions = window_.findChildren<QAction*>(object_name);
   if (actions.isEmpty())
-    throw ScriptFailure("no menu entry '" + object_name.toStdString() + "': did the plug-in load?");
+    throw StepFailure("no menu entry '" + object_name.toStdString() + "': did the plug-in load?");
   actions.last()->trigger();
   pump_events(0.05);
 }
 
-void ScriptRunner::connect_to(const QString& address) {
+void CommandRunner::connect_to(const QString& address) {
   if (text_of(window_, "qtConnectBtn") == "Disconnect") return;
   require_panel_widget<QLineEdit>(window_, "qtServerEdit").setText(address);
   require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
   if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Disconnect"; },
                   kConnectTimeout))
-    throw ScriptFailure("never connected to " + address.toStdString() + last_log(window_));
+    throw StepFailure("never connected to " + address.toStdString() + last_log(window_));
 }
 
-void ScriptRunner::disconnect() {
+void CommandRunner::disconnect() {
   if (text_of(window_, "qtConnectBtn") != "Disconnect") return;
   require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
   if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Connect"; }, kButtonTimeout))
-    throw ScriptFailure("the link did not close" + last_log(window_));
+    throw StepFailure("the link did not close" + last_log(window_));
 }
 
-void ScriptRunner::capture(bool record, double seconds) {
+void CommandRunner::capture(bool record, double seconds) {
   stop();  // the mode buttons are locked while a capture runs
   require_panel_widget<QRadioButton>(window_, record ? "qtRecordRdo" : "qtPreviewRdo")
       .setChecked(true);
   require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
   if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Cancel"; }, kButtonTimeout))
-    throw ScriptFailure(std::string(record ? "recording" : "preview") + " did not start" +
-                        last_log(window_));
+    throw StepFailure(std::string(record ? "recording" : "preview") + " did not start" +
+                      last_log(window_));
   pump_events(seconds);
 }
 
-void ScriptRunner::stop() {
+void CommandRunner::stop() {
   const auto* start = find_panel_widget<QAbstractButton>(window_, "qtStartBtn");
   if (!start || start->text() != "Cancel") return;
   const auto takes_before = window_.takes().size();
   const bool recording = MocapManagerModel::instance().state() == MocapState::Record;
   require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
   if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Start"; }, kButtonTimeout))
-    throw ScriptFailure("capture did not stop" + last_log(window_));
+    throw StepFailure("capture did not stop" + last_log(window_));
   if (recording && window_.takes().size() == takes_before)
-    throw ScriptFailure("the recording ended without a take");
+    throw StepFailure("the recording ended without a take");
   if (recording && window_.takes().back().bvh.empty())
-    throw ScriptFailure("the take holds no body frame: did the stream reach the body device?");
+    throw StepFailure("the take holds no body frame: did the stream reach the body device?");
 }
 
-void ScriptRunner::click(const QString& object_name) {
+void CommandRunner::click(const QString& object_name) {
   require_panel_widget<QAbstractButton>(window_, object_name).click();
   pump_events(0.05);
 }
 
-void ScriptRunner::save_screenshot(const QString& path) {
+void CommandRunner::save_screenshot(const QString& path) {
   pump_events(0.3);  // let the status bar and the last frames repaint
   if (!window_.grab().save(path, "PNG"))
-    throw ScriptFailure("cannot save the screenshot to " + path.toStdString());
+    throw StepFailure("cannot save the screenshot to " + path.toStdString());
   screenshot_saved_ = path;
   window_.host_line("screenshot saved to " + path);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standin_api.h"
+#include "device_models.h"
 
 namespace orvinta::standin {
 

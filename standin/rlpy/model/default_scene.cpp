@@ -3,8 +3,8 @@
 #include <set>
 #include <string_view>
 
+#include "avatar_scene.h"
 #include "core/expression_tables.h"
-#include "standin_api.h"
 
 namespace orvinta::standin {
 

@@ -1,7 +1,8 @@
+#include "mocap_manager.h"
+
 #include <algorithm>
 
 #include "body_part.h"
-#include "standin_api.h"
 
 namespace orvinta::standin {
 

@@ -1,4 +1,4 @@
-#include "script_console.h"
+#include "python_console.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -6,9 +6,9 @@
 
 namespace orvinta::standin::host {
 
-ScriptConsole::ScriptConsole(QWidget* parent)
-    : QDockWidget("Script Console", parent), view_(new QPlainTextEdit(this)) {
-  setObjectName("host_script_console");
+PythonConsole::PythonConsole(QWidget* parent)
+    : QDockWidget("Python Console", parent), view_(new QPlainTextEdit(this)) {
+  setObjectName("host_python_console");
   view_->setObjectName("host_console_text");
   view_->setReadOnly(true);
   view_->setMaximumBlockCount(5000);  // a long session must not grow without bound
@@ -16,7 +16,7 @@ ScriptConsole::ScriptConsole(QWidget* parent)
   setWidget(view_);
 }
 
-void ScriptConsole::write(std::string_view text, bool error) {
+void PythonConsole::write(std::string_view text, bool error) {
   QTextCharFormat format;
   format.setForeground(error ? QColor(220, 60, 60) : view_->palette().text().color());
   QTextCursor cursor(view_->document());
@@ -25,7 +25,7 @@ void ScriptConsole::write(std::string_view text, bool error) {
   view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
 }
 
-QString ScriptConsole::text() const {
+QString PythonConsole::text() const {
   return view_->toPlainText();
 }
 

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "script_runner.h"
-
 namespace orvinta::standin::host {
 
 template <class Widget>
@@ -19,13 +17,6 @@ Widget* find_panel_widget(QMainWindow& window, const QString& object_name) {
     fallback = widget;
   }
   return fallback;
-}
-
-template <class Widget>
-Widget& require_panel_widget(QMainWindow& window, const QString& object_name) {
-  Widget* widget = find_panel_widget<Widget>(window, object_name);
-  if (!widget) throw ScriptFailure("the panel has no widget '" + object_name.toStdString() + "'");
-  return *widget;
 }
 
 }  // namespace orvinta::standin::host

@@ -1,9 +1,9 @@
+#include "window_registration.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdlib>
-
-#include "standin_api.h"
 
 namespace orvinta::standin {
 

@@ -1,0 +1,33 @@
+// How an error is reported where no Python caller can take it (a Qt slot, a
+// host notification): as a traceback on sys.stderr, the way the runtime
+// reports an error raised in a slot. A library of its own, so that the
+// stand-in host reports errors the same way without linking the bridge.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <utility>
+
+namespace orvinta::host {
+
+// Prints the exception in flight as a traceback on sys.stderr. Never throws,
+// and never exits, not even on SystemExit.
+void report_current_exception() noexcept;
+
+// Runs `body` as a Qt slot: takes the GIL first, and no exception ever leaves
+// into Qt.
+template <class Body>
+void run_slot(Body&& body) noexcept {
+  try {
+    pybind11::gil_scoped_acquire gil;
+    try {
+      std::forward<Body>(body)();
+    } catch (...) {
+      report_current_exception();
+    }
+  } catch (...) {
+    // The GIL could not be taken: there is no runtime left to report to.
+  }
+}
+
+}  // namespace orvinta::host

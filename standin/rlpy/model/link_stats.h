@@ -1,0 +1,35 @@
+// The TCP link, as the host's status bar shows it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace orvinta::standin {
+
+enum class LinkState { Down, Connecting, Up };
+
+inline const char* link_state_name(LinkState state) {
+  switch (state) {
+    case LinkState::Connecting:
+      return "connecting";
+    case LinkState::Up:
+      return "up";
+    case LinkState::Down:
+      break;
+  }
+  return "down";
+}
+
+// Counted over the process's life, across links; `state` and `address` are
+// those of the last link asked to connect.
+struct LinkStats {
+  LinkState state = LinkState::Down;
+  std::string address;  // "host:port", empty before the first Connect
+  std::size_t items_received = 0;
+  std::size_t frames_received = 0;  // line ends in the items received
+  std::size_t items_dropped = 0;    // oldest items dropped beyond the maximum
+};
+const LinkStats& link_stats();
+LinkStats& mutable_link_stats();
+
+}  // namespace orvinta::standin
