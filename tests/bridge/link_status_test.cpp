@@ -162,6 +162,10 @@ TEST_F(LinkStatus, bad_lines_are_counted_with_the_last_reason) {
       return status_line_has("dropped " + std::to_string(dropped) + " · last: " + last);
     })) << status_line();
   }
+  // The wrapped line is shown whole, not cut at the panel's first layout.
+  const auto& label = widget<QLabel>("qtLinkStatus");
+  EXPECT_TRUE(wait_until([&] { return label.height() >= label.heightForWidth(label.width()); }))
+      << label.height() << " < " << label.heightForWidth(label.width());
   EXPECT_EQ(stat("body_frames"), 1) << "a dropped line is no frame";
   EXPECT_EQ(stat("face_frames"), 3);
   EXPECT_EQ(log_lines(), lines_before);
