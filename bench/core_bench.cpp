@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "core/body_frame.h"
 #include "core/face_frame.h"
 #include "core/frame_decoder.h"
+#include "core/link_health.h"
 #include "core/stream_decoder.h"
 #include "sample_frames.h"
 
@@ -156,6 +158,23 @@ void BM_unfinished_line(benchmark::State& bench) {
   bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// What the plug-in adds to every good frame for its status line: a steady
+// clock read and the frame counted, body and face in turn at 60 each a second
+// (the stream's time, so the rate window holds what it holds live).
+void BM_link_health_per_frame(benchmark::State& bench) {
+  stream::LinkHealth health;
+  health.reset(0);
+  double stream_time = 0;
+  bool face = false;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+    health.count_frame(face ? stream::FrameKind::Face : stream::FrameKind::Body, stream_time);
+    stream_time += 1.0 / 120.0;
+    face = !face;
+  }
+  benchmark::DoNotOptimize(health.stats(stream_time));
+}
+
 BENCHMARK(BM_body_frame);
 BENCHMARK(BM_body_parse_floor);
 BENCHMARK(BM_body_decode_only);
@@ -164,6 +183,7 @@ BENCHMARK(BM_face_frame);
 BENCHMARK(BM_face_parse_floor);
 BENCHMARK(BM_ten_body_frame_item);
 BENCHMARK(BM_ten_mixed_frame_item);
+BENCHMARK(BM_link_health_per_frame);
 BENCHMARK(BM_unfinished_line)
     ->ArgNames({"bytes", "item"})
     ->ArgsProduct({{16 << 10, 64 << 10, 256 << 10, 1 << 20}, {15, 64}})

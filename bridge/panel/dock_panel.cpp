@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/python_runtime.h"
+#include "panel/link_status_line.h"
 #include "panel/log_view.h"
 #include "panel/panel_state_view.h"
 #include "panel/signal_wiring.h"
@@ -74,6 +75,7 @@ void create_dialog() {
   fill_avatar_box(view::require_widget<QComboBox>(widget_name::avatar_box));
   show_bridge_state();
   wire_panel_signals();
+  start_link_status_line();
   st.ui.window.Show();
 }
 

@@ -15,6 +15,7 @@
 #include "core/frame_decoder.h"
 #include "core/stream_decoder.h"
 #include "host/host_api.h"
+#include "state/link_record.h"
 
 class QWidget;
 class QDockWidget;
@@ -56,6 +57,9 @@ struct BridgeState {
 
   // What the item's end cut off, waiting for the next item.
   stream::StreamDecoder decoder;
+
+  // For the panel's status line and link_stats; never in the log.
+  LinkRecord link;
 };
 
 // The module's state; created by load_bridge_state().

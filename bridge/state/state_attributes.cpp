@@ -51,6 +51,23 @@ py::object panel_objects() {
   return ui;
 }
 
+py::object link_stats() {
+  const auto& link = state().link;
+  const auto stats = link.health.stats(link_clock());
+  const auto name = stream::link_state_name(link.state);
+  py::dict d;
+  d["state"] = py::str(name.data(), name.size());
+  d["body_frames"] = stats.body_frames;
+  d["face_frames"] = stats.face_frames;
+  d["dropped_lines"] = stats.dropped_lines;
+  d["last_drop"] = stats.last_drop;
+  d["body_fps"] = stats.body_fps;
+  d["face_fps"] = stats.face_fps;
+  d["seconds_since_frame"] =
+      stats.seconds_since_frame ? py::cast(*stats.seconds_since_frame) : py::none();
+  return d;
+}
+
 template <class T>
 Getter value(T BridgeState::*member) {
   return [member] { return py::cast(state().*member); };
@@ -103,6 +120,7 @@ const std::map<std::string, Getter>& getters() {
         {"part_index", value(&BridgeState::part_index)},
         {"ui", panel_objects},
         {"connected", value(&BridgeState::connected)},
+        {"link_stats", link_stats},
         {"brow_strength", strength(tables::kBrow)},
         {"eye_strength", strength(tables::kEye)},
         {"nose_strength", strength(tables::kNose)},

@@ -14,6 +14,8 @@ inline constexpr const char* preview_button = "qtPreviewRdo";
 inline constexpr const char* record_button = "qtRecordRdo";
 inline constexpr const char* start_button = "qtStartBtn";
 inline constexpr const char* log_view = "qtLogText";
+// Optional: a layout without it has no status line.
+inline constexpr const char* link_status = "qtLinkStatus";
 
 // The face part boxes, indexed by face part id (brow, eye, nose, mouth, jaw).
 inline constexpr const char* face_part_boxes[] = {

@@ -3,30 +3,60 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/body_frame.h"
+#include "core/expression_tables.h"
 #include "core/face_frame.h"
+#include "core/frame_faults.h"
 #include "state/bridge_state.h"
 
 namespace orvinta::stream {
 namespace {
 
-void apply_frame(Frame& frame) {
+// Whether the frame's step took it. A face frame while face capture is off is
+// set aside by the plug-in itself, so it counts as taken.
+bool apply_frame(Frame& frame) {
   if (frame.kind == FrameKind::Face) {
-    if (!state().do_facecap) return;
-    if (frame.values.present) apply_face_frame(frame.values);
-  } else if (frame.values.present) {
-    apply_body_frame(frame.values);
+    if (!state().do_facecap) return true;
+    return frame.values.present && apply_face_frame(frame.values);
   }
+  return frame.values.present && apply_body_frame(frame.values);
 }
 
 // A bad frame ends only itself, silently; the next line goes on.
-void apply_guarded(Frame& frame) {
+bool apply_guarded(Frame& frame) {
   try {
-    apply_frame(frame);
+    return apply_frame(frame);
   } catch (pybind11::error_already_set&) {
   } catch (const std::exception&) {
   }
+  return false;
+}
+
+// The most weights a face frame may carry: the avatar's, or the stream's own
+// count before an avatar gave the face its lists.
+std::size_t face_weight_limit() {
+  const auto& exps = state().exps;
+  return exps.empty() ? tables::kExpressionCount : exps.size();
+}
+
+std::optional<DropReason> values_fault(const Frame& frame) {
+  return frame.kind == FrameKind::Face ? face_values_fault(frame.values, face_weight_limit())
+                                       : body_values_fault(frame.values);
+}
+
+// Applies the frame and counts it; one the step refused for a fault of its
+// values is counted as a dropped line instead.
+void take_frame(Frame& frame, double now) {
+  auto& health = state().link.health;
+  if (!apply_guarded(frame)) {
+    if (const auto fault = values_fault(frame)) {
+      health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
+      return;
+    }
+  }
+  health.count_frame(frame.kind, now);
 }
 
 }  // namespace
@@ -38,29 +68,35 @@ void on_data_received() {
   st.tcp_client.GetDataAt(0, st.data);
   // Our own reference keeps the buffer alive while frames run host calls.
   const host::ByteBuffer item = st.data;
-  st.decoder.feed(item.bytes(), apply_guarded);
+  // One clock read for the whole item: its frames arrived together.
+  const double now = link_clock();
+  st.decoder.feed(
+      item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
+      [](const Drop& drop) { state().link.health.count_drop(drop); });
 }
 
-void apply_face_frame(const FrameValues& values) {
+bool apply_face_frame(const FrameValues& values) {
   auto& st = state();
   std::vector<double> unset;  // before the first avatar there is no exp_array
   auto& exp_array = st.exp_array ? *st.exp_array : unset;
   const FaceSettings settings{st.sensitivity, st.strengths,
                               st.face_type ? tables::profile_index(*st.face_type) : -1,
                               st.exp_count};
-  if (!apply_face_values(values, settings, st.exps, exp_array)) return;
+  if (!apply_face_values(values, settings, st.exps, exp_array)) return false;
   const auto count =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)), exp_array.size());
   st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
+  return true;
 }
 
-void apply_body_frame(FrameValues& values) {
+bool apply_body_frame(FrameValues& values) {
   auto& st = state();
   // The frame's own values become the device data, smoothed in place.
   auto& body_list = values.numbers;
   if (apply_body_values(body_list, values.is_array, st.sensitivity, st.body) != BodyResult::Send)
-    return;
+    return false;
   st.body_device.ProcessData(0, body_list);
+  return true;
 }
 
 }  // namespace orvinta::stream

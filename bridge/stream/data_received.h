@@ -9,10 +9,12 @@ namespace orvinta::stream {
 // NetworkEventCallback.OnDataReceived.
 void on_data_received();
 
-// One face frame's "values" to the face device.
-void apply_face_frame(const FrameValues& values);
+// One face frame's "values" to the face device; false when the face step
+// refused them.
+bool apply_face_frame(const FrameValues& values);
 
-// One body frame's "values", smoothed in place, to the body device.
-void apply_body_frame(FrameValues& values);
+// One body frame's "values", smoothed in place, to the body device; false when
+// the body step refused them.
+bool apply_body_frame(FrameValues& values);
 
 }  // namespace orvinta::stream

@@ -80,6 +80,7 @@ void do_connect() {
   const long port = parse_port(ip_port[1]);
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
+  note_link_connecting(st.link);
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }
@@ -93,6 +94,7 @@ LinkChange update_link_status(bool is_connected) {
   auto& st = state();
   // A line the link cut off will never be finished.
   if (!is_connected) st.decoder.reset();
+  note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button);
   if (!connect_button) return LinkChange::Unshown;
@@ -106,6 +108,7 @@ LinkChange update_link_status(bool is_connected) {
 }
 
 void on_fail_message(const std::string& fail_message) {
+  note_link_failed(state().link, fail_message);
   host::console_line(fail_message);
 }
 

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "harness.h"
@@ -154,6 +156,25 @@ TEST(panel, missing_widget_is_an_error_naming_it) {
   // Connections made before the missing widget stay.
   widget<QSlider>("qtSlider").setValue(3);
   EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), 0.3);
+}
+
+// The status line is the one widget a layout may leave out.
+TEST(panel, layout_without_the_status_line_works_as_before) {
+  PluginFolder folder([](QString& layout, bool&) {
+    layout.replace("name=\"qtLinkStatus\"", "name=\"someOtherLabel\"");
+  });
+  use_plugin_dir(folder.path());
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  Console console;
+  open_panel();
+  EXPECT_EQ(console.err(), "");
+  EXPECT_EQ(journal_count("RIDockWidget.Show"), 1u);
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  EXPECT_EQ(bridge_attr("link_stats")["state"].cast<std::string>(), "up");
+  EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Disconnect");
 }
 
 TEST(handlers, slider_sets_sensitivity) {

@@ -1,0 +1,44 @@
+#include "panel/link_status_line.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include "host/python_runtime.h"
+#include "panel/link_status_text.h"
+#include "state/bridge_state.h"
+#include "state/panel_view.h"
+
+namespace orvinta::panel {
+namespace {
+
+// Four times a second: fresh enough to read, cheap beside the frames.
+constexpr int kRefreshMs = 250;
+
+void refresh(QLabel& label) {
+  const auto& link = state().link;
+  label.setText(link_status_text(link.state, link.failure, link.health.stats(link_clock())));
+  // A dock does not ask its panel's layout for the height of wrapped text at
+  // the width it has, so the label asks for it itself, or its last line is cut.
+  const int wrapped_height = label.heightForWidth(label.width());
+  if (wrapped_height > 0) label.setMinimumHeight(wrapped_height);
+}
+
+}  // namespace
+
+void start_link_status_line() {
+  auto* label = view::find_widget<QLabel>(widget_name::link_status);
+  if (!label) return;
+  label->setTextFormat(Qt::RichText);
+  refresh(*label);
+  // Goes with the panel's tree, like the label it draws.
+  auto* timer = new QTimer(view::panel_root());
+  QObject::connect(timer, &QTimer::timeout, timer, [shown = QPointer<QLabel>(label)] {
+    host::run_slot([&] {
+      if (shown) refresh(*shown);
+    });
+  });
+  timer->start(kRefreshMs);
+}
+
+}  // namespace orvinta::panel

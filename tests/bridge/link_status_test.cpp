@@ -1,0 +1,192 @@
+// The panel's status line and OrvintaMoCap.link_stats, through a real
+// loopback server: what the operator sees of the link, and that none of it
+// reaches the log view or the console.
+#include <pybind11/stl.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "core/skeleton_tables.h"
+#include "harness.h"
+#include "sample_frames.h"
+
+namespace orvinta::testing {
+namespace {
+
+py::dict link_stats() {
+  return bridge_attr("link_stats").cast<py::dict>();
+}
+std::string link_state() {
+  return link_stats()["state"].cast<std::string>();
+}
+long stat(const char* key) {
+  return link_stats()[key].cast<long>();
+}
+std::string status_line() {
+  return widget<QLabel>("qtLinkStatus").text().toStdString();
+}
+bool status_line_has(const std::string& part) {
+  return status_line().find(part) != std::string::npos;
+}
+
+std::string body_line(std::size_t count = tables::kBodyValueCount) {
+  auto values = samples::body_values();
+  values.resize(count);
+  return samples::frame_line("body", values);
+}
+std::string face_line() {
+  return samples::frame_line("bs", std::vector<double>(52, 40.0));
+}
+
+class LinkStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    open_panel();
+  }
+  void connect_to(quint16 port) {
+    widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(port));
+    widget<QAbstractButton>("qtConnectBtn").click();
+  }
+  // Connects to the test's server and waits for the link to come up.
+  void bring_up() {
+    connect_to(server_.serverPort());
+    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+    ASSERT_TRUE(wait_until([] { return link_state() == "up"; }));
+  }
+  // One write, read by the client as one item before the next.
+  void send(const std::string& bytes) {
+    const auto items = journal_count("RTcpClient.GetDataAt");
+    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    peer_->flush();
+    ASSERT_TRUE(wait_until([&] { return journal_count("RTcpClient.GetDataAt") > items; }));
+  }
+
+  QTcpServer server_;
+  QTcpSocket* peer_ = nullptr;
+};
+
+TEST_F(LinkStatus, refused_connection_shows_the_hosts_failure_text) {
+  EXPECT_EQ(link_state(), "down");
+  const quint16 closed_port = server_.serverPort();
+  server_.close();
+  Console console;
+  const auto lines_before = log_lines();
+  connect_to(closed_port);
+  EXPECT_EQ(link_state(), "connecting");
+  ASSERT_TRUE(wait_until([] { return link_state() == "failed"; }));
+  ASSERT_TRUE(wait_until([] { return status_line_has("failed"); }));
+  // The console's line is the host's failure text; the status line repeats it.
+  std::string failure = console.out();
+  while (!failure.empty() && failure.back() == '\n') failure.pop_back();
+  ASSERT_FALSE(failure.empty());
+  EXPECT_TRUE(
+      status_line_has("failed: " + QString::fromStdString(failure).toHtmlEscaped().toStdString()))
+      << status_line();
+  EXPECT_EQ(console.out(), failure + "\n") << "the console has only the host's text";
+  auto expected = lines_before;
+  expected.push_back("Connect to Server:127.0.0.1 port:" + std::to_string(closed_port));
+  EXPECT_EQ(log_lines(), expected);
+}
+
+TEST_F(LinkStatus, link_up_counts_good_frames_from_zero) {
+  bring_up();
+  auto stats = link_stats();
+  EXPECT_EQ(stats["body_frames"].cast<long>(), 0);
+  EXPECT_EQ(stats["face_frames"].cast<long>(), 0);
+  EXPECT_EQ(stats["dropped_lines"].cast<long>(), 0);
+  EXPECT_EQ(stats["last_drop"].cast<std::string>(), "");
+  EXPECT_TRUE(stats["seconds_since_frame"].is_none());
+  ASSERT_TRUE(wait_until([] { return status_line_has("up · body 0 fps · face 0 fps"); }))
+      << status_line();
+
+  send(body_line() + face_line() + body_line() + body_line() + face_line());
+  stats = link_stats();
+  EXPECT_EQ(stats["body_frames"].cast<long>(), 3);
+  EXPECT_EQ(stats["face_frames"].cast<long>(), 2);
+  EXPECT_EQ(stats["dropped_lines"].cast<long>(), 0);
+  EXPECT_DOUBLE_EQ(stats["body_fps"].cast<double>(), 3.0);
+  EXPECT_DOUBLE_EQ(stats["face_fps"].cast<double>(), 2.0);
+  const double since = stats["seconds_since_frame"].cast<double>();
+  EXPECT_GE(since, 0.0);
+  EXPECT_LT(since, 5.0);
+  ASSERT_TRUE(wait_until([] { return status_line_has("up · body 3 fps · face 2 fps"); }))
+      << status_line();
+  EXPECT_FALSE(status_line_has("dropped"));
+
+  // A new link starts from zero.
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
+  EXPECT_EQ(stat("body_frames"), 3) << "the last link's counts stay while down";
+  ASSERT_TRUE(wait_until([] { return status_line().find("down") != std::string::npos; }));
+  EXPECT_FALSE(status_line_has("fps"));
+  bring_up();
+  EXPECT_EQ(stat("body_frames"), 0);
+  EXPECT_EQ(stat("face_frames"), 0);
+  EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none());
+}
+
+TEST_F(LinkStatus, bad_lines_are_counted_with_the_last_reason) {
+  struct Case {
+    std::string line;
+    std::string reason;
+  };
+  std::vector<double> values = samples::body_values();
+  std::string text_at_7 = "{\"type\":\"body\",\"values\":[";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    text_at_7 += (i ? "," : "") + (i == 7 ? std::string("\"7\"") : samples::number_text(values[i]));
+  text_at_7 += "]}\n";
+  const Case cases[] = {
+      {"{\"type\":\"body\",\"values\":[1,2\n", "not JSON"},
+      {body_line(353), "353 values, 354 expected"},
+      {text_at_7, "not a number at index 7"},
+  };
+  bring_up();
+  Console console;
+  const auto lines_before = log_lines();
+  send(body_line());
+  long line_number = 1;
+  long dropped = 0;
+  for (const auto& c : cases) {
+    send(c.line + face_line());
+    line_number += 2;
+    ++dropped;
+    const std::string last = "line " + std::to_string(line_number - 1) + ": " + c.reason;
+    EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), last) << c.reason;
+    EXPECT_EQ(stat("dropped_lines"), dropped) << c.reason;
+    EXPECT_TRUE(wait_until([&] {
+      return status_line_has("dropped " + std::to_string(dropped) + " · last: " + last);
+    })) << status_line();
+  }
+  // The wrapped line is shown whole, not cut at the panel's first layout.
+  const auto& label = widget<QLabel>("qtLinkStatus");
+  EXPECT_TRUE(wait_until([&] { return label.height() >= label.heightForWidth(label.width()); }))
+      << label.height() << " < " << label.heightForWidth(label.width());
+  EXPECT_EQ(stat("body_frames"), 1) << "a dropped line is no frame";
+  EXPECT_EQ(stat("face_frames"), 3);
+  EXPECT_EQ(log_lines(), lines_before);
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.err(), "");
+}
+
+TEST_F(LinkStatus, silent_stream_says_so_while_up) {
+  bring_up();
+  ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
+  EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none()) << "no frame came yet";
+  send(body_line());
+  ASSERT_TRUE(wait_until([] { return !status_line_has("no frames for"); })) << status_line();
+  ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
+  EXPECT_GT(link_stats()["seconds_since_frame"].cast<double>(), 0.5);
+  ASSERT_TRUE(wait_until([] { return status_line_has("body 0 fps"); })) << status_line();
+
+  peer_->close();
+  ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
+  ASSERT_TRUE(wait_until([] { return !status_line_has("no frames for"); })) << status_line();
+}
+
+}  // namespace
+}  // namespace orvinta::testing
