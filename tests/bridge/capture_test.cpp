@@ -74,7 +74,7 @@ void prepare() {
   bridge_attr("prepare_avatar")();
 }
 
-class Preparation : public ::testing::Test {
+class preparation : public ::testing::Test {
  protected:
   void SetUp() override {
     open_panel();
@@ -82,7 +82,7 @@ class Preparation : public ::testing::Test {
   }
 };
 
-TEST_F(Preparation, host_calls_in_order_with_their_arguments) {
+TEST_F(preparation, host_calls_in_order_with_their_arguments) {
   prepare();
   auto expected = kBodyPreparation;
   expected.insert(expected.end(), kFacePreparation.begin(), kFacePreparation.end());
@@ -117,7 +117,7 @@ TEST_F(Preparation, host_calls_in_order_with_their_arguments) {
       py_equal(journal_args("RIBodyDevice.SetTPoseData")[0][1], bridge_attr("t_pose_data")));
 }
 
-TEST_F(Preparation, active_part_by_part_index) {
+TEST_F(preparation, active_part_by_part_index) {
   const std::pair<long, const char*> cases[] = {{0, "EBodyActivePart_FullBody"},
                                                 {1, "EBodyActivePart_UpperBody"},
                                                 {2, "EBodyActivePart_Head"},
@@ -130,7 +130,7 @@ TEST_F(Preparation, active_part_by_part_index) {
   }
 }
 
-TEST_F(Preparation, without_face_capture_only_the_body_device) {
+TEST_F(preparation, without_face_capture_only_the_body_device) {
   const py::object earlier_face_device = bridge_attr("facial_device");
   bridge().attr("on_facecap_change")(0);
   EXPECT_EQ(journal_calls("R"), kBodyPreparation);
@@ -138,7 +138,7 @@ TEST_F(Preparation, without_face_capture_only_the_body_device) {
   EXPECT_TRUE(py_is(bridge_attr("facial_device"), earlier_face_device));
 }
 
-TEST_F(Preparation, two_in_a_row_leave_one_device_of_each_kind) {
+TEST_F(preparation, two_in_a_row_leave_one_device_of_each_kind) {
   prepare();
   prepare();
   EXPECT_EQ(standin().attr("device_count")().cast<int>(), 2);
@@ -227,13 +227,13 @@ std::string mocap_state() {
   return standin().attr("mocap_state")().cast<std::string>();
 }
 
-class Capture : public ::testing::Test {
+class capture : public ::testing::Test {
  protected:
   void SetUp() override { open_panel(); }
   void click_start() { widget<QAbstractButton>("qtStartBtn").click(); }
 };
 
-TEST_F(Capture, without_a_link_only_asks_to_connect) {
+TEST_F(capture, without_a_link_only_asks_to_connect) {
   for (bool running : {false, true}) {
     if (running) {
       report_link(true);
@@ -250,7 +250,7 @@ TEST_F(Capture, without_a_link_only_asks_to_connect) {
   }
 }
 
-TEST_F(Capture, start_and_stop_in_each_mode) {
+TEST_F(capture, start_and_stop_in_each_mode) {
   report_link(true);
   struct Case {
     const char* mode_button;
@@ -282,7 +282,7 @@ TEST_F(Capture, start_and_stop_in_each_mode) {
   }
 }
 
-TEST_F(Capture, lost_link_stops_a_running_capture_only) {
+TEST_F(capture, lost_link_stops_a_running_capture_only) {
   report_link(true);
   clear_journal();
   report_link(false);
@@ -300,7 +300,7 @@ TEST_F(Capture, lost_link_stops_a_running_capture_only) {
 }
 
 // A panel reopened during record tells what runs, and its start button stops it.
-TEST_F(Capture, panel_reopened_during_record_shows_the_running_capture) {
+TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
   report_link(true);
   widget<QAbstractSlider>("qtSlider").setValue(3);
   widget<QCheckBox>("qtMouthBtn").setCheckState(Qt::Unchecked);

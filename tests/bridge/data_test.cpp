@@ -33,7 +33,7 @@ std::string body_line(const std::vector<double>& values) {
   return samples::frame_line("body", values);
 }
 
-class Stream : public ::testing::Test {
+class stream : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
@@ -75,7 +75,7 @@ class Stream : public ::testing::Test {
   QTcpSocket* peer_ = nullptr;
 };
 
-TEST_F(Stream, one_item_of_three_frames_in_line_order) {
+TEST_F(stream, one_item_of_three_frames_in_line_order) {
   const std::vector<double> weights(52, 50.0);
   send(face_line(weights) + body_line(t_pose_with(0, 1.0)) + face_line(weights));
   EXPECT_EQ(device_calls(),
@@ -85,7 +85,7 @@ TEST_F(Stream, one_item_of_three_frames_in_line_order) {
   EXPECT_TRUE(py_is(args[0][0], bridge_attr("mocap_avatar")));
 }
 
-TEST_F(Stream, face_weights_reach_the_avatar_in_its_own_order) {
+TEST_F(stream, face_weights_reach_the_avatar_in_its_own_order) {
   std::vector<double> weights(52);
   for (std::size_t k = 0; k < weights.size(); ++k) weights[k] = static_cast<double>(k);
   send(face_line(weights));
@@ -97,7 +97,7 @@ TEST_F(Stream, face_weights_reach_the_avatar_in_its_own_order) {
     EXPECT_DOUBLE_EQ(data[0][i], mapping[i] < 0 ? 0.0 : mapping[i] / 100.0) << i;
 }
 
-TEST_F(Stream, face_capture_off_or_mouth_off) {
+TEST_F(stream, face_capture_off_or_mouth_off) {
   widget<QCheckBox>("qtMouthBtn").setCheckState(Qt::Unchecked);
   send(face_line(std::vector<double>(52, 80.0)));
   const auto data = face_data();
@@ -113,7 +113,7 @@ TEST_F(Stream, face_capture_off_or_mouth_off) {
   EXPECT_DOUBLE_EQ(bridge_attr("exps").cast<std::vector<double>>()[51], 0.8);
 }
 
-TEST_F(Stream, body_frames_smoothed_by_the_slider) {
+TEST_F(stream, body_frames_smoothed_by_the_slider) {
   auto frame = t_pose_with(0, 20.0);
   frame[6 * 5 + 4] = 190.0;  // yaw of the left leg
   send(body_line(frame));
@@ -131,7 +131,7 @@ TEST_F(Stream, body_frames_smoothed_by_the_slider) {
 
 // The device lists reuse unchanged numbers between frames: each list must
 // still hold exactly what its own frame sent, sign of zero included.
-TEST_F(Stream, every_list_holds_its_own_frame) {
+TEST_F(stream, every_list_holds_its_own_frame) {
   const std::size_t position = 6 * 9 + 2;  // a bone position that passes through
   const std::vector<double> sent = {12.5, 12.5, 7.25, 0.0, -0.0, 12.5};
   for (double value : sent) {
@@ -148,7 +148,7 @@ TEST_F(Stream, every_list_holds_its_own_frame) {
   }
 }
 
-TEST_F(Stream, frame_split_across_items_arrives_once) {
+TEST_F(stream, frame_split_across_items_arrives_once) {
   const std::string line = body_line(t_pose_with(0, 3.0));
   const std::size_t cut = line.size() / 2;
   send(line.substr(0, cut));
@@ -160,7 +160,7 @@ TEST_F(Stream, frame_split_across_items_arrives_once) {
 }
 
 // What the old link left cut must not swallow the new link's first line.
-TEST_F(Stream, first_frame_of_a_new_link_in_two_pieces_after_a_cut_line) {
+TEST_F(stream, first_frame_of_a_new_link_in_two_pieces_after_a_cut_line) {
   const std::string old_line = body_line(t_pose_with(0, 9.0));
   send(old_line.substr(0, old_line.size() / 2));
   peer_->disconnectFromHost();
@@ -178,7 +178,7 @@ TEST_F(Stream, first_frame_of_a_new_link_in_two_pieces_after_a_cut_line) {
   EXPECT_DOUBLE_EQ(body_data()[0][0], 4.0);
 }
 
-TEST_F(Stream, bad_lines_drop_alone) {
+TEST_F(stream, bad_lines_drop_alone) {
   const std::string bad_utf8 = "{\"type\":\"body\",\"x\":\"\xff\",\"values\":[]}\n";
   send(body_line(t_pose_with(0, 1.0)) + "{not json\n" + bad_utf8 + "\n" +
        "{\"type\":\"bs\",\"values\":[1,2,3]} {}\n" + body_line(t_pose_with(0, 2.0)));
@@ -188,7 +188,7 @@ TEST_F(Stream, bad_lines_drop_alone) {
   EXPECT_TRUE(face_data().empty());
 }
 
-TEST_F(Stream, hip_glides_across_an_avatar_change_while_rotations_restart) {
+TEST_F(stream, hip_glides_across_an_avatar_change_while_rotations_restart) {
   widget<QSlider>("qtSlider").setValue(5);
   auto turned = t_pose_with(0, 40.0);
   turned[4] = 90.0;  // hips' yaw

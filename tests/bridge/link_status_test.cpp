@@ -41,7 +41,7 @@ std::string face_line() {
   return samples::frame_line("bs", std::vector<double>(52, 40.0));
 }
 
-class LinkStatus : public ::testing::Test {
+class link_status : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
@@ -70,7 +70,7 @@ class LinkStatus : public ::testing::Test {
   QTcpSocket* peer_ = nullptr;
 };
 
-TEST_F(LinkStatus, refused_connection_shows_the_hosts_failure_text) {
+TEST_F(link_status, refused_connection_shows_the_hosts_failure_text) {
   EXPECT_EQ(link_state(), "down");
   const quint16 closed_port = server_.serverPort();
   server_.close();
@@ -93,7 +93,7 @@ TEST_F(LinkStatus, refused_connection_shows_the_hosts_failure_text) {
   EXPECT_EQ(log_lines(), expected);
 }
 
-TEST_F(LinkStatus, link_up_counts_good_frames_from_zero) {
+TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   bring_up();
   auto stats = link_stats();
   EXPECT_EQ(stats["body_frames"].cast<long>(), 0);
@@ -130,7 +130,7 @@ TEST_F(LinkStatus, link_up_counts_good_frames_from_zero) {
   EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none());
 }
 
-TEST_F(LinkStatus, bad_lines_are_counted_with_the_last_reason) {
+TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   struct Case {
     std::string line;
     std::string reason;
@@ -173,7 +173,7 @@ TEST_F(LinkStatus, bad_lines_are_counted_with_the_last_reason) {
   EXPECT_EQ(console.err(), "");
 }
 
-TEST_F(LinkStatus, silent_stream_says_so_while_up) {
+TEST_F(link_status, silent_stream_says_so_while_up) {
   bring_up();
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
   EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none()) << "no frame came yet";

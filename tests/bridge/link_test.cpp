@@ -12,7 +12,7 @@
 namespace orvinta::testing {
 namespace {
 
-class Link : public ::testing::Test {
+class link : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
@@ -33,7 +33,7 @@ class Link : public ::testing::Test {
   QTcpServer server_;
 };
 
-TEST_F(Link, server_field_forms) {
+TEST_F(link, server_field_forms) {
   struct Case {
     std::string field;
     bool connects;
@@ -67,7 +67,7 @@ TEST_F(Link, server_field_forms) {
   }
 }
 
-TEST_F(Link, port_that_is_not_a_number_is_an_error) {
+TEST_F(link, port_that_is_not_a_number_is_an_error) {
   for (const char* field : {"127.0.0.1:abc", "127.0.0.1:"}) {
     Console console;
     clear_journal();
@@ -80,7 +80,7 @@ TEST_F(Link, port_that_is_not_a_number_is_an_error) {
   }
 }
 
-TEST_F(Link, attempts_register_one_callback) {
+TEST_F(link, attempts_register_one_callback) {
   for (int attempt = 0; attempt < 3; ++attempt) connect_to("nowhere");
   EXPECT_EQ(journal_count("RTcpClient.SetMaximumDataCount"), 3u);
   for (const auto& args : journal_args("RTcpClient.SetMaximumDataCount"))
@@ -92,7 +92,7 @@ TEST_F(Link, attempts_register_one_callback) {
                              py::module_::import("RLPy").attr("RTcpCallback")));
 }
 
-TEST_F(Link, connect_and_disconnect_follow_the_host) {
+TEST_F(link, connect_and_disconnect_follow_the_host) {
   connect_to("127.0.0.1:" + port());
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: True"); }));
   EXPECT_TRUE(bridge_attr("connected").cast<bool>());
@@ -105,7 +105,7 @@ TEST_F(Link, connect_and_disconnect_follow_the_host) {
   EXPECT_EQ(button_text(), "Connect");
 }
 
-TEST_F(Link, failure_message_goes_to_the_console_only) {
+TEST_F(link, failure_message_goes_to_the_console_only) {
   const quint16 closed_port = server_.serverPort();
   server_.close();
   Console console;
@@ -116,7 +116,7 @@ TEST_F(Link, failure_message_goes_to_the_console_only) {
   EXPECT_EQ(button_text(), "Connect");
 }
 
-TEST_F(Link, server_going_away_ends_a_running_capture) {
+TEST_F(link, server_going_away_ends_a_running_capture) {
   connect_to("127.0.0.1:" + port());
   ASSERT_TRUE(
       wait_until([&] { return server_.hasPendingConnections() && log_has("Connected: True"); }));

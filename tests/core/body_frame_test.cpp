@@ -27,11 +27,11 @@ double& angle(std::vector<double>& v, std::size_t bone, std::size_t axis) {
 }
 
 // An avatar was chosen: 60 identity rotations, hips where module load left them.
-struct BodyFixture : testing::Test {
+struct body_frame : testing::Test {
   BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
 };
 
-TEST_F(BodyFixture, WrongShapeIsIgnored) {
+TEST_F(body_frame, wrong_shape_is_ignored) {
   state.hip_x = 4;
   for (std::size_t size : {kBodyValueCount - 1, kBodyValueCount + 1}) {
     std::vector<double> values(size, 1.0), before = values;
@@ -48,9 +48,9 @@ struct YawCase {
   double sensitivity, yaw_in, yaw_out;
 };
 
-class YawTest : public BodyFixture, public testing::WithParamInterface<YawCase> {};
+class body_frame_yaw : public body_frame, public testing::WithParamInterface<YawCase> {};
 
-TEST_P(YawTest, TurnsTheShortWay) {
+TEST_P(body_frame_yaw, turns_the_short_way) {
   auto values = t_pose();
   angle(values, 7, 1) = GetParam().yaw_in;
   ASSERT_EQ(apply_body_values(values, true, GetParam().sensitivity, state), BodyResult::Send);
@@ -59,12 +59,12 @@ TEST_P(YawTest, TurnsTheShortWay) {
   EXPECT_NEAR(angle(values, 7, 2), 0.0, kAngleTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(BodyFrame, YawTest,
+INSTANTIATE_TEST_SUITE_P(body_frame, body_frame_yaw,
                          testing::Values(YawCase{1.0, 30, 30}, YawCase{1.0, 190, -170},
                                          YawCase{0.5, 90, 45}, YawCase{0.5, 350, -5},
                                          YawCase{0.0, 120, 0}));
 
-TEST_F(BodyFixture, SensitivityOneSendsTheFrameRotations) {
+TEST_F(body_frame, sensitivity_one_sends_the_frame_rotations) {
   auto values = samples::body_values(3), sent = values;
   ASSERT_EQ(apply_body_values(sent, true, 1.0, state), BodyResult::Send);
   for (std::size_t i = 0; i < kBodyValueCount; ++i) {
@@ -76,7 +76,7 @@ TEST_F(BodyFixture, SensitivityOneSendsTheFrameRotations) {
   }
 }
 
-TEST_F(BodyFixture, HipSmoothingAcrossFrames) {
+TEST_F(body_frame, hip_smoothing_across_frames) {
   state.hip_x = 10;
   auto values = t_pose();
   values[0] = 20;
@@ -86,7 +86,7 @@ TEST_F(BodyFixture, HipSmoothingAcrossFrames) {
   EXPECT_DOUBLE_EQ(state.hip_y, 87.879 / 2);
 }
 
-TEST_F(BodyFixture, SensitivityZeroHoldsHipsAndRotationsOnly) {
+TEST_F(body_frame, sensitivity_zero_holds_hips_and_rotations_only) {
   auto values = samples::body_values(5), sent = values;
   ASSERT_EQ(apply_body_values(sent, true, 0.0, state), BodyResult::Send);
   for (std::size_t i = 0; i < kBodyValueCount; ++i) {
@@ -100,7 +100,7 @@ TEST_F(BodyFixture, SensitivityZeroHoldsHipsAndRotationsOnly) {
   }
 }
 
-TEST_F(BodyFixture, SixtiethRotationIsNeverTouched) {
+TEST_F(body_frame, sixtieth_rotation_is_never_touched) {
   for (int frame = 0; frame < 3; ++frame) {
     auto values = samples::body_values(frame);
     ASSERT_EQ(apply_body_values(values, true, 0.7, state), BodyResult::Send);
@@ -109,7 +109,7 @@ TEST_F(BodyFixture, SixtiethRotationIsNeverTouched) {
   EXPECT_NE(state.quaternions[58], QQuaternion());
 }
 
-TEST_F(BodyFixture, LargestFloatAngleIsStillANumber) {
+TEST_F(body_frame, largest_float_angle_is_still_a_number) {
   auto values = t_pose();
   angle(values, 3, 2) = std::numeric_limits<float>::max();
   EXPECT_EQ(apply_body_values(values, true, 1.0, state), BodyResult::Send);
@@ -119,7 +119,7 @@ TEST_F(BodyFixture, LargestFloatAngleIsStillANumber) {
             BodyResult::Send);  // rounds to the largest float
 }
 
-TEST(BodyFrame, NoAvatarYetMovesOnlyTheHips) {
+TEST(body_frame_without_avatar, no_avatar_yet_moves_only_the_hips) {
   BodyState state;
   auto values = t_pose();
   EXPECT_EQ(apply_body_values(values, true, 1.0, state), BodyResult::Failed);
@@ -138,9 +138,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class BodyFailureTest : public BodyFixture, public testing::WithParamInterface<FailureCase> {};
+class body_frame_failure : public body_frame, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(BodyFailureTest, StopsAtTheBadValue) {
+TEST_P(body_frame_failure, stops_at_the_bad_value) {
   const auto& c = GetParam();
   auto values = samples::body_values(1);
   values[0] = 10;
@@ -156,7 +156,7 @@ TEST_P(BodyFailureTest, StopsAtTheBadValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BodyFrame, BodyFailureTest,
+    body_frame, body_frame_failure,
     testing::Values(FailureCase{"hip_y_not_a_number", 1, kNaN, 1, 0},
                     FailureCase{"angle_not_a_number", 5 * 6 + 4, kNaN, 3, 5},
                     FailureCase{"angle_too_big_for_a_float", 12 * 6 + 3, 1e39, 3, 12},

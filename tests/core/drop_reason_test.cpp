@@ -74,9 +74,9 @@ std::vector<DropCase> drop_cases() {
   };
 }
 
-class DropTest : public testing::TestWithParam<DropCase> {};
+class dropped_line : public testing::TestWithParam<DropCase> {};
 
-TEST_P(DropTest, ReportsEachDroppedLineOnceWithItsNumber) {
+TEST_P(dropped_line, reports_each_dropped_line_once_with_its_number) {
   StreamDecoder decoder;
   std::vector<std::string> drops;
   long frames = 0;
@@ -88,7 +88,7 @@ TEST_P(DropTest, ReportsEachDroppedLineOnceWithItsNumber) {
   EXPECT_EQ(frames, GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(drop_reason, DropTest, testing::ValuesIn(drop_cases()),
+INSTANTIATE_TEST_SUITE_P(drop_reason, dropped_line, testing::ValuesIn(drop_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(drop_reason, report_holds_the_start_of_the_line) {

@@ -22,7 +22,7 @@ FrameValues array_of(std::vector<double> numbers) {
 
 // A chosen "CC4 Standard" avatar with its 65 expressions, as avatar selection
 // leaves it: both vectors all zeros.
-struct FaceFixture : testing::Test {
+struct face_frame : testing::Test {
   FaceSettings settings{1.0, {1, 1, 1, 1, 1}, kCc4Standard, 65};
   std::vector<double> exps = std::vector<double>(65, 0.0);
   std::vector<double> exp_array = std::vector<double>(65, 0.0);
@@ -36,9 +36,10 @@ struct SmoothingCase {
   double sensitivity, before, weight, after;
 };
 
-class SmoothingTest : public FaceFixture, public testing::WithParamInterface<SmoothingCase> {};
+class face_frame_smoothing : public face_frame,
+                             public testing::WithParamInterface<SmoothingCase> {};
 
-TEST_P(SmoothingTest, MovesTheFractionOfTheWay) {
+TEST_P(face_frame_smoothing, moves_the_fraction_of_the_way) {
   const auto& c = GetParam();
   settings.sensitivity = c.sensitivity;
   exps[0] = c.before;
@@ -46,19 +47,19 @@ TEST_P(SmoothingTest, MovesTheFractionOfTheWay) {
   EXPECT_DOUBLE_EQ(exps[0], c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceFrame, SmoothingTest,
+INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_smoothing,
                          testing::Values(SmoothingCase{1.0, 0.9, 35, 0.35},
                                          SmoothingCase{0.5, 0.2, 60, 0.4},
                                          SmoothingCase{0.35, 0.0, 100, 0.35},
                                          SmoothingCase{0.0, 0.25, 80, 0.25}));
 
-TEST_F(FaceFixture, SensitivityZeroSendsZerosAfterReset) {
+TEST_F(face_frame, sensitivity_zero_sends_zeros_after_reset) {
   settings.sensitivity = 0.0;
   for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(apply(array_of(std::vector<double>(52, 70))));
   EXPECT_EQ(exp_array, std::vector<double>(65, 0.0));
 }
 
-TEST_F(FaceFixture, ShortFrameUpdatesOnlyItsPositions) {
+TEST_F(face_frame, short_frame_updates_only_its_positions) {
   exps[20] = 0.5;
   ASSERT_TRUE(apply(array_of(std::vector<double>(10, 30))));
   EXPECT_DOUBLE_EQ(exps[9], 0.3);
@@ -68,9 +69,9 @@ TEST_F(FaceFixture, ShortFrameUpdatesOnlyItsPositions) {
 
 // Per part: with its strength at 0 its indices are 0 after the frame and all
 // other indices keep the frame's weight.
-class PartStrengthTest : public FaceFixture, public testing::WithParamInterface<int> {};
+class face_frame_part_strength : public face_frame, public testing::WithParamInterface<int> {};
 
-TEST_P(PartStrengthTest, ZeroHoldsOnlyThatPart) {
+TEST_P(face_frame_part_strength, zero_holds_only_that_part) {
   int part = GetParam();
   settings.strengths[part] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 50))));
@@ -79,11 +80,11 @@ TEST_P(PartStrengthTest, ZeroHoldsOnlyThatPart) {
   EXPECT_EQ(std::vector<double>(exps.begin(), exps.begin() + 52), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceFrame, PartStrengthTest,
+INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_part_strength,
                          testing::Values(tables::kBrow, tables::kEye, tables::kNose, tables::kMouth,
                                          tables::kJaw));
 
-TEST_F(FaceFixture, PartRisesAgainFromZero) {
+TEST_F(face_frame, part_rises_again_from_zero) {
   settings.sensitivity = 0.5;
   settings.strengths[tables::kBrow] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
@@ -95,9 +96,9 @@ TEST_F(FaceFixture, PartRisesAgainFromZero) {
 
 // Every profile: entry i gets the weight its mapping names, -1 gets 0 even
 // when the vector's last element is not 0.
-class ProfileTest : public testing::TestWithParam<int> {};
+class face_frame_profile : public testing::TestWithParam<int> {};
 
-TEST_P(ProfileTest, RemapsEveryExpression) {
+TEST_P(face_frame_profile, remaps_every_expression) {
   auto mapping = tables::profiles[GetParam()].mapping;
   long count = static_cast<long>(mapping.size());
   FaceSettings settings{1.0, {1, 1, 1, 1, 1}, GetParam(), count};
@@ -113,9 +114,9 @@ TEST_P(ProfileTest, RemapsEveryExpression) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceFrame, ProfileTest, testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_profile, testing::Values(0, 1, 2, 3));
 
-TEST_F(FaceFixture, Cc4StandardFirstTwoShareIndex43) {
+TEST_F(face_frame, cc4_standard_first_two_share_index43) {
   std::vector<double> weights(52, 0.0);
   weights[43] = 64;
   ASSERT_TRUE(apply(array_of(weights)));
@@ -123,7 +124,7 @@ TEST_F(FaceFixture, Cc4StandardFirstTwoShareIndex43) {
   EXPECT_DOUBLE_EQ(exp_array[1], 0.64);
 }
 
-TEST_F(FaceFixture, ExpCountAboveMappingLeavesTheRest) {
+TEST_F(face_frame, exp_count_above_mapping_leaves_the_rest) {
   settings.exp_count = 70;
   exps.assign(70, 0.0);
   exp_array.assign(70, 5.0);
@@ -132,7 +133,7 @@ TEST_F(FaceFixture, ExpCountAboveMappingLeavesTheRest) {
   for (std::size_t i = 65; i < 70; ++i) EXPECT_EQ(exp_array[i], 5.0);
 }
 
-TEST_F(FaceFixture, ExpCountBelowMappingStopsTheWalk) {
+TEST_F(face_frame, exp_count_below_mapping_stops_the_walk) {
   settings.exp_count = 52;
   exps.assign(52, 0.0);
   exp_array.assign(65, 5.0);  // longer than the avatar: what lies past 52 is not written
@@ -154,11 +155,11 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FailureTest : public testing::TestWithParam<FailureCase> {};
+class face_frame_failure : public testing::TestWithParam<FailureCase> {};
 
 // A failed frame keeps what it changed before the failure, touches nothing
 // after it and never reaches exp_array.
-TEST_P(FailureTest, StopsWhereTheFrameFails) {
+TEST_P(face_frame_failure, stops_where_the_frame_fails) {
   const auto& c = GetParam();
   FaceSettings settings{1.0, {1, 1, 1, 1, 1}, c.profile, 65};
   std::vector<double> exps(c.exps_size, 0.0), exp_array(65, 3.0);
@@ -169,7 +170,7 @@ TEST_P(FailureTest, StopsWhereTheFrameFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FaceFrame, FailureTest,
+    face_frame, face_frame_failure,
     testing::Values(FailureCase{"not_an_array", {true, false, {}}, kCc4Standard, 65, 0},
                     FailureCase{"no_avatar_yet", array_of({20, 20}), kCc4Standard, 0, 0},
                     FailureCase{"more_values_than_exps", array_of(std::vector<double>(66, 20)),
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FaceFrame, UnsupportedProfileStillSmoothsTheNextFrame) {
+TEST(face_frame_unsupported_profile, unsupported_profile_still_smooths_the_next_frame) {
   FaceSettings settings{0.5, {1, 1, 1, 1, 1}, -1, 65};
   std::vector<double> exps(65, 0.0), exp_array(65, 0.0);
   apply_face_values(array_of({40}), settings, exps, exp_array);

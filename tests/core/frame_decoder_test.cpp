@@ -78,9 +78,9 @@ std::vector<LineCase> line_cases() {
   };
 }
 
-class LineTest : public testing::TestWithParam<LineCase> {};
+class frame_decoder_line : public testing::TestWithParam<LineCase> {};
 
-TEST_P(LineTest, DecodesOrDrops) {
+TEST_P(frame_decoder_line, decodes_or_drops) {
   FrameDecoder decoder;
   Frame frame;
   bool ok = decoder.decode(GetParam().line, frame);
@@ -90,10 +90,10 @@ TEST_P(LineTest, DecodesOrDrops) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameDecoder, LineTest, testing::ValuesIn(line_cases()),
+INSTANTIATE_TEST_SUITE_P(frame_decoder, frame_decoder_line, testing::ValuesIn(line_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameDecoder, TellsAFinishedValueFromBrokenBytes) {
+TEST(frame_decoder, tells_a_finished_value_from_broken_bytes) {
   FrameDecoder decoder;
   Frame frame;
   EXPECT_EQ(decoder.read_line(R"({"a":1})", frame), LineStatus::NotFrame);
@@ -106,7 +106,7 @@ TEST(FrameDecoder, TellsAFinishedValueFromBrokenBytes) {
 
 // The decoder reuses its buffers: a long line then a short one must not see
 // the long line's leftovers.
-TEST(FrameDecoder, ShortLineAfterLongOne) {
+TEST(frame_decoder, short_line_after_long_one) {
   FrameDecoder decoder;
   Frame frame;
   ASSERT_TRUE(decoder.decode(samples::body_line(), frame));
@@ -117,7 +117,7 @@ TEST(FrameDecoder, ShortLineAfterLongOne) {
 }
 
 // A rare long line must not pin the parser's memory for good.
-TEST(FrameDecoder, GivesBackWhatALongLineTook) {
+TEST(frame_decoder, gives_back_what_a_long_line_took) {
   FrameDecoder decoder;
   Frame frame;
   ASSERT_TRUE(decoder.decode(samples::body_line(), frame));

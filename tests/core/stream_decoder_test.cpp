@@ -113,19 +113,19 @@ std::vector<ItemsCase> item_cases() {
   };
 }
 
-class ItemsTest : public testing::TestWithParam<ItemsCase> {};
+class stream_decoder_items : public testing::TestWithParam<ItemsCase> {};
 
-TEST_P(ItemsTest, GivesFramesInOrder) {
+TEST_P(stream_decoder_items, gives_frames_in_order) {
   StreamDecoder decoder;
   EXPECT_EQ(feed_all(decoder, GetParam().items), GetParam().frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(StreamDecoder, ItemsTest, testing::ValuesIn(item_cases()),
+INSTANTIATE_TEST_SUITE_P(stream_decoder, stream_decoder_items, testing::ValuesIn(item_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line that is already one value is applied at once and not kept; a cut
 // one is kept until a line feed ends it.
-TEST(StreamDecoder, KeepsOnlyAnUnfinishedTail) {
+TEST(stream_decoder, keeps_only_an_unfinished_tail) {
   StreamDecoder decoder;
   feed_all(decoder, {f1 + "\n" + f2});
   EXPECT_EQ(decoder.partial_size(), 0u);
@@ -148,7 +148,7 @@ std::vector<std::string> unfinished_line_items(std::size_t bytes) {
   return items;
 }
 
-TEST(StreamDecoder, LongUnfinishedLineGivesItsFrameOnceFinished) {
+TEST(stream_decoder, long_unfinished_line_gives_its_frame_once_finished) {
   StreamDecoder decoder;
   auto items = unfinished_line_items(200 << 10);
   const std::string last = items.back();
@@ -158,7 +158,7 @@ TEST(StreamDecoder, LongUnfinishedLineGivesItsFrameOnceFinished) {
   EXPECT_EQ(feed_all(decoder, {last + f2 + "\n"}), (std::vector<std::string>{"F[6]", "F[2]"}));
 }
 
-TEST(StreamDecoder, GivesBackWhatALongLineTook) {
+TEST(stream_decoder, gives_back_what_a_long_line_took) {
   StreamDecoder decoder;
   feed_all(decoder, {body_line()});
   const std::size_t usual = decoder.retained_bytes();
@@ -168,7 +168,7 @@ TEST(StreamDecoder, GivesBackWhatALongLineTook) {
 }
 
 // A new link must not finish a line that the old one left cut.
-TEST(StreamDecoder, ResetForgetsTheKeptPart) {
+TEST(stream_decoder, reset_forgets_the_kept_part) {
   StreamDecoder decoder;
   feed_all(decoder, {f1.substr(0, 12)});
   decoder.reset();
@@ -178,13 +178,13 @@ TEST(StreamDecoder, ResetForgetsTheKeptPart) {
 }
 
 // Bytes after a value that already failed are of no use to the line.
-TEST(StreamDecoder, KeepsNothingOfABrokenLine) {
+TEST(stream_decoder, keeps_nothing_of_a_broken_line) {
   StreamDecoder decoder;
   feed_all(decoder, {R"({"type":"bs","x":tru})", std::string(1000, ' ') + "x"});
   EXPECT_EQ(decoder.partial_size(), 0u);
 }
 
-TEST(StreamDecoder, JoinsAPartialLineUpToTheLimit) {
+TEST(stream_decoder, joins_a_partial_line_up_to_the_limit) {
   StreamDecoder decoder;
   std::string start = long_face_start(StreamDecoder::kMaxPartialLine - 64);
   auto frames = feed_all(decoder, {start, "1]}\n"});
@@ -192,7 +192,7 @@ TEST(StreamDecoder, JoinsAPartialLineUpToTheLimit) {
   EXPECT_EQ(frames[0].substr(0, 4), "F[n=");
 }
 
-TEST(StreamDecoder, DropsAPartialLineOverTheLimit) {
+TEST(stream_decoder, drops_a_partial_line_over_the_limit) {
   StreamDecoder decoder;
   std::string start = long_face_start(StreamDecoder::kMaxPartialLine + 64);
   feed_all(decoder, {start});
@@ -200,7 +200,7 @@ TEST(StreamDecoder, DropsAPartialLineOverTheLimit) {
   EXPECT_EQ(feed_all(decoder, {"1]}\n" + f1 + "\n"}), std::vector<std::string>{"F[1]"});
 }
 
-TEST(StreamDecoder, PartialGrowingPastTheLimitIsDropped) {
+TEST(stream_decoder, partial_growing_past_the_limit_is_dropped) {
   StreamDecoder decoder;
   std::string piece = long_face_start(StreamDecoder::kMaxPartialLine / 2 + 16);
   feed_all(decoder, {piece, std::string(StreamDecoder::kMaxPartialLine / 2, ' ')});

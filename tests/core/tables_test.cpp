@@ -14,21 +14,21 @@
 namespace orvinta::tables {
 namespace {
 
-TEST(SkeletonTables, BoneIndexFindsEachBoneAndNoOther) {
+TEST(skeleton_tables, bone_index_finds_each_bone_and_no_other) {
   for (std::size_t i = 0; i < bone_records.size(); ++i)
     EXPECT_EQ(bone_index(bone_records[i].name), i) << bone_records[i].name;
   for (std::string_view name : {"", "Hips", "hips ", "spine4", "leftHand"})
     EXPECT_EQ(bone_index(name), kBoneCount) << name;
 }
 
-TEST(SkeletonTables, RootFirstAndOnlyRecordWithoutParent) {
+TEST(skeleton_tables, root_first_and_only_record_without_parent) {
   EXPECT_EQ(bone_records[0].name, "hips");
   EXPECT_EQ(bone_records[0].host_bone, "Hips");
   for (std::size_t i = 0; i < bone_records.size(); ++i)
     EXPECT_EQ(bone_records[i].parent.empty(), i == 0) << bone_records[i].name;
 }
 
-TEST(SkeletonTables, ParentsComeFirstAndNamesAreUnique) {
+TEST(skeleton_tables, parents_come_first_and_names_are_unique) {
   std::set<std::string_view> names;
   for (std::size_t i = 1; i < bone_records.size(); ++i) {
     EXPECT_LT(bone_index(bone_records[i].parent), i) << bone_records[i].name;
@@ -37,7 +37,7 @@ TEST(SkeletonTables, ParentsComeFirstAndNamesAreUnique) {
   EXPECT_EQ(names.size(), bone_records.size());
 }
 
-TEST(SkeletonTables, HostBoneNames) {
+TEST(skeleton_tables, host_bone_names) {
   const std::map<std::string_view, std::string_view> renamed = {
       {"spine1", "Spine3"}, {"spine2", "Spine6"}, {"spine3", "Spine9"}};
   for (const auto& record : bone_records) {
@@ -58,21 +58,21 @@ struct BlockCase {
   std::array<double, 6> block;
 };
 
-class TPoseBlockTest : public testing::TestWithParam<BlockCase> {};
+class t_pose_block : public testing::TestWithParam<BlockCase> {};
 
-TEST_P(TPoseBlockTest, Block) {
+TEST_P(t_pose_block, block) {
   const auto& c = GetParam();
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(t_pose_data[c.bone * 6 + k], c.block[k]) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(SkeletonTables, TPoseBlockTest,
+INSTANTIATE_TEST_SUITE_P(skeleton_tables, t_pose_block,
                          testing::Values(BlockCase{0, {0.0, 87.879, 0.247, 0, 0, 0}},
                                          BlockCase{13, {6.106, 23.032, -0.539, 0, 0, 20}},
                                          BlockCase{37, {-12.68, -3.811, -1.744, 0, 0, 20}},
                                          BlockCase{40, {-3.159, -2.046, 2.377, 0, -5, 0}},
                                          BlockCase{58, {-2.368, -0.003, 0.024, 0, 0, 0}}));
 
-TEST(ExpressionTables, GroupsAreDisjointAndCoverAllIndices) {
+TEST(expression_tables, groups_are_disjoint_and_cover_all_indices) {
   std::multiset<int> seen;
   for (auto group : face_part_groups) seen.insert(group.begin(), group.end());
   EXPECT_EQ(seen.size(), kExpressionCount);
@@ -80,7 +80,7 @@ TEST(ExpressionTables, GroupsAreDisjointAndCoverAllIndices) {
   EXPECT_EQ(std::count(jaw_bs_ids.begin(), jaw_bs_ids.end(), 51), 1);
 }
 
-TEST(ExpressionTables, ProfileLookupIsExact) {
+TEST(expression_tables, profile_lookup_is_exact) {
   EXPECT_EQ(profile_index("IC7 Standard"), 0);
   EXPECT_EQ(profile_index("CC4 Standard"), 1);
   EXPECT_EQ(profile_index("CC4 Extended"), 2);
@@ -98,9 +98,9 @@ struct MappingCase {
   int last;
 };
 
-class MappingTest : public testing::TestWithParam<MappingCase> {};
+class profile_mapping : public testing::TestWithParam<MappingCase> {};
 
-TEST_P(MappingTest, Shape) {
+TEST_P(profile_mapping, shape) {
   const auto& c = GetParam();
   auto mapping = profiles[c.profile].mapping;
   ASSERT_EQ(mapping.size(), c.size);
@@ -119,7 +119,7 @@ TEST_P(MappingTest, Shape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ExpressionTables, MappingTest,
+    expression_tables, profile_mapping,
     testing::Values(MappingCase{0, 132, 79, {{43, 2}}, {43, 43, 44, 45, 41, 42}, 51},
                     MappingCase{1, 65, 11, {{43, 2}, {46, 2}}, {43, 43, 44, 45, 41, 42}, 16},
                     MappingCase{2,

@@ -22,7 +22,7 @@ fs::path fake_plugin(const std::string& name, const std::string& main_py) {
   return dir;
 }
 
-class HostConsoleTest : public ::testing::Test {
+class host_console : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = std::make_unique<HostWindow>(fs::temp_directory_path() / "orvinta-console-takes");
@@ -40,7 +40,7 @@ class HostConsoleTest : public ::testing::Test {
   std::unique_ptr<HostWindow> window_;
 };
 
-TEST_F(HostConsoleTest, shows_what_the_plugin_prints_and_an_error_its_handler_raises) {
+TEST_F(host_console, shows_what_the_plugin_prints_and_an_error_its_handler_raises) {
   const fs::path dir = fake_plugin("raising", R"(
 import RLPy, orvinta_host
 def on_choose():
@@ -61,7 +61,7 @@ def initialize_plugin():
   fs::remove_all(dir);
 }
 
-TEST_F(HostConsoleTest, a_menu_handler_that_exits_is_reported_and_the_host_runs_on) {
+TEST_F(host_console, a_menu_handler_that_exits_is_reported_and_the_host_runs_on) {
   const fs::path dir = fake_plugin("exiting", R"(
 import sys, RLPy, orvinta_host
 def initialize_plugin():
@@ -78,7 +78,7 @@ def initialize_plugin():
   fs::remove_all(dir);
 }
 
-TEST_F(HostConsoleTest, a_plugin_that_fails_to_load_is_reported_not_fatal) {
+TEST_F(host_console, a_plugin_that_fails_to_load_is_reported_not_fatal) {
   const std::pair<const char*, const char*> cases[] = {
       {"import_error", "import no_such_module_here\ndef initialize_plugin(): pass\n"},
       {"no_entry", "x = 1\n"},

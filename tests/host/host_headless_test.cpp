@@ -99,7 +99,7 @@ std::size_t distinct_colors(const QImage& image) {
   return colors.size();
 }
 
-class HostHeadlessTest : public ::testing::Test {
+class host_headless : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = QDir::temp().filePath(
@@ -111,7 +111,7 @@ class HostHeadlessTest : public ::testing::Test {
   QString dir_;
 };
 
-TEST_F(HostHeadlessTest, script_records_a_take_and_saves_a_screenshot) {
+TEST_F(host_headless, script_records_a_take_and_saves_a_screenshot) {
   FrameServer server;
   const QString shot = dir_ + "/shot.png";
   const HostRun run =
@@ -130,7 +130,7 @@ TEST_F(HostHeadlessTest, script_records_a_take_and_saves_a_screenshot) {
 
 // A recording that the session ends is saved: at the script's quit, and on
 // SIGTERM in the middle of a long record step.
-TEST_F(HostHeadlessTest, a_take_is_saved_when_the_session_ends_during_record) {
+TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   struct Case {
     const char* name;
     const char* script;
@@ -151,7 +151,7 @@ TEST_F(HostHeadlessTest, a_take_is_saved_when_the_session_ends_during_record) {
   }
 }
 
-TEST_F(HostHeadlessTest, a_failing_step_ends_the_run_with_an_error) {
+TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
   QTcpServer closed;  // a port nothing listens on once closed
   closed.listen(QHostAddress::LocalHost, 0);
   const quint16 port = closed.serverPort();

@@ -27,7 +27,7 @@ std::string read_file(const fs::path& path) {
 
 // Drives the manager as the plug-in does: a body and a face device for one
 // avatar, frames in preview, then a record run that Stop hands to the window.
-class HostTakeTest : public ::testing::Test {
+class host_take : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("orvinta-host-takes-" + std::to_string(::getpid()));
@@ -66,7 +66,7 @@ class HostTakeTest : public ::testing::Test {
   std::size_t body_ = 0, face_ = 0;
 };
 
-TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_pose) {
+TEST_F(host_take, recorded_take_reads_back_with_every_frame_and_the_viewport_pose) {
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.start(MocapState::Preview);
   stream(5, 5);  // preview frames are not part of the take
@@ -103,7 +103,7 @@ TEST_F(HostTakeTest, recorded_take_reads_back_with_every_frame_and_the_viewport_
   EXPECT_EQ(window_->tally().body().applied, 5u + 12u);
 }
 
-TEST_F(HostTakeTest, idle_holds_the_last_live_pose) {
+TEST_F(host_take, idle_holds_the_last_live_pose) {
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.start(MocapState::Preview);
   stream(3, 0);
@@ -118,7 +118,7 @@ TEST_F(HostTakeTest, idle_holds_the_last_live_pose) {
 }
 
 // The bones each part moves; every other bone must keep its T-pose block.
-TEST_F(HostTakeTest, active_part_holds_the_bones_it_does_not_move) {
+TEST_F(host_take, active_part_holds_the_bones_it_does_not_move) {
   struct Case {
     const char* part;
     std::set<std::string> moving;  // empty: every bone
@@ -153,7 +153,7 @@ TEST_F(HostTakeTest, active_part_holds_the_bones_it_does_not_move) {
 
 // An unwritable takes folder is reported when recording starts, and the take
 // goes to the fallback folder at Stop.
-TEST_F(HostTakeTest, unwritable_takes_folder_is_reported_at_once_and_the_take_falls_back) {
+TEST_F(host_take, unwritable_takes_folder_is_reported_at_once_and_the_take_falls_back) {
   fs::create_directories(dir_);
   const fs::path not_a_folder = dir_ / "plain-file";
   std::ofstream(not_a_folder) << "x";

@@ -20,7 +20,7 @@ std::vector<std::string> lines_of(const fs::path& path) {
   return lines;
 }
 
-class TakeFilesTest : public ::testing::Test {
+class take_folder : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("orvinta-takes-" + std::to_string(::getpid()));
@@ -31,7 +31,7 @@ class TakeFilesTest : public ::testing::Test {
   std::chrono::system_clock::time_point when_ = std::chrono::system_clock::now();
 };
 
-TEST_F(TakeFilesTest, face_csv_has_a_row_per_face_frame_and_named_columns) {
+TEST_F(take_folder, face_csv_has_a_row_per_face_frame_and_named_columns) {
   const TakeFiles files = write_take(dir_ / "nested", test::capture_take(7), when_);
   const auto lines = lines_of(files.csv);
   ASSERT_EQ(lines.size(), 8u);
@@ -39,7 +39,7 @@ TEST_F(TakeFilesTest, face_csv_has_a_row_per_face_frame_and_named_columns) {
   EXPECT_EQ(lines[2], "0.016667,0.1,0.5,1");
 }
 
-TEST_F(TakeFilesTest, names_carry_time_and_avatar_and_never_overwrite) {
+TEST_F(take_folder, names_carry_time_and_avatar_and_never_overwrite) {
   const TakeFiles first = write_take(dir_, test::capture_take(2), when_);
   const TakeFiles second = write_take(dir_, test::capture_take(2), when_);
   EXPECT_TRUE(first.bvh.filename().string().ends_with("_Kim_Lee.bvh"));
@@ -48,7 +48,7 @@ TEST_F(TakeFilesTest, names_carry_time_and_avatar_and_never_overwrite) {
   EXPECT_TRUE(fs::exists(first.bvh) && fs::exists(second.csv));
 }
 
-TEST_F(TakeFilesTest, a_take_without_face_frames_writes_only_the_body) {
+TEST_F(take_folder, a_take_without_face_frames_writes_only_the_body) {
   Take take = test::capture_take(3);
   take.face.clear();
   const TakeFiles files = write_take(dir_, take, when_);

@@ -6,7 +6,7 @@
 
 namespace standin = orvinta::standin;
 
-TEST_F(RlpyTest, JournalRecordsCallsWithTheirArgumentsAndEnumeratorsByName) {
+TEST_F(rlpy, journal_records_calls_with_their_arguments_and_enumerators_by_name) {
   run(R"(
 avatar = RLPy.RScene.GetAvatars()[0]
 face = avatar.GetFaceComponent()
@@ -34,7 +34,7 @@ manager.Start(RLPy.EMocapState_Preview)
   EXPECT_TRUE(j[6].args.equal(py::make_tuple("EMocapState_Preview")));
 }
 
-TEST_F(RlpyTest, JournalRecordsConstructorsByClassName) {
+TEST_F(rlpy, journal_records_constructors_by_class_name) {
   run(R"(
 RLPy.RTcpClient()
 RLPy.RFacialSetting()
@@ -45,7 +45,7 @@ RLPy.RTcpCallback()
   for (const auto& e : standin::journal()) EXPECT_EQ(e.args.size(), 0u);
 }
 
-TEST_F(RlpyTest, JournalClearsAndCanBeSwitchedOff) {
+TEST_F(rlpy, journal_clears_and_can_be_switched_off) {
   run("RLPy.RScene.GetAvatars()");
   EXPECT_EQ(eval("len(RLPy.standin.journal())").cast<int>(), 1);
   run("RLPy.standin.clear_journal()");
@@ -56,7 +56,7 @@ TEST_F(RlpyTest, JournalClearsAndCanBeSwitchedOff) {
   EXPECT_EQ(journal_calls(), std::vector<std::string>{"RScene.GetAvatars"});
 }
 
-TEST_F(RlpyTest, JournalIsBoundedAndDropsTheOldestFirst) {
+TEST_F(rlpy, journal_is_bounded_and_drops_the_oldest_first) {
   const std::size_t total = standin::kJournalCapacity + 10;
   for (std::size_t i = 0; i < total; ++i)
     standin::journal_append("Call", py::make_tuple(static_cast<long>(i)));

@@ -28,7 +28,7 @@ standin::MocapManagerModel& manager() {
 
 }  // namespace
 
-TEST_F(RlpyTest, ManagerHoldsTheDevicesAddedUntilRemoveAllDevices) {
+TEST_F(rlpy, manager_holds_the_devices_added_until_remove_all_devices) {
   run(R"(
 manager = RLPy.RGlobal.GetMocapManager()
 same_manager = manager is RLPy.RGlobal.GetMocapManager()
@@ -47,7 +47,7 @@ face = manager.AddFacialDevice("FacialDevice")
   EXPECT_EQ(eval("RLPy.standin.device_count()").cast<int>(), 0);
 }
 
-TEST_F(RlpyTest, DeviceSettingObjectsAreLive) {
+TEST_F(rlpy, device_setting_objects_are_live) {
   struct Case {
     const char* statement;
     std::string standin::BodyDeviceSettings::*field;
@@ -86,7 +86,7 @@ rotation = setting.GetRotationSetting()
   EXPECT_EQ(manager().body_device()->settings.coordinate_offset, (std::vector<double>{1, 2, 3}));
 }
 
-TEST_F(RlpyTest, BodySettingTakesEffectWhenHandedBack) {
+TEST_F(rlpy, body_setting_takes_effect_when_handed_back) {
   run(R"(
 avatar = RLPy.RScene.GetAvatars()[1]
 body = RLPy.RGlobal.GetMocapManager().AddBodyDevice("BodyDevice")
@@ -103,7 +103,7 @@ setting.SetMotionApplyMode(RLPy.EMotionApplyMode_ReferenceToAvatar)
   EXPECT_EQ(s.motion_apply_mode, "EMotionApplyMode_ReferenceToAvatar");
 }
 
-TEST_F(RlpyTest, StartAndStopMoveTheManagerBetweenStates) {
+TEST_F(rlpy, start_and_stop_move_the_manager_between_states) {
   struct Case {
     const char* statement;
     const char* state;
@@ -123,7 +123,7 @@ TEST_F(RlpyTest, StartAndStopMoveTheManagerBetweenStates) {
   }
 }
 
-TEST_F(RlpyTest, RecordRunHandsOverATakeWithEveryFrame) {
+TEST_F(rlpy, record_run_hands_over_a_take_with_every_frame) {
   std::vector<standin::Take> takes;
   manager().on_take_finished = [&](const standin::Take& t) { takes.push_back(t); };
   run(kPrepare);
@@ -152,7 +152,7 @@ manager.Stop()
   EXPECT_EQ(eval("len(RLPy.standin.last_take()['body'])").cast<int>(), 5);
 }
 
-TEST_F(RlpyTest, PreviewAndRemovedDevicesRecordNothing) {
+TEST_F(rlpy, preview_and_removed_devices_record_nothing) {
   int takes = 0;
   manager().on_take_finished = [&](const standin::Take&) { ++takes; };
   run(kPrepare);
@@ -170,7 +170,7 @@ manager.Stop()
   EXPECT_TRUE(manager().last_take()->body.empty());
 }
 
-TEST_F(RlpyTest, DevicesKeepTheLatestFrame) {
+TEST_F(rlpy, devices_keep_the_latest_frame) {
   int frames = 0;
   manager().on_frame = [&] { ++frames; };
   run(kPrepare);
@@ -186,7 +186,7 @@ face.ProcessData(avatar, [0.25] * 65)
   EXPECT_EQ(eval("RLPy.standin.body_device()['avatar']").cast<std::string>(), "Kevin");
 }
 
-TEST_F(RlpyTest, MalformedDeviceDataRaisesPythonErrors) {
+TEST_F(rlpy, malformed_device_data_raises_python_errors) {
   struct Case {
     const char* statement;
     const char* error;

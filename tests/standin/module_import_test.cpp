@@ -5,7 +5,7 @@
 
 // The built extension module, imported by the system interpreter with no
 // display around: it must make its own offscreen application.
-TEST(RlpyModule, ImportsIntoThePlainSystemPython) {
+TEST(rlpy_module, imports_into_the_plain_system_python) {
   const QString dir = qEnvironmentVariable("ORVINTA_STANDIN_PYTHON_DIR");
   ASSERT_FALSE(dir.isEmpty());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -10,7 +10,7 @@
 
 namespace standin = orvinta::standin;
 
-void RlpyTest::SetUp() {
+void rlpy::SetUp() {
   scope = py::dict();
   scope["__builtins__"] = py::module_::import("builtins");
   scope["RLPy"] = py::module_::import("RLPy");
@@ -24,20 +24,20 @@ void RlpyTest::SetUp() {
   standin::clear_journal();
 }
 
-void RlpyTest::TearDown() {
+void rlpy::TearDown() {
   scope = py::dict();
   standin::clear_journal();
 }
 
-void RlpyTest::run(const std::string& code) {
+void rlpy::run(const std::string& code) {
   py::exec(code, scope);
 }
 
-py::object RlpyTest::eval(const std::string& expression) {
+py::object rlpy::eval(const std::string& expression) {
   return py::eval(expression, scope);
 }
 
-std::string RlpyTest::error_of(const std::string& statement) {
+std::string rlpy::error_of(const std::string& statement) {
   try {
     run(statement);
   } catch (py::error_already_set& e) {
@@ -46,7 +46,7 @@ std::string RlpyTest::error_of(const std::string& statement) {
   return "";
 }
 
-std::vector<std::string> RlpyTest::journal_calls() const {
+std::vector<std::string> rlpy::journal_calls() const {
   std::vector<std::string> calls;
   for (const auto& e : standin::journal()) calls.push_back(e.call);
   return calls;

@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-class RlpyTest : public ::testing::Test {
+class rlpy : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;

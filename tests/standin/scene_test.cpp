@@ -18,7 +18,7 @@ std::string write_file(const QTemporaryDir& dir, const char* name, const std::st
 
 }  // namespace
 
-TEST_F(RlpyTest, DefaultSceneCoversSupportedAndUnsupportedProfiles) {
+TEST_F(rlpy, default_scene_covers_supported_and_unsupported_profiles) {
   struct Row {
     const char* set;
     std::size_t count;
@@ -41,7 +41,7 @@ TEST_F(RlpyTest, DefaultSceneCoversSupportedAndUnsupportedProfiles) {
   }
 }
 
-TEST_F(RlpyTest, MadeUpExpressionNamesFollowTheWeightThatDrivesThem) {
+TEST_F(rlpy, made_up_expression_names_follow_the_weight_that_drives_them) {
   const auto names = standin::make_expression_names("CC4 Standard", 65);
   // cc4_standard_mapping: entry 6 is driven by weight 0, entry 50 by none.
   EXPECT_EQ(names[6], "eyeBlinkLeft");
@@ -51,7 +51,7 @@ TEST_F(RlpyTest, MadeUpExpressionNamesFollowTheWeightThatDrivesThem) {
             (std::vector<std::string>{"Expression_001", "Expression_002", "Expression_003"}));
 }
 
-TEST_F(RlpyTest, SceneFileGivesTheAvatarsInOrder) {
+TEST_F(rlpy, scene_file_gives_the_avatars_in_order) {
   QTemporaryDir dir;
   const std::string path = write_file(dir, "scene.json", R"({"avatars": [
     {"name": "Ana", "expression_set": "Odd Set", "expressions": ["smile", "frown"]},
@@ -72,7 +72,7 @@ fresh_list = RLPy.RScene.GetAvatars() is not avatars
   EXPECT_EQ(eval("RLPy.RScene.GetAvatars()[0].GetName()").cast<std::string>(), "Kevin");
 }
 
-TEST_F(RlpyTest, SceneFileErrorsNameTheFileAndTheFault) {
+TEST_F(rlpy, scene_file_errors_name_the_file_and_the_fault) {
   struct Case {
     const char* text;  // null: no such file
     const char* fault;

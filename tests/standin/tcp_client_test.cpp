@@ -27,10 +27,10 @@ client = RLPy.RTcpClient()
 client.RegisterCallback(Callback())
 )";
 
-class TcpClientTest : public RlpyTest {
+class tcp_client : public rlpy {
  protected:
   void SetUp() override {
-    RlpyTest::SetUp();
+    rlpy::SetUp();
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QObject::connect(&server, &QTcpServer::newConnection,
                      [this] { peer = server.nextPendingConnection(); });
@@ -40,7 +40,7 @@ class TcpClientTest : public RlpyTest {
   void TearDown() override {
     run("client.Disconnect()");
     pump_until([] { return false; }, 20);
-    RlpyTest::TearDown();
+    rlpy::TearDown();
   }
 
   std::size_t event_count() { return eval("len(events)").cast<std::size_t>(); }
@@ -67,7 +67,7 @@ class TcpClientTest : public RlpyTest {
 
 }  // namespace
 
-TEST_F(TcpClientTest, StatusGoesUpAndDownAfterDisconnectReturns) {
+TEST_F(tcp_client, status_goes_up_and_down_after_disconnect_returns) {
   connect_client("localhost");  // by name: the client resolves it
   run("client.Disconnect(); after_disconnect = list(events)");
   // The down notification never comes from inside the Disconnect call.
@@ -77,14 +77,14 @@ TEST_F(TcpClientTest, StatusGoesUpAndDownAfterDisconnectReturns) {
   EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
 }
 
-TEST_F(TcpClientTest, PeerClosingReportsTheLinkDown) {
+TEST_F(tcp_client, peer_closing_reports_the_link_down) {
   connect_client();
   peer->disconnectFromHost();
   ASSERT_TRUE(wait_events(2));
   EXPECT_TRUE(eval("events == [('status', True), ('status', False)]").cast<bool>());
 }
 
-TEST_F(TcpClientTest, FailedAttemptsReportAFailMessage) {
+TEST_F(tcp_client, failed_attempts_report_a_fail_message) {
   struct Case {
     const char* connect;
     const char* text;
@@ -111,7 +111,7 @@ TEST_F(TcpClientTest, FailedAttemptsReportAFailMessage) {
   connect_client();
 }
 
-TEST_F(TcpClientTest, ItemsAreBoundedAndHandedOutOldestFirst) {
+TEST_F(tcp_client, items_are_bounded_and_handed_out_oldest_first) {
   connect_client();
   run("client.SetMaximumDataCount(3)");
   const QByteArray items[] = {"one\n", "two\n", "three\n", "four\n", "five!\n"};
@@ -132,7 +132,7 @@ while True:
   EXPECT_TRUE(eval("got == [b'three\\n', b'four\\n', b'five!\\n']").cast<bool>());
 }
 
-TEST_F(TcpClientTest, NotificationsAreNeverReentrant) {
+TEST_F(tcp_client, notifications_are_never_reentrant) {
   connect_client();
   // The first notification writes the next item and runs the event loop
   // while the item arrives; its notification must wait until this one ends.
@@ -156,7 +156,7 @@ def on_data():
   EXPECT_TRUE(eval("nested == [1, 1]").cast<bool>());
 }
 
-TEST_F(TcpClientTest, RaisingCallbackIsReportedAndTheClientKeepsWorking) {
+TEST_F(tcp_client, raising_callback_is_reported_and_the_client_keeps_working) {
   connect_client();
   run(R"(
 import io, sys
@@ -175,7 +175,7 @@ def on_data():
   EXPECT_EQ(eval("events.count(('data',))").cast<int>(), 2);
 }
 
-TEST_F(TcpClientTest, GetDataAtChecksItsBuffer) {
+TEST_F(tcp_client, get_data_at_checks_its_buffer) {
   connect_client();
   send_item("12345");
   struct Case {

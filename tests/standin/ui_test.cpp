@@ -19,7 +19,7 @@ T* at(const py::object& address) {
 
 }  // namespace
 
-TEST_F(RlpyTest, MainWindowIsTheRegisteredOne) {
+TEST_F(rlpy, main_window_is_the_registered_one) {
   QMainWindow window;
   standin::set_main_window(&window);
   EXPECT_EQ(at<QMainWindow>(eval("RLPy.RUi.GetMainWindow()")), &window);
@@ -29,7 +29,7 @@ TEST_F(RlpyTest, MainWindowIsTheRegisteredOne) {
   EXPECT_EQ(eval("RLPy.RUi.GetMainWindow() == RLPy.RUi.GetMainWindow()").cast<bool>(), true);
 }
 
-TEST_F(RlpyTest, AddMenuAddsUnderTheOnePluginsMenu) {
+TEST_F(rlpy, add_menu_adds_under_the_one_plugins_menu) {
   QMainWindow window;
   standin::set_main_window(&window);
   QMenu* first = at<QMenu>(eval("RLPy.RUi.AddMenu('Merrowdale Tech', RLPy.EMenu_Plugins)"));
@@ -47,7 +47,7 @@ TEST_F(RlpyTest, AddMenuAddsUnderTheOnePluginsMenu) {
   standin::set_main_window(nullptr);
 }
 
-TEST_F(RlpyTest, DockWidgetsShowAndAreDeletedWhenClosed) {
+TEST_F(rlpy, dock_widgets_show_and_are_deleted_when_closed) {
   QMainWindow window;
   standin::set_main_window(&window);
   window.show();
