@@ -6,6 +6,12 @@
 namespace orvinta::stream {
 namespace {
 
+// Qt compares floats with the double 0.0000001; a float is above that double
+// exactly when it is above this float, the one just below it. A float
+// comparison keeps the slerp loop in one lane width, so it vectorises.
+constexpr float kQtSlerpEpsilon = 0x1.ad7f28p-24f;
+static_assert(double{kQtSlerpEpsilon} < 0.0000001 && double{0x1.ad7f2ap-24f} > 0.0000001);
+
 constexpr std::size_t kLanes = kRotationLanes;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -21,7 +27,7 @@ constexpr double kHalfPi3 = kPi / 2 - kHalfPi1 - kHalfPi2;
 constexpr double kRoundShift = 0x1.8p52;  // adding and taking away rounds to a whole number
 
 // Sine and cosine in double, branch-free: a quadrant reduction and Taylor
-// polynomials on [-pi/4, pi/4], accurate far beyond float.
+// polynomials on [-pi/4, pi/4], within 1e-11: far beyond float, no further.
 inline void sin_cos(double r, double& s, double& c) {
   const double n = (r * (2 / kPi) + kRoundShift) - kRoundShift;
   const double y = ((r - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
@@ -29,15 +35,11 @@ inline void sin_cos(double r, double& s, double& c) {
   const double sp =
       y + y * z *
               (-1.0 / 6 +
-               z * (1.0 / 120 +
-                    z * (-1.0 / 5040 +
-                         z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800.0))))));
+               z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800)))));
   const double cp =
       1 + z * (-1.0 / 2 +
-               z * (1.0 / 24 +
-                    z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 +
-                                                              z * (1.0 / 479001600 +
-                                                                   z * (-1.0 / 87178291200.0)))))));
+               z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+                                                                         z * (1.0 / 479001600))))));
   // The quadrant n mod 4, as -2 .. 2.
   const double q = n - 4 * ((n * 0.25 + kRoundShift) - kRoundShift);
   const bool odd = q == 1 || q == -1;
@@ -63,11 +65,12 @@ inline double atan2_d(double y, double x) {
   const double folded = (a - 1) / (a + 1);
   const double u = upper ? folded : a;
   const double z = u * u;
-  double p = 1.0 / 27;
-  for (int k = 25; k >= 1; k -= 2) p = 1.0 / k - z * p;
+  double p = 1.0 / 23;  // truncated within 1e-10 of atan, far beyond float
+  for (int k = 21; k >= 1; k -= 2) p = 1.0 / k - z * p;
   double r = (upper ? kPi / 4 : 0.0) + u * p;
   r = swap ? kPi / 2 - r : r;
-  r = std::signbit(x) ? kPi - r : r;
+  // copysign, not signbit: GCC does not vectorise signbit of a double.
+  r = std::copysign(1.0, x) < 0 ? kPi - r : r;
   return std::copysign(r, y);
 }
 
@@ -115,7 +118,7 @@ void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, Quat
     // Nearly equal rotations: plain linear interpolation, as Qt falls back to.
     const float angle = acos_f(dot);
     const float sin_angle = sin_f(angle);
-    const bool spherical = (1.0f - dot) > 0.0000001 && sin_angle > 0.0000001;
+    const bool spherical = (1.0f - dot) > kQtSlerpEpsilon && sin_angle > kQtSlerpEpsilon;
     // Both forms are computed in every lane, so the loop has no branch.
     const float divisor = sin_angle > 0.0f ? sin_angle : 1.0f;
     const float spherical1 = sin_f((1.0f - t) * angle) / divisor;
