@@ -13,6 +13,7 @@
 #include <simdjson.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -178,17 +179,32 @@ void BM_ten_body_frame_item(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10);
 }
 
-// The floor: what any bridge must do for the frame, and nothing more.
+// The floor: what any bridge must do for the frame, and nothing more. With
+// `fetch`, also what the host's own calls for the received item cost: its
+// size, a zeroed buffer and the copy into it, as the bridge must ask for them.
 struct Floor {
   simdjson::dom::parser parser;
   std::vector<simdjson::padded_string> lines;
   std::vector<double> numbers;
-  py::object device, first_argument;
+  py::object device, first_argument, client;
   py::object method = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("ProcessData"));
   long list_size;
+  bool fetch = false;
+
+  simdjson::simdjson_result<simdjson::dom::element> parse(std::size_t i) {
+    if (!fetch) return parser.parse(lines[i % lines.size()]);
+    const auto size = client.attr("GetDataSize")(0).cast<std::size_t>();
+    PyObject* buffer = PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+    if (!buffer) throw py::error_already_set();
+    std::fill_n(PyByteArray_AS_STRING(buffer), size, '\0');
+    auto item = py::reinterpret_steal<py::object>(buffer);
+    client.attr("GetDataAt")(0, item);
+    // Up to the line feed: the rest of the item is the next line.
+    return parser.parse(PyByteArray_AS_STRING(buffer), size - 1);
+  }
 
   void run_one(std::size_t i) {
-    auto doc = parser.parse(lines[i % lines.size()]);
+    auto doc = parse(i);
     simdjson::dom::array values;
     if (doc["values"].get_array().get(values)) std::abort();
     numbers.clear();
@@ -204,11 +220,19 @@ struct Floor {
   }
 };
 
-void BM_floor(benchmark::State& state, bool face, Style style) {
+void BM_floor(benchmark::State& state, bool face, Style style, bool fetch) {
   auto& b = bridge();
   auto rlpy = py::module_::import("RLPy");
   Floor floor;
-  for (const auto& line : frame_lines(face, style)) floor.lines.emplace_back(line);
+  py::list items;
+  for (const auto& line : frame_lines(face, style)) {
+    floor.lines.emplace_back(line);
+    items.append(py::bytes(line));
+  }
+  b.client_class.attr("items") = items;
+  b.client_class.attr("next") = 0;
+  floor.client = b.client_class();
+  floor.fetch = fetch;
   floor.device = rlpy.attr(face ? "facial_device" : "body_device");
   floor.first_argument = face ? py::object(b.module.attr("mocap_avatar")) : py::object(py::int_(0));
   floor.list_size = face ? kExpCount : static_cast<long>(orvinta::tables::kBodyValueCount);
@@ -219,7 +243,7 @@ void BM_floor(benchmark::State& state, bool face, Style style) {
 
 // The rows of the closing table: one floor and one or two bridge runs each.
 struct Row {
-  std::string label, floor, bridge;
+  std::string label, floor, fetch_floor, bridge;
 };
 std::vector<Row>& rows() {
   static std::vector<Row> all;
@@ -233,14 +257,21 @@ void register_all() {
     auto add = [](const std::string& id, auto&& fn) {
       benchmark::RegisterBenchmark(id.c_str(), fn)->Repetitions(3)->ReportAggregatesOnly(true);
     };
-    add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style); });
-    add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style); });
+    add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style, false); });
+    add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style, false); });
+    add("fetch_floor/body/" + name,
+        [=](benchmark::State& st) { BM_floor(st, false, style, true); });
+    add("fetch_floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style, true); });
     add("bridge/body_s1/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 10); });
     add("bridge/body_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 6); });
     add("bridge/face_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, true, style, 6); });
-    rows().push_back({"body s=1, " + name, "floor/body/" + name, "bridge/body_s1/" + name});
-    rows().push_back({"body s=0.6, " + name, "floor/body/" + name, "bridge/body_s0.6/" + name});
-    rows().push_back({"face, " + name, "floor/face/" + name, "bridge/face_s0.6/" + name});
+    const std::string body = "/body/" + name, face = "/face/" + name;
+    rows().push_back(
+        {"body s=1, " + name, "floor" + body, "fetch_floor" + body, "bridge/body_s1/" + name});
+    rows().push_back(
+        {"body s=0.6, " + name, "floor" + body, "fetch_floor" + body, "bridge/body_s0.6/" + name});
+    rows().push_back(
+        {"face, " + name, "floor" + face, "fetch_floor" + face, "bridge/face_s0.6/" + name});
   }
   benchmark::RegisterBenchmark("bridge/ten_body_frame_item", BM_ten_body_frame_item);
 }
@@ -260,13 +291,19 @@ class MedianCollector : public benchmark::ConsoleReporter {
   }
 };
 
+// Ratios against both floors: the plain one leaves out the host's item calls,
+// which the bridge cannot avoid; the fetch floor includes them.
 void print_table(const std::map<std::string, double>& medians) {
-  std::printf("\n%-28s %12s %12s %8s\n", "frame (medians of 3)", "floor µs", "bridge µs", "ratio");
+  std::printf("\n%-26s %10s %12s %10s %7s %11s\n", "frame (medians of 3)", "floor µs", "+fetch µs",
+              "bridge µs", "ratio", "vs +fetch");
   for (const auto& row : rows()) {
-    auto floor = medians.find(row.floor), bridge = medians.find(row.bridge);
-    if (floor == medians.end() || bridge == medians.end()) continue;  // filtered out
-    std::printf("%-28s %12.2f %12.2f %7.2fx\n", row.label.c_str(), floor->second, bridge->second,
-                bridge->second / floor->second);
+    auto floor = medians.find(row.floor), fetch = medians.find(row.fetch_floor),
+         bridge = medians.find(row.bridge);
+    if (floor == medians.end() || fetch == medians.end() || bridge == medians.end())
+      continue;  // filtered out
+    std::printf("%-26s %10.2f %12.2f %10.2f %6.2fx %10.2fx\n", row.label.c_str(), floor->second,
+                fetch->second, bridge->second, bridge->second / floor->second,
+                bridge->second / fetch->second);
   }
 }
 
