@@ -1,8 +1,9 @@
 // QQuaternion's fromEulerAngles, slerp and toEulerAngles for every bone of a
 // frame at once. The same single-precision formulas, step for step, laid out
 // as structure-of-arrays loops without branches so the compiler vectorises
-// them; the sines, cosines and arc tangents are evaluated in double and
-// rounded to float, which gives the float result to within its last bit.
+// them. Every loop works in float alone (sines, cosines and arc tangents by
+// float polynomials within an ulp or two of the C library's), so a vector
+// holds four lanes or more and no loop mixes lane widths.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +31,7 @@ struct QuaternionBatch {
 // angles by more than the accuracy the bridge promises. Those lanes are
 // recomputed with QQuaternion itself.
 inline constexpr float kBatchAngleLimit = 1e6f;
-inline constexpr float kBatchPitchLimit = 70.0f;
+inline constexpr float kBatchPitchLimit = 60.0f;
 
 void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out);
 // t strictly between 0 and 1; the caller handles the ends as Qt does.
