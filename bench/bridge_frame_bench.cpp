@@ -179,6 +179,18 @@ void BM_ten_body_frame_item(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10);
 }
 
+py::object interned(const char* name) {
+  return py::reinterpret_steal<py::object>(PyUnicode_InternFromString(name));
+}
+
+template <class... Objects>
+py::object call(const py::object& target, const py::object& method, const Objects&... arguments) {
+  PyObject* result =
+      PyObject_CallMethodObjArgs(target.ptr(), method.ptr(), arguments.ptr()..., nullptr);
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
 // The floor: what any bridge must do for the frame, and nothing more. With
 // `fetch`, also what the host's own calls for the received item cost: its
 // size, a zeroed buffer and the copy into it, as the bridge must ask for them.
@@ -187,18 +199,19 @@ struct Floor {
   std::vector<simdjson::padded_string> lines;
   std::vector<double> numbers;
   py::object device, first_argument, client;
-  py::object method = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("ProcessData"));
+  py::object method = interned("ProcessData"), size_method = interned("GetDataSize"),
+             data_method = interned("GetDataAt"), item_index = py::int_(0);
   long list_size;
   bool fetch = false;
 
   simdjson::simdjson_result<simdjson::dom::element> parse(std::size_t i) {
     if (!fetch) return parser.parse(lines[i % lines.size()]);
-    const auto size = client.attr("GetDataSize")(0).cast<std::size_t>();
+    const auto size = call(client, size_method, item_index).cast<std::size_t>();
     PyObject* buffer = PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
     if (!buffer) throw py::error_already_set();
     std::fill_n(PyByteArray_AS_STRING(buffer), size, '\0');
     auto item = py::reinterpret_steal<py::object>(buffer);
-    client.attr("GetDataAt")(0, item);
+    call(client, data_method, item_index, item);
     // Up to the line feed: the rest of the item is the next line.
     return parser.parse(PyByteArray_AS_STRING(buffer), size - 1);
   }
@@ -212,11 +225,8 @@ struct Floor {
     numbers.resize(static_cast<std::size_t>(list_size), 0.0);
     PyObject* list = PyList_New(list_size);
     for (long k = 0; k < list_size; ++k) PyList_SET_ITEM(list, k, PyFloat_FromDouble(numbers[k]));
-    PyObject* result =
-        PyObject_CallMethodObjArgs(device.ptr(), method.ptr(), first_argument.ptr(), list, nullptr);
-    Py_DECREF(list);
-    if (!result) throw py::error_already_set();
-    Py_DECREF(result);
+    auto list_object = py::reinterpret_steal<py::object>(list);
+    call(device, method, first_argument, list_object);
   }
 };
 
