@@ -6,8 +6,10 @@
 //
 // Three number styles a capture server may write: the sample writer's short
 // "%.6g", three decimals, and the shortest round-trip text of full doubles
-// (what Python's json.dumps writes). At the end a table of medians and the
-// ratio bridge / full-path floor is printed.
+// (what Python's json.dumps writes). At the end a table of the fastest of
+// five repetitions and the ratios bridge / floor is printed. On a shared
+// machine, run it pinned and interleaved:
+//   taskset -c 3 bridge_frame_bench --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 #include <simdjson.h>
@@ -260,12 +262,19 @@ std::vector<Row>& rows() {
   return all;
 }
 
+double fastest_time(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
 void register_all() {
   for (int s = 0; s < 3; ++s) {
     const auto style = static_cast<Style>(s);
     const std::string name = kStyleNames[s];
     auto add = [](const std::string& id, auto&& fn) {
-      benchmark::RegisterBenchmark(id.c_str(), fn)->Repetitions(3)->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(id.c_str(), fn)
+          ->Repetitions(5)
+          ->ComputeStatistics("min", fastest_time)
+          ->ReportAggregatesOnly(true);
     };
     add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style, false); });
     add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style, false); });
@@ -286,16 +295,18 @@ void register_all() {
   benchmark::RegisterBenchmark("bridge/ten_body_frame_item", BM_ten_body_frame_item);
 }
 
-// Keeps the medians (in microseconds) while the console shows everything.
-class MedianCollector : public benchmark::ConsoleReporter {
+// Keeps the fastest repetition's CPU time (in microseconds) while the console
+// shows everything: on a shared machine, time lost to other work is not the
+// frame's, and the fastest run is the one that lost least.
+class FastestCollector : public benchmark::ConsoleReporter {
  public:
-  MedianCollector() : ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> medians;
+  FastestCollector() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> fastest;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] =
-            run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+      if (run.aggregate_name == "min")
+        fastest[run.run_name.function_name] =
+            run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
             benchmark::GetTimeUnitMultiplier(run.time_unit);
     ConsoleReporter::ReportRuns(runs);
   }
@@ -303,13 +314,13 @@ class MedianCollector : public benchmark::ConsoleReporter {
 
 // Ratios against both floors: the plain one leaves out the host's item calls,
 // which the bridge cannot avoid; the fetch floor includes them.
-void print_table(const std::map<std::string, double>& medians) {
-  std::printf("\n%-26s %10s %12s %10s %7s %11s\n", "frame (medians of 3)", "floor µs", "+fetch µs",
+void print_table(const std::map<std::string, double>& fastest) {
+  std::printf("\n%-26s %10s %12s %10s %7s %11s\n", "frame (fastest of 5)", "floor µs", "+fetch µs",
               "bridge µs", "ratio", "vs +fetch");
   for (const auto& row : rows()) {
-    auto floor = medians.find(row.floor), fetch = medians.find(row.fetch_floor),
-         bridge = medians.find(row.bridge);
-    if (floor == medians.end() || fetch == medians.end() || bridge == medians.end())
+    auto floor = fastest.find(row.floor), fetch = fastest.find(row.fetch_floor),
+         bridge = fastest.find(row.bridge);
+    if (floor == fastest.end() || fetch == fastest.end() || bridge == fastest.end())
       continue;  // filtered out
     std::printf("%-26s %10.2f %12.2f %10.2f %6.2fx %10.2fx\n", row.label.c_str(), floor->second,
                 fetch->second, bridge->second, bridge->second / floor->second,
@@ -324,8 +335,8 @@ int main(int argc, char** argv) {
   py::scoped_interpreter python;
   benchmark::Initialize(&argc, argv);
   register_all();
-  MedianCollector reporter;
+  FastestCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_table(reporter.medians);
+  print_table(reporter.fastest);
   benchmark::Shutdown();
 }
