@@ -126,17 +126,31 @@ void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, Quat
     out.z[i] = from.z[i] * factor1 + (sign * to.z[i]) * factor2;
   }
 }
-void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out) {
+namespace {
+
+// Qt normalises only a rotation whose length is visibly off 1.
+inline bool needs_normalising(float length_squared) {
+  return std::fabs(length_squared - 1.0f) > 0.00001f && std::fabs(length_squared) > 0.00001f;
+}
+
+inline float length_squared_at(const QuaternionBatch& q, std::size_t i) {
+  const float w = q.w[i], x = q.x[i], y = q.y[i], z = q.z[i];
+  return x * x + y * y + z * z + w * w;
+}
+
+// With `normalise` false no lane is off its length, so the nine divisions,
+// each by 1, are left out: dividing by 1 changes no bit.
+template <bool normalise>
+void to_euler_lanes(const QuaternionBatch& rotations, EulerBatch& out) {
   for (std::size_t i = 0; i < kLanes; ++i) {
     const float w = rotations.w[i], x = rotations.x[i], y = rotations.y[i], z = rotations.z[i];
     float xx = x * x, xy = x * y, xz = x * z, xw = x * w, yy = y * y, yz = y * z, yw = y * w,
           zz = z * z, zw = z * w;
-    const float length_squared = xx + yy + zz + w * w;
-    // Qt normalises only a rotation whose length is visibly off 1.
-    const bool normalise =
-        std::fabs(length_squared - 1.0f) > 0.00001f && std::fabs(length_squared) > 0.00001f;
-    const float d = normalise ? length_squared : 1.0f;
-    xx /= d, xy /= d, xz /= d, xw /= d, yy /= d, yz /= d, yw /= d, zz /= d, zw /= d;
+    if constexpr (normalise) {
+      const float length_squared = xx + yy + zz + w * w;
+      const float d = needs_normalising(length_squared) ? length_squared : 1.0f;
+      xx /= d, xy /= d, xz /= d, xw /= d, yy /= d, yz /= d, yw /= d, zz /= d, zw /= d;
+    }
     const float pitch = asin_f(-2.0f * (yz - xw));
     const float yaw = atan2_f(2.0f * (xz + yw), 1.0f - 2.0f * (xx + yy));
     const float roll = atan2_f(2.0f * (xy + zw), 1.0f - 2.0f * (xx + zz));
@@ -144,6 +158,18 @@ void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out) {
     out.yaw[i] = yaw * kRadiansToDegrees;
     out.roll[i] = roll * kRadiansToDegrees;
   }
+}
+
+}  // namespace
+
+void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out) {
+  int off_length = 0;  // a count, not a bool: the loop vectorises as a sum
+  for (std::size_t i = 0; i < kLanes; ++i)
+    off_length += needs_normalising(length_squared_at(rotations, i)) ? 1 : 0;
+  if (off_length > 0)
+    to_euler_lanes<true>(rotations, out);
+  else
+    to_euler_lanes<false>(rotations, out);
 }
 
 bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result, std::size_t lane) {

@@ -153,6 +153,20 @@ TEST_P(RotationBatchTest, edge_angles_match_qt) {
   }
 }
 
+// At s = 0 the stored rotations are sent as they are: ones whose length is
+// off 1 (some lanes only, or none) must come out as Qt's toEulerAngles
+// gives them, which divides by the length only where it is visibly off.
+TEST(RotationBatch, stored_rotations_off_unit_length_match_qt) {
+  for (float scale : {1.0f, 1.00001f, 1.5f, 0.25f}) {
+    BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
+    for (std::size_t bone = 0; bone < kBoneCount; ++bone) {
+      QQuaternion q = QQuaternion::fromEulerAngles(float(bone), 20.0f - bone, 3.0f * bone);
+      state.quaternions[bone] = bone % 3 == 0 ? q * scale : q;
+    }
+    expect_same_as_qt(frame_of({{10, 20, 30}}), state, 0.0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BodyFrame, RotationBatchTest, testing::Values(1.0, 0.6, 0.3, 0.05, 0.0));
 
 }  // namespace
