@@ -2,6 +2,19 @@
 
 #include <cmath>
 
+// Where the platform can pick a function's form when the library loads, the
+// loops are also built for AVX2: eight lanes a vector instead of four. Both
+// forms do the same IEEE float operations (no fused multiply-add), so they
+// give the same bits; elsewhere the one portable form is built.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define ORVINTA_BATCH_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef ORVINTA_BATCH_LOOP
+#define ORVINTA_BATCH_LOOP
+#endif
+
 namespace orvinta::stream {
 namespace {
 
@@ -89,7 +102,7 @@ inline float acos_f(float v) {
 
 }  // namespace
 
-void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out) {
+ORVINTA_BATCH_LOOP void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out) {
   for (std::size_t i = 0; i < kLanes; ++i) {
     float s1, c1, s2, c2, s3, c3;
     sin_cos(angles.yaw[i] * kDegreesToRadians * 0.5f, s1, c1);
@@ -104,7 +117,8 @@ void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out) {
   }
 }
 
-void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, QuaternionBatch& out) {
+ORVINTA_BATCH_LOOP void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t,
+                              QuaternionBatch& out) {
   for (std::size_t i = 0; i < kLanes; ++i) {
     float dot =
         from.w[i] * to.w[i] + from.x[i] * to.x[i] + from.y[i] * to.y[i] + from.z[i] * to.z[i];
@@ -141,7 +155,8 @@ inline float length_squared_at(const QuaternionBatch& q, std::size_t i) {
 // With `normalise` false no lane is off its length, so the nine divisions,
 // each by 1, are left out: dividing by 1 changes no bit.
 template <bool normalise>
-void to_euler_lanes(const QuaternionBatch& rotations, EulerBatch& out) {
+[[gnu::always_inline]] inline void to_euler_lanes(const QuaternionBatch& rotations,
+                                                  EulerBatch& out) {
   for (std::size_t i = 0; i < kLanes; ++i) {
     const float w = rotations.w[i], x = rotations.x[i], y = rotations.y[i], z = rotations.z[i];
     float xx = x * x, xy = x * y, xz = x * z, xw = x * w, yy = y * y, yz = y * z, yw = y * w,
@@ -162,7 +177,7 @@ void to_euler_lanes(const QuaternionBatch& rotations, EulerBatch& out) {
 
 }  // namespace
 
-void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out) {
+ORVINTA_BATCH_LOOP void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out) {
   int off_length = 0;  // a count, not a bool: the loop vectorises as a sum
   for (std::size_t i = 0; i < kLanes; ++i)
     off_length += needs_normalising(length_squared_at(rotations, i)) ? 1 : 0;
