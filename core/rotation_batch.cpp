@@ -187,11 +187,4 @@ ORVINTA_BATCH_LOOP void to_euler_angles(const QuaternionBatch& rotations, EulerB
     to_euler_lanes<false>(rotations, out);
 }
 
-bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result, std::size_t lane) {
-  return !(std::fabs(frame.pitch[lane]) < kBatchAngleLimit &&
-           std::fabs(frame.yaw[lane]) < kBatchAngleLimit &&
-           std::fabs(frame.roll[lane]) < kBatchAngleLimit &&
-           std::fabs(result.pitch[lane]) <= kBatchPitchLimit);
-}
-
 }  // namespace orvinta::stream

@@ -6,6 +6,7 @@
 // holds four lanes or more and no loop mixes lane widths.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace orvinta::stream {
@@ -38,7 +39,14 @@ void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out);
 void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, QuaternionBatch& out);
 void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out);
 
-// True for lanes the batch form leaves to QQuaternion (see above).
-bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result, std::size_t lane);
+// True for lanes the batch form leaves to QQuaternion (see above). Asked
+// once a bone, so inline.
+inline bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result,
+                                std::size_t lane) {
+  return !(std::fabs(frame.pitch[lane]) < kBatchAngleLimit &&
+           std::fabs(frame.yaw[lane]) < kBatchAngleLimit &&
+           std::fabs(frame.roll[lane]) < kBatchAngleLimit &&
+           std::fabs(result.pitch[lane]) <= kBatchPitchLimit);
+}
 
 }  // namespace orvinta::stream
