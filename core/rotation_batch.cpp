@@ -9,10 +9,13 @@
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define ORVINTA_BATCH_LOOP __attribute__((target_clones("avx2", "default")))
+// A helper of such a loop is built inside each form, not once for the default.
+#define ORVINTA_BATCH_HELPER __attribute__((always_inline))
 #endif
 #endif
 #ifndef ORVINTA_BATCH_LOOP
 #define ORVINTA_BATCH_LOOP
+#define ORVINTA_BATCH_HELPER
 #endif
 
 namespace orvinta::stream {
@@ -155,8 +158,7 @@ inline float length_squared_at(const QuaternionBatch& q, std::size_t i) {
 // With `normalise` false no lane is off its length, so the nine divisions,
 // each by 1, are left out: dividing by 1 changes no bit.
 template <bool normalise>
-[[gnu::always_inline]] inline void to_euler_lanes(const QuaternionBatch& rotations,
-                                                  EulerBatch& out) {
+ORVINTA_BATCH_HELPER inline void to_euler_lanes(const QuaternionBatch& rotations, EulerBatch& out) {
   for (std::size_t i = 0; i < kLanes; ++i) {
     const float w = rotations.w[i], x = rotations.x[i], y = rotations.y[i], z = rotations.z[i];
     float xx = x * x, xy = x * y, xz = x * z, xw = x * w, yy = y * y, yz = y * z, yw = y * w,
