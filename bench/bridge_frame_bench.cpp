@@ -6,13 +6,16 @@
 //
 // Three number styles a capture server may write: the sample writer's short
 // "%.6g", three decimals, and the shortest round-trip text of full doubles
-// (what Python's json.dumps writes). At the end a table of medians and the
-// ratio bridge / full-path floor is printed.
+// (what Python's json.dumps writes). At the end a table of the fastest of
+// five repetitions and the ratios bridge / floor is printed. On a shared
+// machine, run it pinned and interleaved:
+//   taskset -c 3 bridge_frame_bench --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 #include <simdjson.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -178,17 +181,45 @@ void BM_ten_body_frame_item(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10);
 }
 
-// The floor: what any bridge must do for the frame, and nothing more.
+py::object interned(const char* name) {
+  return py::reinterpret_steal<py::object>(PyUnicode_InternFromString(name));
+}
+
+template <class... Objects>
+py::object call(const py::object& target, const py::object& method, const Objects&... arguments) {
+  PyObject* result =
+      PyObject_CallMethodObjArgs(target.ptr(), method.ptr(), arguments.ptr()..., nullptr);
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+// The floor: what any bridge must do for the frame, and nothing more. With
+// `fetch`, also what the host's own calls for the received item cost: its
+// size, a zeroed buffer and the copy into it, as the bridge must ask for them.
 struct Floor {
   simdjson::dom::parser parser;
   std::vector<simdjson::padded_string> lines;
   std::vector<double> numbers;
-  py::object device, first_argument;
-  py::object method = py::reinterpret_steal<py::object>(PyUnicode_InternFromString("ProcessData"));
+  py::object device, first_argument, client;
+  py::object method = interned("ProcessData"), size_method = interned("GetDataSize"),
+             data_method = interned("GetDataAt"), item_index = py::int_(0);
   long list_size;
+  bool fetch = false;
+
+  simdjson::simdjson_result<simdjson::dom::element> parse(std::size_t i) {
+    if (!fetch) return parser.parse(lines[i % lines.size()]);
+    const auto size = call(client, size_method, item_index).cast<std::size_t>();
+    PyObject* buffer = PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+    if (!buffer) throw py::error_already_set();
+    std::fill_n(PyByteArray_AS_STRING(buffer), size, '\0');
+    auto item = py::reinterpret_steal<py::object>(buffer);
+    call(client, data_method, item_index, item);
+    // Up to the line feed: the rest of the item is the next line.
+    return parser.parse(PyByteArray_AS_STRING(buffer), size - 1);
+  }
 
   void run_one(std::size_t i) {
-    auto doc = parser.parse(lines[i % lines.size()]);
+    auto doc = parse(i);
     simdjson::dom::array values;
     if (doc["values"].get_array().get(values)) std::abort();
     numbers.clear();
@@ -196,19 +227,24 @@ struct Floor {
     numbers.resize(static_cast<std::size_t>(list_size), 0.0);
     PyObject* list = PyList_New(list_size);
     for (long k = 0; k < list_size; ++k) PyList_SET_ITEM(list, k, PyFloat_FromDouble(numbers[k]));
-    PyObject* result =
-        PyObject_CallMethodObjArgs(device.ptr(), method.ptr(), first_argument.ptr(), list, nullptr);
-    Py_DECREF(list);
-    if (!result) throw py::error_already_set();
-    Py_DECREF(result);
+    auto list_object = py::reinterpret_steal<py::object>(list);
+    call(device, method, first_argument, list_object);
   }
 };
 
-void BM_floor(benchmark::State& state, bool face, Style style) {
+void BM_floor(benchmark::State& state, bool face, Style style, bool fetch) {
   auto& b = bridge();
   auto rlpy = py::module_::import("RLPy");
   Floor floor;
-  for (const auto& line : frame_lines(face, style)) floor.lines.emplace_back(line);
+  py::list items;
+  for (const auto& line : frame_lines(face, style)) {
+    floor.lines.emplace_back(line);
+    items.append(py::bytes(line));
+  }
+  b.client_class.attr("items") = items;
+  b.client_class.attr("next") = 0;
+  floor.client = b.client_class();
+  floor.fetch = fetch;
   floor.device = rlpy.attr(face ? "facial_device" : "body_device");
   floor.first_argument = face ? py::object(b.module.attr("mocap_avatar")) : py::object(py::int_(0));
   floor.list_size = face ? kExpCount : static_cast<long>(orvinta::tables::kBodyValueCount);
@@ -219,11 +255,15 @@ void BM_floor(benchmark::State& state, bool face, Style style) {
 
 // The rows of the closing table: one floor and one or two bridge runs each.
 struct Row {
-  std::string label, floor, bridge;
+  std::string label, floor, fetch_floor, bridge;
 };
 std::vector<Row>& rows() {
   static std::vector<Row> all;
   return all;
+}
+
+double fastest_time(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
 }
 
 void register_all() {
@@ -231,42 +271,60 @@ void register_all() {
     const auto style = static_cast<Style>(s);
     const std::string name = kStyleNames[s];
     auto add = [](const std::string& id, auto&& fn) {
-      benchmark::RegisterBenchmark(id.c_str(), fn)->Repetitions(3)->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(id.c_str(), fn)
+          ->Repetitions(5)
+          ->ComputeStatistics("min", fastest_time)
+          ->ReportAggregatesOnly(true);
     };
-    add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style); });
-    add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style); });
+    add("floor/body/" + name, [=](benchmark::State& st) { BM_floor(st, false, style, false); });
+    add("floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style, false); });
+    add("fetch_floor/body/" + name,
+        [=](benchmark::State& st) { BM_floor(st, false, style, true); });
+    add("fetch_floor/face/" + name, [=](benchmark::State& st) { BM_floor(st, true, style, true); });
     add("bridge/body_s1/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 10); });
     add("bridge/body_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, false, style, 6); });
     add("bridge/face_s0.6/" + name, [=](benchmark::State& st) { BM_bridge(st, true, style, 6); });
-    rows().push_back({"body s=1, " + name, "floor/body/" + name, "bridge/body_s1/" + name});
-    rows().push_back({"body s=0.6, " + name, "floor/body/" + name, "bridge/body_s0.6/" + name});
-    rows().push_back({"face, " + name, "floor/face/" + name, "bridge/face_s0.6/" + name});
+    const std::string body = "/body/" + name, face = "/face/" + name;
+    rows().push_back(
+        {"body s=1, " + name, "floor" + body, "fetch_floor" + body, "bridge/body_s1/" + name});
+    rows().push_back(
+        {"body s=0.6, " + name, "floor" + body, "fetch_floor" + body, "bridge/body_s0.6/" + name});
+    rows().push_back(
+        {"face, " + name, "floor" + face, "fetch_floor" + face, "bridge/face_s0.6/" + name});
   }
   benchmark::RegisterBenchmark("bridge/ten_body_frame_item", BM_ten_body_frame_item);
 }
 
-// Keeps the medians (in microseconds) while the console shows everything.
-class MedianCollector : public benchmark::ConsoleReporter {
+// Keeps the fastest repetition's CPU time (in microseconds) while the console
+// shows everything: on a shared machine, time lost to other work is not the
+// frame's, and the fastest run is the one that lost least.
+class FastestCollector : public benchmark::ConsoleReporter {
  public:
-  MedianCollector() : ConsoleReporter(OO_Tabular) {}
-  std::map<std::string, double> medians;
+  FastestCollector() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> fastest;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] =
-            run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+      if (run.aggregate_name == "min")
+        fastest[run.run_name.function_name] =
+            run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
             benchmark::GetTimeUnitMultiplier(run.time_unit);
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-void print_table(const std::map<std::string, double>& medians) {
-  std::printf("\n%-28s %12s %12s %8s\n", "frame (medians of 3)", "floor µs", "bridge µs", "ratio");
+// Ratios against both floors: the plain one leaves out the host's item calls,
+// which the bridge cannot avoid; the fetch floor includes them.
+void print_table(const std::map<std::string, double>& fastest) {
+  std::printf("\n%-26s %10s %12s %10s %7s %11s\n", "frame (fastest of 5)", "floor µs", "+fetch µs",
+              "bridge µs", "ratio", "vs +fetch");
   for (const auto& row : rows()) {
-    auto floor = medians.find(row.floor), bridge = medians.find(row.bridge);
-    if (floor == medians.end() || bridge == medians.end()) continue;  // filtered out
-    std::printf("%-28s %12.2f %12.2f %7.2fx\n", row.label.c_str(), floor->second, bridge->second,
-                bridge->second / floor->second);
+    auto floor = fastest.find(row.floor), fetch = fastest.find(row.fetch_floor),
+         bridge = fastest.find(row.bridge);
+    if (floor == fastest.end() || fetch == fastest.end() || bridge == fastest.end())
+      continue;  // filtered out
+    std::printf("%-26s %10.2f %12.2f %10.2f %6.2fx %10.2fx\n", row.label.c_str(), floor->second,
+                fetch->second, bridge->second, bridge->second / floor->second,
+                bridge->second / fetch->second);
   }
 }
 
@@ -277,8 +335,8 @@ int main(int argc, char** argv) {
   py::scoped_interpreter python;
   benchmark::Initialize(&argc, argv);
   register_all();
-  MedianCollector reporter;
+  FastestCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_table(reporter.medians);
+  print_table(reporter.fastest);
   benchmark::Shutdown();
 }

@@ -7,6 +7,16 @@ namespace orvinta::stream {
 namespace {
 
 bool smooth(const std::vector<double>& numbers, double s, std::vector<double>& exps) {
+  // The frame reaches no further than `exps`, every value is a number: no
+  // failure on the way, so one plain loop the compiler vectorises.
+  const bool whole =
+      numbers.size() <= exps.size() &&
+      std::all_of(numbers.begin(), numbers.end(), [](double x) { return std::isfinite(x); });
+  if (whole) {
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      exps[k] = exps[k] * (1.0 - s) + (numbers[k] / 100.0) * s;
+    return true;
+  }
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     double x = numbers[k];
     if (k >= exps.size() || !std::isfinite(x)) return false;
@@ -16,6 +26,11 @@ bool smooth(const std::vector<double>& numbers, double s, std::vector<double>& e
 }
 
 bool scale_parts(const FaceSettings& settings, std::vector<double>& exps) {
+  // The groups hold every index below the expression count once; a factor of
+  // 1 leaves each weight's bits as they are.
+  const bool all_one = std::all_of(settings.strengths.begin(), settings.strengths.end(),
+                                   [](int strength) { return strength == 1; });
+  if (all_one) return exps.size() >= tables::kExpressionCount;
   for (std::size_t part = 0; part < tables::kFacePartCount; ++part) {
     for (int j : tables::face_part_groups[part]) {
       if (static_cast<std::size_t>(j) >= exps.size()) return false;

@@ -50,7 +50,7 @@ namespace {
 
 double element_number(dom::element value) {
   double number = 0;
-  if (!value.is_number() || value.get_double().get(number)) return kNotANumber;
+  if (value.get_double().get(number)) return kNotANumber;  // not a number at all
   return frame_number(number);
 }
 

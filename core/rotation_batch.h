@@ -1,10 +1,12 @@
 // QQuaternion's fromEulerAngles, slerp and toEulerAngles for every bone of a
 // frame at once. The same single-precision formulas, step for step, laid out
 // as structure-of-arrays loops without branches so the compiler vectorises
-// them; the sines, cosines and arc tangents are evaluated in double and
-// rounded to float, which gives the float result to within its last bit.
+// them. Every loop works in float alone (sines, cosines and arc tangents by
+// float polynomials within an ulp or two of the C library's), so a vector
+// holds four lanes or more and no loop mixes lane widths.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace orvinta::stream {
@@ -30,14 +32,21 @@ struct QuaternionBatch {
 // angles by more than the accuracy the bridge promises. Those lanes are
 // recomputed with QQuaternion itself.
 inline constexpr float kBatchAngleLimit = 1e6f;
-inline constexpr float kBatchPitchLimit = 70.0f;
+inline constexpr float kBatchPitchLimit = 60.0f;
 
 void from_euler_angles(const EulerBatch& angles, QuaternionBatch& out);
 // t strictly between 0 and 1; the caller handles the ends as Qt does.
 void slerp(const QuaternionBatch& from, const QuaternionBatch& to, float t, QuaternionBatch& out);
 void to_euler_angles(const QuaternionBatch& rotations, EulerBatch& out);
 
-// True for lanes the batch form leaves to QQuaternion (see above).
-bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result, std::size_t lane);
+// True for lanes the batch form leaves to QQuaternion (see above). Asked
+// once a bone, so inline.
+inline bool outside_batch_range(const EulerBatch& frame, const EulerBatch& result,
+                                std::size_t lane) {
+  return !(std::fabs(frame.pitch[lane]) < kBatchAngleLimit &&
+           std::fabs(frame.yaw[lane]) < kBatchAngleLimit &&
+           std::fabs(frame.roll[lane]) < kBatchAngleLimit &&
+           std::fabs(result.pitch[lane]) <= kBatchPitchLimit);
+}
 
 }  // namespace orvinta::stream

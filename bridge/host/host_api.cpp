@@ -78,16 +78,27 @@ bool same_bits(double a, double b) {
 
 }  // namespace
 
-py::object HostObject::call_interned(PyObject* method, py::handle first, py::handle second) const {
-  if (is_none())
+namespace {
+
+template <class... Handles>
+py::object call_method(const py::object& object, PyObject* method, Handles... arguments) {
+  if (!object || object.is_none())
     throw std::runtime_error(std::string("no host object to call ") + PyUnicode_AsUTF8(method) +
                              " on");
-  if (!first || !second)
+  if (!(arguments && ...))
     throw std::runtime_error(std::string("no argument for ") + PyUnicode_AsUTF8(method));
-  PyObject* result =
-      PyObject_CallMethodObjArgs(obj_.ptr(), method, first.ptr(), second.ptr(), nullptr);
+  PyObject* result = PyObject_CallMethodObjArgs(object.ptr(), method, arguments.ptr()..., nullptr);
   if (!result) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(result);
+}
+
+}  // namespace
+
+py::object HostObject::call_interned(PyObject* method, py::handle first) const {
+  return call_method(obj_, method, first);
+}
+py::object HostObject::call_interned(PyObject* method, py::handle first, py::handle second) const {
+  return call_method(obj_, method, first, second);
 }
 
 py::list NumberListCache::build(std::span<const double> values) {
@@ -300,13 +311,16 @@ void TcpClient::Connect(const std::string& host, long port) const {
   call("Connect", host, port);
 }
 long TcpClient::GetDataSize(long index) const {
+  // Asked once per notification: by an interned name, like ProcessData.
+  static PyObject* const method = interned("GetDataSize");
   // Whatever the host answers must serve as a size, as Python's int() sees it.
-  const auto size = py::int_(call("GetDataSize", index)).cast<long>();
+  const auto size = py::int_(call_interned(method, py::int_(index))).cast<long>();
   if (size < 0) throw py::value_error("negative data size");
   return size;
 }
 void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
-  call("GetDataAt", index, buffer.object());
+  static PyObject* const method = interned("GetDataAt");
+  call_interned(method, py::int_(index), buffer.object());
 }
 
 // -- user interface ---------------------------------------------------------

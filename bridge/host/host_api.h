@@ -43,6 +43,7 @@ class HostObject {
 
   // The same for a method called every frame: the name is looked up as an
   // interned string, made once.
+  py::object call_interned(PyObject* method, py::handle first) const;
   py::object call_interned(PyObject* method, py::handle first, py::handle second) const;
 
   py::object obj_;

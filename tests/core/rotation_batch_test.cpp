@@ -116,18 +116,54 @@ TEST_P(RotationBatchTest, random_angles_match_qt) {
 
 TEST_P(RotationBatchTest, edge_angles_match_qt) {
   const std::vector<Angles> edges = {
-      {90, 0, 0},         {-90, 0, 0},         {90, 37, -12},     {-90, -150, 80},
-      {89.95, 10, 20},    {-89.95, 170, -170}, {89.9, 0, 0},      {0, 180, 0},
-      {0, -180, 0},       {0, 0, 180},         {0, 0, -180},      {180, 180, 180},
-      {-180, -180, -180}, {0, 190, 0},         {0, 360, 0},       {30, 720, -45},
-      {0, 0, 0},          {1e-30, -1e-30, 0},  {45, 1e7, 0},      {kFloatAngleCap, 0, 3},
-      {-0.0, -0.0, -0.0}, {90, 180, 180},      {270, 0, 0},       {-270, 90, 0},
-      {60, 180, -90},     {88, 45, 45},        {-88.5, -45, 135}, {10, 179.999, -179.999},
+      {90, 0, 0},
+      {-90, 0, 0},
+      {90, 37, -12},
+      {-90, -150, 80},
+      {89.95, 10, 20},
+      {-89.95, 170, -170},
+      {89.9, 0, 0},
+      {0, 180, 0},
+      {0, -180, 0},
+      {0, 0, 180},
+      {0, 0, -180},
+      {180, 180, 180},
+      {-180, -180, -180},
+      {0, 190, 0},
+      {0, 360, 0},
+      {30, 720, -45},
+      {0, 0, 0},
+      {1e-30, -1e-30, 0},
+      {45, 1e7, 0},
+      {kFloatAngleCap, 0, 3},
+      {-0.0, -0.0, -0.0},
+      {90, 180, 180},
+      {270, 0, 0},
+      {-270, 90, 0},
+      {60, 180, -90},
+      {88, 45, 45},
+      {-88.5, -45, 135},
+      {10, 179.999, -179.999},
+      {3e5, -9.9e5, 7.7e5},
   };
   for (std::size_t shift = 0; shift < edges.size(); ++shift) {
     std::vector<Angles> rotated(edges.begin() + static_cast<long>(shift), edges.end());
     rotated.insert(rotated.end(), edges.begin(), edges.begin() + static_cast<long>(shift));
     expect_same_as_qt(frame_of(rotated), state, GetParam());
+  }
+}
+
+// At s = 0 the stored rotations are sent as they are: ones whose length is
+// off 1 (some lanes only, or none) must come out as Qt's toEulerAngles
+// gives them, which divides by the length only where it is visibly off.
+TEST(RotationBatch, stored_rotations_off_unit_length_match_qt) {
+  for (float scale : {1.0f, 1.00001f, 1.5f, 0.25f}) {
+    BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
+    for (std::size_t bone = 0; bone < kBoneCount; ++bone) {
+      QQuaternion q = QQuaternion::fromEulerAngles(float(bone), 20.0f - bone, 3.0f * bone);
+      state.quaternions[bone] = bone % 3 == 0 ? q * scale : q;
+    }
+    expect_same_as_qt(frame_of({{10, 20, 30}}), state, 0.0);
   }
 }
 
