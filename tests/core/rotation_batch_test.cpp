@@ -98,12 +98,12 @@ std::vector<double> frame_of(const std::vector<Angles>& bones) {
   return v;
 }
 
-class RotationBatchTest : public testing::TestWithParam<double> {
+class rotation_batch : public testing::TestWithParam<double> {
  protected:
   BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
 };
 
-TEST_P(RotationBatchTest, random_angles_match_qt) {
+TEST_P(rotation_batch, random_angles_match_qt) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> turn(-400, 400), pole(-90.5, 90.5);
   for (int frame = 0; frame < 1000; ++frame) {
@@ -114,7 +114,7 @@ TEST_P(RotationBatchTest, random_angles_match_qt) {
   }
 }
 
-TEST_P(RotationBatchTest, edge_angles_match_qt) {
+TEST_P(rotation_batch, edge_angles_match_qt) {
   const std::vector<Angles> edges = {
       {90, 0, 0},
       {-90, 0, 0},
@@ -156,7 +156,7 @@ TEST_P(RotationBatchTest, edge_angles_match_qt) {
 // At s = 0 the stored rotations are sent as they are: ones whose length is
 // off 1 (some lanes only, or none) must come out as Qt's toEulerAngles
 // gives them, which divides by the length only where it is visibly off.
-TEST(RotationBatch, stored_rotations_off_unit_length_match_qt) {
+TEST(rotation_batch, stored_rotations_off_unit_length_match_qt) {
   for (float scale : {1.0f, 1.00001f, 1.5f, 0.25f}) {
     BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
     for (std::size_t bone = 0; bone < kBoneCount; ++bone) {
@@ -167,7 +167,7 @@ TEST(RotationBatch, stored_rotations_off_unit_length_match_qt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BodyFrame, RotationBatchTest, testing::Values(1.0, 0.6, 0.3, 0.05, 0.0));
+INSTANTIATE_TEST_SUITE_P(body_frame, rotation_batch, testing::Values(1.0, 0.6, 0.3, 0.05, 0.0));
 
 }  // namespace
 }  // namespace orvinta::stream
