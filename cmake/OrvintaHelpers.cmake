@@ -3,16 +3,23 @@ function(orvinta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
-# One GoogleTest binary in one line: orvinta_add_test(name SOURCES ... LIBS ...)
+# One GoogleTest binary in one line:
+#   orvinta_add_test(name [CHILD_PYTHON] SOURCES ... LIBS ...)
 # Tests run Qt offscreen and find the built plug-in and stand-in through the
-# environment that ctest gives them.
+# environment that ctest gives them. CHILD_PYTHON marks a test that starts a
+# plain python3 of its own, which then needs ORVINTA_CHILD_PYTHON_ENV.
 function(orvinta_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHILD_PYTHON" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   orvinta_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR};ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR};ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 300)
+  set(environment
+      QT_QPA_PLATFORM=offscreen ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR}
+      ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR}
+      ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+  if(ARG_CHILD_PYTHON)
+    list(APPEND environment ${ORVINTA_CHILD_PYTHON_ENV})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()
