@@ -9,16 +9,32 @@ function(orvinta_warnings target)
   endif()
 endfunction()
 
-# One GoogleTest binary in one line: orvinta_add_test(name SOURCES ... LIBS ...)
+# One GoogleTest binary in one line:
+#   orvinta_add_test(name [CHILD_PYTHON] SOURCES ... LIBS ...)
 # Tests run Qt offscreen and find the built plug-in and stand-in through the
-# environment that ctest gives them.
+# environment that ctest gives them. CHILD_PYTHON marks a test that starts a
+# plain python3 of its own, which then needs ORVINTA_CHILD_PYTHON_ENV_MODIFICATION.
 function(orvinta_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CHILD_PYTHON" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   orvinta_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR};ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR};ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 300)
+  set(environment
+      QT_QPA_PLATFORM=offscreen ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR}
+      ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR}
+      ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  if(ARG_CHILD_PYTHON)
+    orvinta_child_python_test(${name})
+  endif()
+endfunction()
+
+# A test that starts a plain python3: in an instrumented build the child gets
+# the sanitizer runtime (tests/sanitizers/sanitizers.cmake).
+function(orvinta_child_python_test name)
+  if(ORVINTA_CHILD_PYTHON_ENV_MODIFICATION)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT_MODIFICATION "${ORVINTA_CHILD_PYTHON_ENV_MODIFICATION}")
+  endif()
 endfunction()

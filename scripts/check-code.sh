@@ -14,9 +14,14 @@ if ! grep -q 'ORVINTA_WERROR:BOOL=ON' "$build_dir/CMakeCache.txt"; then
 fi
 echo "check-code: shipped targets built with warnings as errors in $build_dir"
 
+# clang-tidy needs a compile command per file; the unity build has one per
+# batch, so it reads those of a configure-only tree without unity batches.
+tidy_dir=build-tidy
+cmake -S . -B "$tidy_dir" -G Ninja -DPython_EXECUTABLE=/usr/bin/python3 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=OFF -DORVINTA_BUILD_TESTS=OFF >/dev/null
 mapfile -t sources < <(find core bridge entry -name '*.cpp' | sort)
 if ! printf '%s\n' "${sources[@]}" |
-    xargs -P "$(nproc)" -n 4 clang-tidy -p "$build_dir" --quiet 2>/dev/null; then
+    xargs -P "$(nproc)" -n 4 clang-tidy -p "$tidy_dir" --quiet 2>/dev/null; then
   echo "check-code: clang-tidy found faults (above)" >&2
   exit 1
 fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything and runs the tests, then the fuzz
-# target for a bounded time. Exit status is non-zero if anything fails.
+# Sets up a fresh machine, builds everything and runs the tests, then the
+# tests again in a build with ASan and UBSan, the plug-in under the host's
+# Python 3.8 when the machine has one, and the fuzz target for a bounded time.
+# Exit status is non-zero if anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,12 @@ cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
 bash scripts/check-code.sh build
+
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
+
+bash scripts/test-python38.sh
 
 if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
   bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"

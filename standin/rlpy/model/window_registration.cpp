@@ -9,6 +9,7 @@ namespace orvinta::standin {
 
 namespace {
 
+// The window a host registered, if any.
 QPointer<QMainWindow>& registered_window() {
   static QPointer<QMainWindow> window;
   return window;
@@ -17,6 +18,14 @@ QPointer<QMainWindow>& registered_window() {
 std::function<void(QDockWidget*)>& dock_shown_hook() {
   static std::function<void(QDockWidget*)> hook;
   return hook;
+}
+
+// RLPy's own window, made when first needed with none registered. Kept for the
+// whole process, also while a host's window is registered, so it is neither
+// made twice nor lost. Never destroyed, like the window it points to.
+QPointer<QMainWindow>& own_window() {
+  static auto* window = new QPointer<QMainWindow>;
+  return *window;
 }
 
 bool has_display() {
@@ -48,7 +57,8 @@ void set_main_window(QMainWindow* window) {
 }
 
 QMainWindow* main_window() {
-  QPointer<QMainWindow>& window = registered_window();
+  if (QMainWindow* registered = registered_window()) return registered;
+  QPointer<QMainWindow>& window = own_window();
   if (!window) {
     ensure_application();
     window = new QMainWindow;
