@@ -20,7 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
-    p.add_argument("--build", default=os.path.join(ROOT, "build"), help="build tree (default: build/)")
+    p.add_argument("--build", default=os.path.join(ROOT, "build-dev"), help="build tree (default: build-dev/)")
     p.add_argument("--seconds", type=float, default=120, help="preview length (default 120)")
     p.add_argument("--body-rate", type=float, default=120)
     p.add_argument("--face-rate", type=float, default=60)

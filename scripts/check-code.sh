@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks of the shipped code (core/, bridge/, entry/) beyond the tests: layers
-# point down, the given build (default build/, the dev preset) compiled the
+# point down, the given build (default build-dev/, the dev preset) compiled the
 # shipped targets with warnings as errors, and clang-tidy finds nothing in them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${1:-build}
+build_dir=${1:-build-dev}
 
 bash scripts/check-layers.sh
 

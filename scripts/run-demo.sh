@@ -32,7 +32,7 @@ touch "$run_mark"
 
 # A free port, so a server already on 8765 does not get in the way.
 sim_log="$out/simulator.log"
-stdbuf -oL build/bin/orvinta-capture-sim --host 127.0.0.1 --port 0 >"$sim_log" 2>&1 &
+stdbuf -oL build-dev/bin/orvinta-capture-sim --host 127.0.0.1 --port 0 >"$sim_log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 port=""
@@ -49,7 +49,7 @@ if [ -z "$port" ]; then
 fi
 echo "run-demo: simulator streaming on 127.0.0.1:$port"
 
-host=(build/bin/orvinta-host --takes-dir "$out/takes" --screenshot "$out/screenshot.png"
+host=(build-dev/bin/orvinta-host --takes-dir "$out/takes" --screenshot "$out/screenshot.png"
       --server "127.0.0.1:$port")
 status=0
 if [ "$headless" = 1 ]; then

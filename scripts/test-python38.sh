@@ -22,4 +22,4 @@ cmake --preset py38 -DPython_EXECUTABLE="$python38"
 cmake --build --preset py38
 QT_QPA_PLATFORM=offscreen "$python38" tests/python/plugin_session.py \
   --plugin-dir build-py38/plugin/OrvintaMoCap --standin-dir build-py38/standin/python \
-  --simulator build/bin/orvinta-capture-sim
+  --simulator build-dev/bin/orvinta-capture-sim

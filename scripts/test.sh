@@ -10,7 +10,7 @@ bash scripts/setup.sh
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
-bash scripts/check-code.sh build
+bash scripts/check-code.sh build-dev
 
 cmake --preset asan
 cmake --build --preset asan
