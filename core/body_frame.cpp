@@ -23,10 +23,6 @@ bool smooth_hip(std::vector<double>& numbers, double s, BodyState& state) {
   return true;
 }
 
-// Doubles up to this size round to a finite float; casting a larger one is
-// undefined, so it is caught before the cast.
-constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
-
 bool to_float(double value, float& out) {
   if (!(std::fabs(value) < kFloatLimit)) return false;  // also NaN
   out = static_cast<float>(value);

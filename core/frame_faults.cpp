@@ -3,14 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/body_frame.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::stream {
 namespace {
-
-// Doubles below this round to a finite float; the body step turns angles into
-// floats and refuses one that does not fit.
-constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 bool is_angle(std::size_t index) {
   return index % tables::kBlockSize >= 3;
