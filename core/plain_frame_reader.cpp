@@ -1,24 +1,18 @@
 #include "core/plain_frame_reader.h"
 
-#include <cfloat>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "core/decimal_to_double.h"
+
 namespace orvinta::stream {
 namespace {
 
-// With one rounding per operation (no wider registers in between), a whole
-// number below 2^53 times or over an exact power of ten is the correctly
-// rounded double of the decimal, as the full parse gives it.
-constexpr bool kOneRoundingPerOperation = FLT_EVAL_METHOD == 0;
-constexpr std::uint64_t kExactDigitsLimit = std::uint64_t{1} << 53;
-constexpr int kExactPowerLimit = 22;
-constexpr double kExactPowersOfTen[kExactPowerLimit + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // More digits than this might not fit in 64 bits.
 constexpr int kMaxDigits = 19;
+// The full parse keeps a whole number of up to this many digits as a 64-bit integer.
+constexpr int kMaxIntegerDigits = 18;
 
 struct Cursor {
   const char* at;
@@ -75,7 +69,7 @@ bool read_exponent(Cursor& in, int& exponent) {
   return true;
 }
 
-// A JSON number whose double takes one rounding step.
+// A JSON number, when its double is found without the full parse.
 bool read_number(Cursor& in, double& out) {
   const bool negative = in.take('-');
   if (!in.next_is_digit()) return false;
@@ -97,17 +91,15 @@ bool read_number(Cursor& in, double& out) {
     if (!read_exponent(in, written)) return false;
     exponent += written;
   }
-  if (digits > kExactDigitsLimit || exponent < -kExactPowerLimit || exponent > kExactPowerLimit)
-    return false;
   if (integer) {
-    // The full parse keeps an integer as one: "-0" is 0, not -0.0.
+    if (count > kMaxIntegerDigits) return false;
+    // As the full parse converts its integer: "-0" is 0, not -0.0.
     const auto whole = static_cast<std::int64_t>(digits);
     out = static_cast<double>(negative ? -whole : whole);
     return true;
   }
-  const double magnitude = exponent < 0 ? static_cast<double>(digits) / kExactPowersOfTen[-exponent]
-                                        : static_cast<double>(digits) * kExactPowersOfTen[exponent];
-  out = negative ? -magnitude : magnitude;
+  if (!decimal_to_double(digits, exponent, out)) return false;
+  if (negative) out = -out;
   return true;
 }
 
@@ -130,7 +122,6 @@ bool read_numbers(Cursor& in, std::vector<double>& numbers) {
 }  // namespace
 
 bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& values) {
-  if constexpr (!kOneRoundingPerOperation) return false;
   Cursor in{line.data(), line.data() + line.size()};
   in.skip_blanks();
   if (!in.take('{')) return false;

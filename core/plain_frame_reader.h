@@ -1,5 +1,5 @@
 // A quick reader for the frames capture servers write: an object of just
-// "type" (a plain text) and "values" (an array of short decimal numbers).
+// "type" (a plain text) and "values" (an array of decimal numbers).
 // Pure: bytes in, numbers out.
 #pragma once
 
@@ -13,9 +13,9 @@ namespace orvinta::stream {
 // parse would give, to the bit. Returns false, with `kind` and `values` in no
 // particular state, for anything else: an escape, a byte outside printable
 // ASCII in a text, another key or a key twice, a value in "values" that is
-// not a number, or a number whose exact double needs more than one rounding
-// step (more than 2^53 in its digits, or a power of ten beyond 22). Such a
-// line may still be a good frame: the full parse decides.
+// not a number, or a number beyond the quick conversion (see
+// decimal_to_double). Such a line may still be a good frame: the full parse
+// decides.
 bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& values);
 
 }  // namespace orvinta::stream
