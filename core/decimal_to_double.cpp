@@ -1,44 +1,18 @@
 #include "core/decimal_to_double.h"
 
+#include <array>
 #include <bit>
-#include <cfloat>
 #include <cmath>
+#include <cstddef>
 
-namespace orvinta::stream {
+namespace orvinta::stream::decimal_detail {
 namespace {
 
-// With one rounding per operation (no wider registers in between), a whole
-// number up to 2^53 times or over an exact power of ten is already the
-// nearest double.
-constexpr bool kOneRoundingPerOperation = FLT_EVAL_METHOD == 0;
-constexpr std::uint64_t kExactDigitsLimit = std::uint64_t{1} << 53;
-constexpr int kPowerLimit = 22;
-constexpr double kPowersOfTen[kPowerLimit + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kPowersOfFive[kPowerLimit + 1] = {1,
-                                                          5,
-                                                          25,
-                                                          125,
-                                                          625,
-                                                          3125,
-                                                          15625,
-                                                          78125,
-                                                          390625,
-                                                          1953125,
-                                                          9765625,
-                                                          48828125,
-                                                          244140625,
-                                                          1220703125,
-                                                          6103515625,
-                                                          30517578125,
-                                                          152587890625,
-                                                          762939453125,
-                                                          3814697265625,
-                                                          19073486328125,
-                                                          95367431640625,
-                                                          476837158203125,
-                                                          2384185791015625};
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, kPowerLimit + 1> powers{1};
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
 
 // An unsigned 128-bit number in two halves, as far as the check needs one.
 struct Wide {
@@ -105,9 +79,10 @@ bool beyond_midpoint(std::uint64_t digits, int k, double x, bool up, bool& beyon
   return true;
 }
 
-// digits / 10^k for digits beyond 2^53: the quotient of two roundings is
-// within an ulp or two of the nearest double; exact comparisons with the
-// midpoints around it move it there.
+}  // namespace
+
+// The quotient of two roundings is within an ulp or two of the nearest
+// double; exact comparisons with the midpoints around it move it there.
 bool nearest_quotient(std::uint64_t digits, int k, double& out) {
   double x = static_cast<double>(digits) / kPowersOfTen[k];
   for (int step = 0; step < 4; ++step) {
@@ -123,22 +98,4 @@ bool nearest_quotient(std::uint64_t digits, int k, double& out) {
   return false;
 }
 
-}  // namespace
-
-bool decimal_to_double(std::uint64_t digits, int exponent, double& out) {
-  if constexpr (!kOneRoundingPerOperation) return false;
-  if (exponent < -kPowerLimit || exponent > kPowerLimit) return false;
-  if (digits <= kExactDigitsLimit) {
-    const auto whole = static_cast<double>(digits);
-    out = exponent < 0 ? whole / kPowersOfTen[-exponent] : whole * kPowersOfTen[exponent];
-    return true;
-  }
-  if (exponent == 0) {
-    out = static_cast<double>(digits);  // a correctly rounded conversion
-    return true;
-  }
-  if (exponent > 0) return false;
-  return nearest_quotient(digits, -exponent, out);
-}
-
-}  // namespace orvinta::stream
+}  // namespace orvinta::stream::decimal_detail

@@ -20,7 +20,6 @@ struct Cursor {
 
   bool done() const { return at == end; }
   bool next_is(char c) const { return at != end && *at == c; }
-  bool next_is_digit() const { return at != end && static_cast<unsigned char>(*at - '0') < 10; }
   bool take(char c) {
     if (!next_is(c)) return false;
     ++at;
@@ -48,59 +47,69 @@ bool read_text(Cursor& in, std::string_view& text) {
   return false;
 }
 
-// Appends the digits that follow to `digits`; false once there are too many to hold.
-bool read_digits(Cursor& in, std::uint64_t& digits, int& count) {
-  for (; in.next_is_digit(); ++in.at) {
-    if (++count > kMaxDigits) return false;
-    digits = digits * 10 + static_cast<std::uint64_t>(*in.at - '0');
-  }
-  return true;
+bool is_decimal_digit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The exponent's value, held at a bound well past the exact range.
-bool read_exponent(Cursor& in, int& exponent) {
-  const bool negative = in.next_is('-');
-  if (negative || in.next_is('+')) ++in.at;
-  if (!in.next_is_digit()) return false;
+// The digits from `p` on, appended to `digits` (wrapping past 64 bits: the
+// caller refuses that by the count); returns where they end.
+const char* read_digits(const char* p, const char* end, std::uint64_t& digits) {
+  for (; p != end && is_decimal_digit(*p); ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  return p;
+}
+
+// The exponent's value, held at a bound well past the exact range; nullptr
+// when there are no digits.
+const char* read_exponent(const char* p, const char* end, int& exponent) {
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (p == end || !is_decimal_digit(*p)) return nullptr;
   int value = 0;
-  for (; in.next_is_digit(); ++in.at)
-    if (value < 1000) value = value * 10 + (*in.at - '0');
+  for (; p != end && is_decimal_digit(*p); ++p)
+    if (value < 1000) value = value * 10 + (*p - '0');
   exponent = negative ? -value : value;
-  return true;
+  return p;
 }
 
-// A JSON number, when its double is found without the full parse.
-bool read_number(Cursor& in, double& out) {
-  const bool negative = in.take('-');
-  if (!in.next_is_digit()) return false;
+// A JSON number from `p` on, when its double is found without the full
+// parse; returns where it ends, or nullptr.
+const char* read_number(const char* p, const char* end, double& out) {
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
   std::uint64_t digits = 0;
-  int count = 0, exponent = 0;
-  if (!in.take('0') && !read_digits(in, digits, count)) return false;
+  const char* const whole = p;
+  p = read_digits(p, end, digits);
+  auto count = p - whole;
+  if (count == 0 || (*whole == '0' && count > 1)) return nullptr;  // no digit, or a leading zero
+  if (*whole == '0') count = 0;  // a lone zero adds no digit
+  int exponent = 0;
   bool integer = true;
-  if (in.take('.')) {
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = read_digits(p, end, digits);
+    if (p == fraction) return nullptr;
+    exponent = -static_cast<int>(p - fraction);
+    count += p - fraction;
     integer = false;
-    if (!in.next_is_digit()) return false;
-    const int whole_digits = count;
-    if (!read_digits(in, digits, count)) return false;
-    exponent = whole_digits - count;
   }
-  if (in.next_is('e') || in.next_is('E')) {
-    integer = false;
-    ++in.at;
+  if (p != end && (*p == 'e' || *p == 'E')) {
     int written = 0;
-    if (!read_exponent(in, written)) return false;
+    p = read_exponent(p + 1, end, written);
+    if (!p) return nullptr;
     exponent += written;
+    integer = false;
   }
+  if (count > (integer ? kMaxIntegerDigits : kMaxDigits)) return nullptr;
   if (integer) {
-    if (count > kMaxIntegerDigits) return false;
     // As the full parse converts its integer: "-0" is 0, not -0.0.
-    const auto whole = static_cast<std::int64_t>(digits);
-    out = static_cast<double>(negative ? -whole : whole);
-    return true;
+    const auto value = static_cast<std::int64_t>(digits);
+    out = static_cast<double>(negative ? -value : value);
+    return p;
   }
-  if (!decimal_to_double(digits, exponent, out)) return false;
+  if (!decimal_to_double(digits, exponent, out)) return nullptr;
   if (negative) out = -out;
-  return true;
+  return p;
 }
 
 bool read_numbers(Cursor& in, std::vector<double>& numbers) {
@@ -110,7 +119,8 @@ bool read_numbers(Cursor& in, std::vector<double>& numbers) {
   if (in.take(']')) return true;
   for (;;) {
     double number;
-    if (!read_number(in, number)) return false;
+    in.at = read_number(in.at, in.end, number);
+    if (!in.at) return false;
     numbers.push_back(number);
     in.skip_blanks();
     if (in.take(']')) return true;
