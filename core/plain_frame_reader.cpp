@@ -1,10 +1,10 @@
 #include "core/plain_frame_reader.h"
 
+#include <simdjson.h>
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "core/decimal_to_double.h"
 
 namespace orvinta::stream {
 namespace {
@@ -13,6 +13,16 @@ namespace {
 constexpr int kMaxDigits = 19;
 // The full parse keeps a whole number of up to this many digits as a 64-bit integer.
 constexpr int kMaxIntegerDigits = 18;
+
+// The double of digits * 10^exponent (up to 19 digits) by the conversion
+// simdjson's full parse uses, in its portable build: the doubles are the full
+// parse's to the bit on every processor. It declines the rare decimals that
+// need its slow path, and those the line's full parse must read.
+bool decimal_to_double(std::uint64_t digits, int exponent, double& out) {
+  if (exponent < simdjson::internal::smallest_power || exponent > simdjson::internal::largest_power)
+    return false;
+  return simdjson::fallback::numberparsing::compute_float_64(exponent, digits, false, out);
+}
 
 struct Cursor {
   const char* at;
@@ -82,7 +92,7 @@ const char* read_number(const char* p, const char* end, double& out) {
   p = read_digits(p, end, digits);
   auto count = p - whole;
   if (count == 0 || (*whole == '0' && count > 1)) return nullptr;  // no digit, or a leading zero
-  if (*whole == '0') count = 0;  // a lone zero adds no digit
+  if (*whole == '0') count = 0;                                    // a lone zero adds no digit
   int exponent = 0;
   bool integer = true;
   if (p != end && *p == '.') {
@@ -90,7 +100,11 @@ const char* read_number(const char* p, const char* end, double& out) {
     p = read_digits(p, end, digits);
     if (p == fraction) return nullptr;
     exponent = -static_cast<int>(p - fraction);
-    count += p - fraction;
+    // Zeros before the first digit that is not zero add nothing to `digits`.
+    const char* significant = fraction;
+    if (count == 0)
+      while (significant != p && *significant == '0') ++significant;
+    count += p - significant;
     integer = false;
   }
   if (p != end && (*p == 'e' || *p == 'E')) {

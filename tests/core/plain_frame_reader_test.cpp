@@ -101,18 +101,20 @@ std::vector<ReaderCase> reader_cases() {
       {"full_precision", body_with("0.30000000000000004,-12.345678901234567,1.7976931348623157"),
        true},
       {"nineteen_digits", body_with("0.1234567890123456789,9.999999999999999999"), true},
+      {"zeros_before_the_digits", body_with("0.00047007192098498193,-0.0000000000000000001"), true},
+      {"twenty_digits_after_zeros", body_with("0.00012345678901234567890"), false},
       {"halfway_goes_to_even",
        body_with("9007199254740993.0,9007199254740995.0,-4503599627370497.5"), true},
       {"either_side_of_one",
        body_with("0.99999999999999994,0.99999999999999995,1.0000000000000001"), true},
       {"either_side_of_a_power_of_two",
        body_with("0.12499999999999999,0.125000000000000007,1023.9999999999999"), true},
+      {"large_and_small_powers", body_with("1.2345678901234567e20,1e23,1e-23,-2.5E-300"), true},
+      {"range_ends", body_with("1.7976931348623157e308,2.2250738585072014e-308,4.9e-324"), true},
       // The rest needs the full parse: beyond the quick conversion, or not the plain layout.
       {"nineteen_digit_integer", body_with("1234567890123456789"), false},
-      {"many_digits_and_a_positive_power", body_with("1.2345678901234567e20"), false},
-      {"power_beyond_22", body_with("1e23"), false},
-      {"tiny_power", body_with("1e-23"), false},
       {"overflow", body_with("1e400"), false},
+      {"rounds_to_infinity", body_with("1.8e308"), false},
       {"twenty_digits", body_with("12345678901234567890"), false},
       {"non_finite_token", body_with("NaN"), false},
       {"value_not_a_number", body_with("1,null"), false},
@@ -159,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(plain_frame_reader, plain_frame_reader_line,
 TEST(plain_frame_reader, numbers_match_the_full_parse_to_the_bit) {
   std::mt19937_64 random(13);
   std::uniform_real_distribution<double> mantissa(-1000.0, 1000.0);
-  std::uniform_int_distribution<int> exponent(-12, 12);
+  std::uniform_int_distribution<int> exponent(-40, 40);
   const char* const forms[] = {"%.6g", "%.3f", "%.15g", "%.16g", "%.17g", "%.19g", "%.10e", "%.0f"};
   for (int i = 0; i < 20000; ++i) {
     const double value = mantissa(random) * std::pow(10.0, exponent(random));
