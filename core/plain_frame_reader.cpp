@@ -2,7 +2,9 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -61,12 +63,48 @@ bool is_decimal_digit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// Eight ASCII digits at once, the first in the lowest byte: whether they
+// all are digits, and their value.
+bool are_eight_digits(std::uint64_t bytes) {
+  return ((bytes & 0xf0f0f0f0f0f0f0f0u) |
+          (((bytes + 0x0606060606060606u) & 0xf0f0f0f0f0f0f0f0u) >> 4)) == 0x3333333333333333u;
+}
+std::uint64_t eight_digits_value(std::uint64_t bytes) {
+  constexpr std::uint64_t mask = 0x000000ff000000ffu;
+  constexpr std::uint64_t hundreds = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t units = 1 + (std::uint64_t{10000} << 32);
+  bytes -= 0x3030303030303030u;
+  bytes = bytes * 10 + (bytes >> 8);  // pairs of digits
+  return (((bytes & mask) * hundreds) + (((bytes >> 16) & mask) * units)) >> 32;
+}
+
 // The digits from `p` on, appended to `digits` (wrapping past 64 bits: the
 // caller refuses that by the count); returns where they end.
 const char* read_digits(const char* p, const char* end, std::uint64_t& digits) {
   for (; p != end && is_decimal_digit(*p); ++p)
     digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   return p;
+}
+
+// A fraction's digits. Full-precision numbers carry up to 17: the first
+// sixteen in blocks of eight where they are digits.
+const char* read_fraction_digits(const char* p, const char* end, std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bytes;
+    if (end - p >= 16) {
+      std::memcpy(&bytes, p, 8);
+      if (are_eight_digits(bytes)) {
+        digits = digits * 100000000 + eight_digits_value(bytes);
+        p += 8;
+        std::memcpy(&bytes, p, 8);
+        if (are_eight_digits(bytes)) {
+          digits = digits * 100000000 + eight_digits_value(bytes);
+          p += 8;
+        }
+      }
+    }
+  }
+  return read_digits(p, end, digits);
 }
 
 // The exponent's value, held at a bound well past the exact range; nullptr
@@ -97,7 +135,7 @@ const char* read_number(const char* p, const char* end, double& out) {
   bool integer = true;
   if (p != end && *p == '.') {
     const char* const fraction = ++p;
-    p = read_digits(p, end, digits);
+    p = read_fraction_digits(p, end, digits);
     if (p == fraction) return nullptr;
     exponent = -static_cast<int>(p - fraction);
     // Zeros before the first digit that is not zero add nothing to `digits`.
