@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,9 +84,23 @@ void BM_ten_mixed_frame_item(benchmark::State& bench) {
   run_items(bench, {item}, 10);
 }
 
-// The two halves of a body frame, to see where its time goes.
-void BM_body_decode_only(benchmark::State& bench) {
-  auto items = lines(samples::body_line);
+// Full-precision doubles, as Python's json.dumps writes random floats: a
+// small irrational offset gives every number its 17 significant digits.
+std::string full_precision_body_line(int frame) {
+  std::string line = R"({"type":"body","values":[)";
+  const auto values = samples::body_values(frame);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    char text[32];
+    const double value = values[i] + 1e-3 * std::sin(1.7 * static_cast<double>(i + 1));
+    line.append(i ? "," : "").append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+  return line + "]}\n";
+}
+
+// The two halves of a frame, to see where its time goes: the line to its
+// numbers, and (body) the numbers to the device's values.
+void run_decode_only(benchmark::State& bench, std::string (*make)(int)) {
+  auto items = lines(make);
   stream::FrameDecoder decoder;
   stream::Frame frame;
   std::size_t i = 0;
@@ -93,6 +109,16 @@ void BM_body_decode_only(benchmark::State& bench) {
     benchmark::DoNotOptimize(decoder.decode({line.data(), line.size() - 1}, frame));
   }
   bench.SetItemsProcessed(bench.iterations());
+}
+
+void BM_body_decode_only(benchmark::State& bench) {
+  run_decode_only(bench, samples::body_line);
+}
+void BM_full_precision_body_decode_only(benchmark::State& bench) {
+  run_decode_only(bench, full_precision_body_line);
+}
+void BM_face_decode_only(benchmark::State& bench) {
+  run_decode_only(bench, samples::face_line);
 }
 
 void BM_body_apply_only(benchmark::State& bench) {
@@ -124,6 +150,9 @@ void run_parse_floor(benchmark::State& bench, std::string (*make)(int)) {
 
 void BM_body_parse_floor(benchmark::State& bench) {
   run_parse_floor(bench, samples::body_line);
+}
+void BM_full_precision_body_parse_floor(benchmark::State& bench) {
+  run_parse_floor(bench, full_precision_body_line);
 }
 void BM_face_parse_floor(benchmark::State& bench) {
   run_parse_floor(bench, samples::face_line);
@@ -179,8 +208,11 @@ BENCHMARK(BM_body_frame);
 BENCHMARK(BM_body_parse_floor);
 BENCHMARK(BM_body_decode_only);
 BENCHMARK(BM_body_apply_only);
+BENCHMARK(BM_full_precision_body_parse_floor);
+BENCHMARK(BM_full_precision_body_decode_only);
 BENCHMARK(BM_face_frame);
 BENCHMARK(BM_face_parse_floor);
+BENCHMARK(BM_face_decode_only);
 BENCHMARK(BM_ten_body_frame_item);
 BENCHMARK(BM_ten_mixed_frame_item);
 BENCHMARK(BM_link_health_per_frame);

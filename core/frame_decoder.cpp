@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/json_rewrite.h"
+#include "core/plain_frame_reader.h"
 
 namespace orvinta::stream {
 
@@ -81,6 +82,13 @@ FrameDecoder::FrameDecoder() : impl_(std::make_unique<Impl>()) {}
 FrameDecoder::~FrameDecoder() = default;
 
 LineStatus FrameDecoder::read_line(std::string_view line, Frame& out) {
+  // Most lines are frames in the servers' plain layout, read without the full
+  // parse; the full parse decides everything else.
+  FrameKind kind{};
+  if (read_plain_frame(line, kind, out.values)) {
+    out.kind = kind;
+    return LineStatus::Frame;
+  }
   const LineStatus status = read_parsed(line, out);
   impl_->shrink_after(line);
   return status;

@@ -63,8 +63,9 @@ class FrameDecoder {
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
   bool decode(std::string_view line, Frame& out);
-  // Like decode, telling a finished non-frame value apart from broken bytes;
-  // `out` is written only for LineStatus::Frame.
+  // Like decode, telling a finished non-frame value apart from broken bytes.
+  // `out` holds a frame only for LineStatus::Frame; otherwise its values are
+  // left in no particular state.
   LineStatus read_line(std::string_view line, Frame& out);
   // Why a line was not a frame; nothing when it is one. Parses again: for
   // lines that already failed.

@@ -2,19 +2,27 @@
 // through the decoder with its kept partial line, frames into the face and
 // body steps over a small bridge-like state.
 //
+// Every line the quick plain-layout reader takes is also read by simdjson's
+// full parse: both must give the same kind and the same doubles, bit for bit.
+//
 // Input: byte 0 chooses the sensitivity and the face profile; the rest is cut
 // into data items at every 0xFF byte (never part of valid UTF-8, so a seed
 // file stays readable).
+#include <simdjson.h>
+
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
 #include "core/face_frame.h"
 #include "core/frame_decoder.h"
+#include "core/plain_frame_reader.h"
 #include "core/stream_decoder.h"
 
 namespace {
@@ -66,6 +74,38 @@ void apply(const stream::Frame& frame, FuzzState& st) {
         std::isfinite(st.body.hip_z));
 }
 
+// The full parse's reading of a line the quick reader took.
+void check_plain_reading(std::string_view line) {
+  stream::FrameKind kind{};
+  stream::FrameValues values;
+  if (!stream::read_plain_frame(line, kind, values)) return;
+  static simdjson::dom::parser parser;
+  const simdjson::padded_string padded(line);
+  simdjson::dom::element root;
+  std::string_view type;
+  simdjson::dom::array array;
+  check(!parser.parse(padded).get(root) && !root["type"].get_string().get(type) &&
+        !root["values"].get_array().get(array));
+  check(kind == (type == "bs" ? stream::FrameKind::Face : stream::FrameKind::Body));
+  check(values.present && values.is_array && values.numbers.size() == array.size());
+  std::size_t i = 0;
+  for (auto element : array) {
+    double number = 0;
+    check(!element.get_double().get(number));
+    check(std::bit_cast<std::uint64_t>(number) ==
+          std::bit_cast<std::uint64_t>(values.numbers[i++]));
+  }
+}
+
+void check_plain_readings(std::span<const std::uint8_t> item) {
+  std::string_view rest(reinterpret_cast<const char*>(item.data()), item.size());
+  for (auto lf = rest.find('\n'); !rest.empty(); lf = rest.find('\n')) {
+    check_plain_reading(rest.substr(0, lf));
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (true) {
     std::size_t cut = 0;
     while (cut < rest.size() && rest[cut] != 0xFF) ++cut;
+    check_plain_readings(rest.first(cut));
     decoder.feed(rest.first(cut), on_frame);
     check(decoder.partial_size() <= stream::StreamDecoder::kMaxPartialLine);
     if (cut == rest.size()) break;

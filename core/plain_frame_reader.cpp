@@ -1,0 +1,217 @@
+#include "core/plain_frame_reader.h"
+
+#include <simdjson.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace orvinta::stream {
+namespace {
+
+// More digits than this might not fit in 64 bits.
+constexpr int kMaxDigits = 19;
+// The full parse keeps a whole number of up to this many digits as a 64-bit integer.
+constexpr int kMaxIntegerDigits = 18;
+
+// The double of digits * 10^exponent (up to 19 digits) by the conversion
+// simdjson's full parse uses, in its portable build: the doubles are the full
+// parse's to the bit on every processor. It declines the rare decimals that
+// need its slow path, and those the line's full parse must read.
+bool decimal_to_double(std::uint64_t digits, int exponent, double& out) {
+  if (exponent < simdjson::internal::smallest_power || exponent > simdjson::internal::largest_power)
+    return false;
+  return simdjson::fallback::numberparsing::compute_float_64(exponent, digits, false, out);
+}
+
+struct Cursor {
+  const char* at;
+  const char* end;
+
+  bool done() const { return at == end; }
+  bool next_is(char c) const { return at != end && *at == c; }
+  bool take(char c) {
+    if (!next_is(c)) return false;
+    ++at;
+    return true;
+  }
+  // JSON's four blanks.
+  void skip_blanks() {
+    while (at != end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')) ++at;
+  }
+};
+
+// A text of printable ASCII without escapes, quotes included.
+bool read_text(Cursor& in, std::string_view& text) {
+  if (!in.take('"')) return false;
+  const char* start = in.at;
+  for (; !in.done(); ++in.at) {
+    const char c = *in.at;
+    if (c == '"') {
+      text = std::string_view(start, static_cast<std::size_t>(in.at - start));
+      ++in.at;
+      return true;
+    }
+    if (c < 0x20 || c > 0x7e || c == '\\') return false;
+  }
+  return false;
+}
+
+bool is_decimal_digit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Eight ASCII digits at once, the first in the lowest byte: whether they
+// all are digits, and their value.
+bool are_eight_digits(std::uint64_t bytes) {
+  return ((bytes & 0xf0f0f0f0f0f0f0f0u) |
+          (((bytes + 0x0606060606060606u) & 0xf0f0f0f0f0f0f0f0u) >> 4)) == 0x3333333333333333u;
+}
+std::uint64_t eight_digits_value(std::uint64_t bytes) {
+  constexpr std::uint64_t mask = 0x000000ff000000ffu;
+  constexpr std::uint64_t hundreds = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t units = 1 + (std::uint64_t{10000} << 32);
+  bytes -= 0x3030303030303030u;
+  bytes = bytes * 10 + (bytes >> 8);  // pairs of digits
+  return (((bytes & mask) * hundreds) + (((bytes >> 16) & mask) * units)) >> 32;
+}
+
+// The digits from `p` on, appended to `digits` (wrapping past 64 bits: the
+// caller refuses that by the count); returns where they end.
+const char* read_digits(const char* p, const char* end, std::uint64_t& digits) {
+  for (; p != end && is_decimal_digit(*p); ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  return p;
+}
+
+// A fraction's digits. Full-precision numbers carry up to 17: the first
+// sixteen in blocks of eight where they are digits.
+const char* read_fraction_digits(const char* p, const char* end, std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bytes;
+    if (end - p >= 16) {
+      std::memcpy(&bytes, p, 8);
+      if (are_eight_digits(bytes)) {
+        digits = digits * 100000000 + eight_digits_value(bytes);
+        p += 8;
+        std::memcpy(&bytes, p, 8);
+        if (are_eight_digits(bytes)) {
+          digits = digits * 100000000 + eight_digits_value(bytes);
+          p += 8;
+        }
+      }
+    }
+  }
+  return read_digits(p, end, digits);
+}
+
+// The exponent's value, held at a bound well past the exact range; nullptr
+// when there are no digits.
+const char* read_exponent(const char* p, const char* end, int& exponent) {
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (p == end || !is_decimal_digit(*p)) return nullptr;
+  int value = 0;
+  for (; p != end && is_decimal_digit(*p); ++p)
+    if (value < 1000) value = value * 10 + (*p - '0');
+  exponent = negative ? -value : value;
+  return p;
+}
+
+// A JSON number from `p` on, when its double is found without the full
+// parse; returns where it ends, or nullptr.
+const char* read_number(const char* p, const char* end, double& out) {
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  const char* const whole = p;
+  p = read_digits(p, end, digits);
+  auto count = p - whole;
+  if (count == 0 || (*whole == '0' && count > 1)) return nullptr;  // no digit, or a leading zero
+  if (*whole == '0') count = 0;                                    // a lone zero adds no digit
+  int exponent = 0;
+  bool integer = true;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = read_fraction_digits(p, end, digits);
+    if (p == fraction) return nullptr;
+    exponent = -static_cast<int>(p - fraction);
+    // Zeros before the first digit that is not zero add nothing to `digits`.
+    const char* significant = fraction;
+    if (count == 0)
+      while (significant != p && *significant == '0') ++significant;
+    count += p - significant;
+    integer = false;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    int written = 0;
+    p = read_exponent(p + 1, end, written);
+    if (!p) return nullptr;
+    exponent += written;
+    integer = false;
+  }
+  if (count > (integer ? kMaxIntegerDigits : kMaxDigits)) return nullptr;
+  if (integer) {
+    // As the full parse converts its integer: "-0" is 0, not -0.0.
+    const auto value = static_cast<std::int64_t>(digits);
+    out = static_cast<double>(negative ? -value : value);
+    return p;
+  }
+  if (!decimal_to_double(digits, exponent, out)) return nullptr;
+  if (negative) out = -out;
+  return p;
+}
+
+bool read_numbers(Cursor& in, std::vector<double>& numbers) {
+  numbers.clear();
+  if (!in.take('[')) return false;
+  in.skip_blanks();
+  if (in.take(']')) return true;
+  for (;;) {
+    double number;
+    in.at = read_number(in.at, in.end, number);
+    if (!in.at) return false;
+    numbers.push_back(number);
+    in.skip_blanks();
+    if (in.take(']')) return true;
+    if (!in.take(',')) return false;
+    in.skip_blanks();
+  }
+}
+
+}  // namespace
+
+bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& values) {
+  Cursor in{line.data(), line.data() + line.size()};
+  in.skip_blanks();
+  if (!in.take('{')) return false;
+  bool has_type = false, has_values = false;
+  do {
+    in.skip_blanks();
+    std::string_view key;
+    if (!read_text(in, key)) return false;
+    in.skip_blanks();
+    if (!in.take(':')) return false;
+    in.skip_blanks();
+    if (key == "type" && !has_type) {
+      std::string_view type;
+      if (!read_text(in, type)) return false;
+      kind = type == "bs" ? FrameKind::Face : FrameKind::Body;
+      has_type = true;
+    } else if (key == "values" && !has_values) {
+      if (!read_numbers(in, values.numbers)) return false;
+      has_values = true;
+    } else {
+      return false;
+    }
+    in.skip_blanks();
+  } while (in.take(','));
+  if (!in.take('}') || !has_type || !has_values) return false;
+  in.skip_blanks();
+  values.present = values.is_array = true;
+  return in.done();
+}
+
+}  // namespace orvinta::stream
