@@ -40,14 +40,30 @@ QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joi
 
 }  // namespace
 
-const QStaticText& TextCache::get(const QString& text) {
-  auto it = texts_.find(text);
-  if (it != texts_.end()) return *it;
-  if (texts_.size() >= kMaxTexts) texts_.clear();
-  QStaticText laid_out(text);
-  laid_out.setTextFormat(Qt::PlainText);
-  laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *texts_.insert(text, laid_out);
+void TextCache::draw(QPainter& painter, QPoint top_left, const QString& text, QColor color) {
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  if (painter.font() != font_ || ratio != pixel_ratio_) {
+    texts_.clear();
+    font_ = painter.font();
+    pixel_ratio_ = ratio;
+  }
+  const auto key = qMakePair(text, color.rgba());
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    if (texts_.size() >= kMaxTexts) texts_.clear();
+    const QFontMetrics metrics(font_);
+    const QSize size(metrics.horizontalAdvance(text) + 2, metrics.height());
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter text_painter(&image);
+    text_painter.setFont(font_);
+    text_painter.setPen(color);
+    text_painter.drawText(QPoint(0, metrics.ascent()), text);
+    text_painter.end();
+    it = texts_.insert(key, image);
+  }
+  painter.drawImage(top_left, *it);
 }
 
 void draw_sky(QPainter& painter, const QRect& rect) {
