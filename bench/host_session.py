@@ -29,7 +29,14 @@ def parse_args():
                    help="body and face frames each that the simulator sends, then closes")
     p.add_argument("--every", type=float, default=10, help="seconds between samples (default 10)")
     p.add_argument("--source", default="builtin", help="simulator source (default builtin)")
+    p.add_argument("--host-cpus", help="CPU list the host runs on (taskset -c), e.g. 2,3")
+    p.add_argument("--sim-cpus", help="CPU list the simulator runs on (taskset -c), e.g. 4")
     return p.parse_args()
+
+
+def pinned(cmd, cpus):
+    # taskset execs the program, so the child's pid stays the program's.
+    return ["taskset", "-c", cpus] + cmd if cpus else cmd
 
 
 def start_simulator(args):
@@ -41,7 +48,7 @@ def start_simulator(args):
         cmd += ["--body-rate", str(args.body_rate), "--face-rate", str(args.face_rate)]
     if args.frames:
         cmd += ["--frames", str(args.frames)]
-    sim = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sim = subprocess.Popen(pinned(cmd, args.sim_cpus), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     line = sim.stdout.readline()
     match = re.search(r"listening on ([0-9.]+):(\d+)", line)
     if not match:
@@ -72,12 +79,13 @@ def main():
     script = "menu; connect %s; preview %g; quit" % (address, seconds)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     host = subprocess.Popen(
-        [os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
-         "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),
-         "--takes-dir", takes, "--script", script],
+        pinned([os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
+                "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),
+                "--takes-dir", takes, "--script", script], args.host_cpus),
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     mode = "full speed" if args.full_speed else "%g body + %g face fps" % (args.body_rate, args.face_rate)
-    print("host pid %d, simulator at %s, %s" % (host.pid, address, mode), flush=True)
+    print("host pid %d, simulator at %s, %s, build %s" % (host.pid, address, mode, args.build),
+          flush=True)
     print("%8s %10s %9s" % ("t (s)", "CPU (%)", "RSS (MB)"), flush=True)
     began = time.monotonic()
     last_t, last_cpu = began, cpu_seconds(host.pid)
