@@ -51,15 +51,20 @@ Viewport::Viewport(QWidget* parent) : QWidget(parent) {
 }
 
 void Viewport::set_pose(ViewportPose pose) {
+  const bool face_changed = pose.weights != pose_.weights ||
+                            pose.expression_names != pose_.expression_names ||
+                            pose.face_note != pose_.face_note;
   pose_ = std::move(pose);
   move_camera_with(pose_);
   // With the camera still, only where the body was and is now, and the face
-  // panel, need painting again.
+  // panel if its weights moved, need painting again.
   const QRect body = body_box();
   if (!same_view(camera_, painted_camera_)) {
     update();
   } else {
-    update(QRegion(body) + QRegion(drawn_body_box_) + QRegion(face_box()));
+    QRegion changed = QRegion(body) + QRegion(drawn_body_box_);
+    if (face_changed) changed += face_box();
+    update(changed);
   }
   drawn_body_box_ = body;
 }
