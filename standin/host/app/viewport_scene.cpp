@@ -38,6 +38,21 @@ QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joi
   return disc;
 }
 
+// `text` on a transparent image just its size, its top-left at the origin.
+QImage rendered_text(const QString& text, const QFont& font, QColor color, qreal ratio) {
+  const QFontMetrics metrics(font);
+  QImage image(QSize(metrics.horizontalAdvance(text) + 2, metrics.height()) * ratio,
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QPoint(0, metrics.ascent()), text);
+  painter.end();
+  return image;
+}
+
 }  // namespace
 
 void TextCache::draw(QPainter& painter, QPoint top_left, const QString& text, QColor color) {
@@ -51,17 +66,7 @@ void TextCache::draw(QPainter& painter, QPoint top_left, const QString& text, QC
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     if (texts_.size() >= kMaxTexts) texts_.clear();
-    const QFontMetrics metrics(font_);
-    const QSize size(metrics.horizontalAdvance(text) + 2, metrics.height());
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter text_painter(&image);
-    text_painter.setFont(font_);
-    text_painter.setPen(color);
-    text_painter.drawText(QPoint(0, metrics.ascent()), text);
-    text_painter.end();
-    it = texts_.insert(key, image);
+    it = texts_.insert(key, rendered_text(text, font_, color, ratio));
   }
   painter.drawImage(top_left, *it);
 }
