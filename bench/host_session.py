@@ -4,7 +4,7 @@ host process's CPU share and RSS over the run, then the host's own figures:
 viewport paint times, link counts and the longest event-loop stall.
 
   bench/host_session.py --seconds 1800                # 120 body + 60 face fps
-  bench/host_session.py --full-speed --frames 500000  # 10^6 frames, as fast as read
+  bench/host_session.py --full-speed --frames 1000000  # 10^6 frames in all, as fast as read
 """
 import argparse
 import os
@@ -26,7 +26,7 @@ def parse_args():
     p.add_argument("--face-rate", type=float, default=60)
     p.add_argument("--full-speed", action="store_true", help="the simulator writes as fast as read")
     p.add_argument("--frames", type=int, default=0,
-                   help="body and face frames each that the simulator sends, then closes")
+                   help="frames in all (body and face together) that the simulator sends, then closes")
     p.add_argument("--every", type=float, default=10, help="seconds between samples (default 10)")
     p.add_argument("--source", default="builtin", help="simulator source (default builtin)")
     p.add_argument("--host-cpus", help="CPU list the host runs on (taskset -c), e.g. 2,3")
