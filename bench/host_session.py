@@ -4,7 +4,7 @@ host process's CPU share and RSS over the run, then the host's own figures:
 viewport paint times, link counts and the longest event-loop stall.
 
   bench/host_session.py --seconds 1800                # 120 body + 60 face fps
-  bench/host_session.py --full-speed --frames 500000  # 10^6 frames, as fast as read
+  bench/host_session.py --full-speed --frames 1000000  # 10^6 frames in all, as fast as read
 """
 import argparse
 import os
@@ -26,10 +26,17 @@ def parse_args():
     p.add_argument("--face-rate", type=float, default=60)
     p.add_argument("--full-speed", action="store_true", help="the simulator writes as fast as read")
     p.add_argument("--frames", type=int, default=0,
-                   help="body and face frames each that the simulator sends, then closes")
+                   help="frames in all (body and face together) that the simulator sends, then closes")
     p.add_argument("--every", type=float, default=10, help="seconds between samples (default 10)")
     p.add_argument("--source", default="builtin", help="simulator source (default builtin)")
+    p.add_argument("--host-cpus", help="CPU list the host runs on (taskset -c), e.g. 2,3")
+    p.add_argument("--sim-cpus", help="CPU list the simulator runs on (taskset -c), e.g. 4")
     return p.parse_args()
+
+
+def pinned(cmd, cpus):
+    # taskset execs the program, so the child's pid stays the program's.
+    return ["taskset", "-c", cpus] + cmd if cpus else cmd
 
 
 def start_simulator(args):
@@ -41,7 +48,7 @@ def start_simulator(args):
         cmd += ["--body-rate", str(args.body_rate), "--face-rate", str(args.face_rate)]
     if args.frames:
         cmd += ["--frames", str(args.frames)]
-    sim = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sim = subprocess.Popen(pinned(cmd, args.sim_cpus), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     line = sim.stdout.readline()
     match = re.search(r"listening on ([0-9.]+):(\d+)", line)
     if not match:
@@ -72,12 +79,13 @@ def main():
     script = "menu; connect %s; preview %g; quit" % (address, seconds)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     host = subprocess.Popen(
-        [os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
-         "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),
-         "--takes-dir", takes, "--script", script],
+        pinned([os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
+                "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),
+                "--takes-dir", takes, "--script", script], args.host_cpus),
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     mode = "full speed" if args.full_speed else "%g body + %g face fps" % (args.body_rate, args.face_rate)
-    print("host pid %d, simulator at %s, %s" % (host.pid, address, mode), flush=True)
+    print("host pid %d, simulator at %s, %s, build %s" % (host.pid, address, mode, args.build),
+          flush=True)
     print("%8s %10s %9s" % ("t (s)", "CPU (%)", "RSS (MB)"), flush=True)
     began = time.monotonic()
     last_t, last_cpu = began, cpu_seconds(host.pid)

@@ -22,7 +22,7 @@ constexpr OptionRow option_rows[] = {
     {"record", "file", "Write every line sent to the first client to this file."},
     {"duration", "seconds", "Stop after this many seconds."},
     {"frames", "n",
-     "Send each client this many body and face frames, then close; the server "
+     "Send each client this many frames in all, body and face together, then close; the server "
      "stops when the last such client is done."},
     {"no-loop", nullptr, "Play a BVH or recorded take once instead of looping."},
     {"stats", nullptr, "Print frames, bytes and clients once a second."},

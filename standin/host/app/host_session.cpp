@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSize>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -20,6 +21,8 @@
 
 namespace orvinta::standin::host {
 namespace {
+
+constexpr QSize kHeadlessWindowSize(1680, 860);
 
 QString device_line(const char* name, const DeviceTally& tally) {
   return QString("  %1: %2 frames received, %3 applied, average %4 fps")
@@ -95,6 +98,9 @@ int run_host(const HostOptions& options, bool headless) {
   set_journal_enabled(false);
   HostWindow window(options.takes_dir.toStdString(), fallback_dirs(options));
   window.set_interactive(!headless);
+  // Offscreen text is set in a wider font than on a desktop: the headless
+  // window is wide enough that the status fields of a long session fit.
+  if (headless) window.resize(kHeadlessWindowSize);
   window.set_server_address(options.server);
   set_main_window(&window);
   install_console_streams(

@@ -7,6 +7,17 @@
 #include "viewport_scene.h"
 
 namespace orvinta::standin::host {
+namespace {
+
+constexpr int kFieldMinimumChars = 8;
+
+// Setting a style sheet restyles the widget and relayouts the bar even when
+// it is the same one, so only a change is set.
+void set_style(QWidget& widget, const char* style) {
+  if (widget.styleSheet() != QLatin1String(style)) widget.setStyleSheet(style);
+}
+
+}  // namespace
 
 HostStatusBar::HostStatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName("host_status_bar");
@@ -29,6 +40,10 @@ QLabel* HostStatusBar::add_field(const char* object_name) {
   field->setFrameShape(QFrame::StyledPanel);
   field->setFrameShadow(QFrame::Sunken);
   field->setContentsMargins(6, 0, 6, 0);
+  // A set minimum stands in for the text's width in the window's minimum
+  // size: counts that gain digits narrow the message, never widen the window
+  // (a resize repaints all of it). Too narrow a window cuts the fields instead.
+  field->setMinimumWidth(field->fontMetrics().averageCharWidth() * kFieldMinimumChars);
   addPermanentWidget(field);
   return field;
 }
@@ -36,7 +51,7 @@ QLabel* HostStatusBar::add_field(const char* object_name) {
 void HostStatusBar::show_message(const QString& message, bool error) {
   message_->setText(message);
   message_->setToolTip(message);
-  message_->setStyleSheet(error ? "color: #d03030;" : "");
+  set_style(*message_, error ? "color: #d03030;" : "");
 }
 
 QString HostStatusBar::message() const {
@@ -53,8 +68,8 @@ void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
   if (capture.state == MocapState::Record)
     capture_text = QString("● REC %1  %2").arg(elapsed_text(capture.elapsed_s), capture.take_name);
   capture_->setText(capture_text);
-  capture_->setStyleSheet(capture.state == MocapState::Record ? "color: #e02020; font-weight: bold;"
-                                                              : "");
+  set_style(*capture_,
+            capture.state == MocapState::Record ? "color: #e02020; font-weight: bold;" : "");
 
   rates_->setText(QString("Body %1 fps | Face %2 fps")
                       .arg(tally.body().meter.rate(), 0, 'f', 1)

@@ -23,6 +23,7 @@ namespace orvinta::standin::host {
 namespace {
 
 constexpr int kStatusRefreshMs = 250;
+constexpr int kConsoleHeight = 130;
 
 QString path_text(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
@@ -56,8 +57,14 @@ HostWindow::HostWindow(std::filesystem::path takes_dir,
   setStatusBar(status_);
   setDockOptions(AnimatedDocks | AllowTabbedDocks);
   addDockWidget(Qt::BottomDockWidgetArea, console_);
+  // The plug-in's panel (right) is the tallest dock: it gets the full height,
+  // the console only the viewport's width, so the panel fits the window.
+  setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
   build_menus();
-  resize(1280, 800);
+  // Tall enough that the panel has room for its status line to wrap while
+  // streaming: a window at its minimum height would grow, and repaint whole.
+  resize(1280, 860);
+  resizeDocks({console_}, {kConsoleHeight}, Qt::Vertical);  // the rest is the viewport's
 
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.on_frame = [this] { on_frame(); };

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   }
   const bool headless = parsed.options->headless || !has_display();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's GLib event loop runs timers at idle priority once they have fired,
+  // so a stream that keeps the socket and the posted events busy starves the
+  // repaint and status timers; Qt's own loop runs due timers on every turn.
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
   // Declared after the application and before the window: Python objects the
   // window's widgets hold are released while the interpreter still runs.

@@ -44,18 +44,27 @@ Viewport::Viewport(QWidget* parent) : QWidget(parent) {
   setObjectName("host_viewport");
   setMinimumSize(480, 360);
   setFocusPolicy(Qt::StrongFocus);
+  // Every paint covers its whole region with the still layer first, so Qt
+  // need not fill the background beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
 }
 
 void Viewport::set_pose(ViewportPose pose) {
+  const bool face_changed = pose.weights != pose_.weights ||
+                            pose.expression_names != pose_.expression_names ||
+                            pose.face_note != pose_.face_note;
   pose_ = std::move(pose);
   move_camera_with(pose_);
   // With the camera still, only where the body was and is now, and the face
-  // panel, need painting again.
+  // panel if its weights moved, need painting again.
   const QRect body = body_box();
   if (!same_view(camera_, painted_camera_)) {
     update();
   } else {
-    update(QRegion(body) + QRegion(drawn_body_box_) + QRegion(face_box()));
+    QRegion changed = QRegion(body) + QRegion(drawn_body_box_);
+    if (face_changed) changed += face_box();
+    update(changed);
   }
   drawn_body_box_ = body;
 }
@@ -124,25 +133,25 @@ void Viewport::paintEvent(QPaintEvent*) {
 }
 
 void Viewport::draw_scene(QPainter& painter) {
-  painter.drawImage(0, 0, still_layer());
+  painter.drawPixmap(0, 0, still_layer());
   painter.setRenderHint(QPainter::Antialiasing);
   draw_contact_shadows(painter, camera_, size(), pose_);
   draw_skeleton(painter);
   draw_face(painter);
   if (record_badge_) draw_record_badge(painter, QPoint(width() - 10, 8), *record_badge_);
-  painter.setPen(QColor(200, 200, 200));
-  painter.drawStaticText(10, 8, texts_.get(caption_));
+  texts_.draw(painter, QPoint(10, 8), caption_, QColor(200, 200, 200));
   if (pose_.joints.empty())
     painter.drawText(rect(), Qt::AlignCenter,
                      "No body device yet: choose Plugins > Merrowdale Tech > Orvinta MoCap");
 }
 
 // Sky, floor and axis marker change only with the camera, the floor's extent
-// and the size: drawn once into an image, which a paint copies where needed.
-const QImage& Viewport::still_layer() {
+// and the size: drawn once into an opaque pixmap, which has the window's own
+// pixel format, so that a paint copies it where needed instead of blending.
+const QPixmap& Viewport::still_layer() {
   if (still_layer_.size() == size() && same_view(still_camera_, camera_) && still_floor_ == floor_)
     return still_layer_;
-  still_layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+  still_layer_ = QPixmap(size());
   still_camera_ = camera_;
   still_floor_ = floor_;
   QPainter painter(&still_layer_);
@@ -195,20 +204,20 @@ void Viewport::draw_face(QPainter& painter) const {
   QRect box(10, height() - 10 - row * (static_cast<int>(bars.size()) + 1), label + bar + 60,
             row * (static_cast<int>(bars.size()) + 1));
   painter.fillRect(box, QColor(0, 0, 0, 120));
-  painter.setPen(QColor(220, 220, 220));
-  // Laid-out texts are kept: names and two-decimal weights repeat frame after frame.
+  // Rendered texts are kept: names and two-decimal weights repeat frame after frame.
+  const QColor text_color(220, 220, 220);
   const int text_top = (row - painter.fontMetrics().height()) / 2;
-  painter.drawStaticText(box.left() + 8, box.top() + text_top, texts_.get("Face"));
+  texts_.draw(painter, QPoint(box.left() + 8, box.top() + text_top), "Face", text_color);
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const int y = box.top() + row * (static_cast<int>(i) + 1);
-    painter.drawStaticText(box.left() + 8, y + text_top,
-                           texts_.get(QString::fromStdString(bars[i].name)));
+    texts_.draw(painter, QPoint(box.left() + 8, y + text_top), QString::fromStdString(bars[i].name),
+                text_color);
     const double weight = std::clamp(bars[i].weight, 0.0, 1.0);
     painter.fillRect(QRect(box.left() + label, y + 4, bar, row - 8), QColor(60, 60, 70));
     painter.fillRect(QRect(box.left() + label, y + 4, static_cast<int>(bar * weight), row - 8),
                      QColor(120, 220, 140));
-    painter.drawStaticText(box.left() + label + bar + 4, y + text_top,
-                           texts_.get(QString::number(bars[i].weight, 'f', 2)));
+    texts_.draw(painter, QPoint(box.left() + label + bar + 4, y + text_top),
+                QString::number(bars[i].weight, 'f', 2), text_color);
   }
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -58,7 +58,7 @@ class Viewport : public QWidget {
 
  private:
   void draw_scene(QPainter& painter);
-  const QImage& still_layer();
+  const QPixmap& still_layer();
   void draw_skeleton(QPainter& painter) const;
   void draw_face(QPainter& painter) const;
   void draw_face_note(QPainter& painter, const QString& note) const;
@@ -78,7 +78,7 @@ class Viewport : public QWidget {
   QString caption_;
   std::optional<RecordBadge> record_badge_;
   mutable TextCache texts_;
-  QImage still_layer_;
+  QPixmap still_layer_;
   OrbitCamera still_camera_;
   FloorArea still_floor_;
   PaintStats paint_stats_;

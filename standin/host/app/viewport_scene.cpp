@@ -38,16 +38,37 @@ QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joi
   return disc;
 }
 
+// `text` on a transparent image just its size, its top-left at the origin.
+QImage rendered_text(const QString& text, const QFont& font, QColor color, qreal ratio) {
+  const QFontMetrics metrics(font);
+  QImage image(QSize(metrics.horizontalAdvance(text) + 2, metrics.height()) * ratio,
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QPoint(0, metrics.ascent()), text);
+  painter.end();
+  return image;
+}
+
 }  // namespace
 
-const QStaticText& TextCache::get(const QString& text) {
-  auto it = texts_.find(text);
-  if (it != texts_.end()) return *it;
-  if (texts_.size() >= kMaxTexts) texts_.clear();
-  QStaticText laid_out(text);
-  laid_out.setTextFormat(Qt::PlainText);
-  laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
-  return *texts_.insert(text, laid_out);
+void TextCache::draw(QPainter& painter, QPoint top_left, const QString& text, QColor color) {
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  if (painter.font() != font_ || ratio != pixel_ratio_) {
+    texts_.clear();
+    font_ = painter.font();
+    pixel_ratio_ = ratio;
+  }
+  const auto key = qMakePair(text, color.rgba());
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    if (texts_.size() >= kMaxTexts) texts_.clear();
+    it = texts_.insert(key, rendered_text(text, font_, color, ratio));
+  }
+  painter.drawImage(top_left, *it);
 }
 
 void draw_sky(QPainter& painter, const QRect& rect) {

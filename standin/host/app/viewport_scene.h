@@ -3,10 +3,12 @@
 // badge. Plain functions over the camera and the pose.
 #pragma once
 
+#include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QPair>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 #include <QVector3D>
 
@@ -32,14 +34,18 @@ struct RecordBadge {
   QString take_name;
 };
 
-// Texts laid out once and drawn many times; forgets everything when full.
+// Texts rendered once into small images and stamped many times: one blend
+// per text instead of one per glyph. Forgets everything when full.
 class TextCache {
  public:
-  const QStaticText& get(const QString& text);
+  // Drawn with its top-left corner at `top_left`, in `color` and the painter's font.
+  void draw(QPainter& painter, QPoint top_left, const QString& text, QColor color);
 
  private:
   static constexpr int kMaxTexts = 1024;
-  QHash<QString, QStaticText> texts_;
+  QHash<QPair<QString, QRgb>, QImage> texts_;
+  QFont font_;
+  qreal pixel_ratio_ = 1;
 };
 
 // The sky's gradient as solid bands, which fill much faster than a gradient.

@@ -1,0 +1,41 @@
+#include "host_status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "host_window.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+// Lets the bar and the window run the relayouts that the new texts posted.
+void settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Counts that gain digits over a long session must not push the window wider
+// than it is: a window that resizes itself repaints whole, and on a desktop
+// it grows past the screen.
+TEST(host_status_bar, growing_counts_leave_the_window_size_alone) {
+  HostWindow window(std::filesystem::temp_directory_path() / "orvinta-status-bar-test");
+  window.show();
+  settle();
+  const QSize shown = window.size();
+  LinkStats link;
+  link.state = LinkState::Up;
+  link.address = "127.0.0.1:65535";
+  const CaptureField recording{MocapState::Record, 3723.4, "20261220-093000_Kim Lee"};
+  for (const std::size_t count : {1ul, 123'456ul, 123'456'789'012ul}) {
+    link.items_received = link.frames_received = link.items_dropped = count;
+    window.status()->refresh(link, recording, window.tally());
+    settle();
+    EXPECT_TRUE(window.status()->counts_text().contains(QString::number(count)));
+    EXPECT_LE(window.minimumSize().width(), shown.width()) << count;
+    EXPECT_EQ(window.size(), shown) << count;
+  }
+}
+
+}  // namespace
+}  // namespace orvinta::standin::host
