@@ -113,12 +113,9 @@ std::string frame_line(const char* type, const std::vector<double>& values, Styl
   return line + "]}\n";
 }
 
-// Full doubles need digits beyond the sample's smooth curves: a small
-// irrational offset gives every number its 17 significant digits.
+// Full doubles need digits beyond the sample's smooth curves.
 std::vector<double> with_noise(std::vector<double> values, Style style) {
-  if (style != Style::Full) return values;
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] += 1e-3 * std::sin(1.7 * (i + 1));
-  return values;
+  return style == Style::Full ? orvinta::samples::with_all_digits(std::move(values)) : values;
 }
 
 std::vector<std::string> frame_lines(bool face, Style style) {

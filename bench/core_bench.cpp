@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,15 +83,13 @@ void BM_ten_mixed_frame_item(benchmark::State& bench) {
   run_items(bench, {item}, 10);
 }
 
-// Full-precision doubles, as Python's json.dumps writes random floats: a
-// small irrational offset gives every number its 17 significant digits.
+// Shortest round-trip text of each double, as Python writes it.
 std::string full_precision_body_line(int frame) {
   std::string line = R"({"type":"body","values":[)";
-  const auto values = samples::body_values(frame);
+  const auto values = samples::with_all_digits(samples::body_values(frame));
   for (std::size_t i = 0; i < values.size(); ++i) {
     char text[32];
-    const double value = values[i] + 1e-3 * std::sin(1.7 * static_cast<double>(i + 1));
-    line.append(i ? "," : "").append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    line.append(i ? "," : "").append(text, std::to_chars(text, text + sizeof text, values[i]).ptr);
   }
   return line + "]}\n";
 }

@@ -71,9 +71,10 @@ bool has_type(dom::object object) {
   return false;
 }
 
-bool is_face_type(dom::element type) {
+// A "type" that is not a text makes a body frame.
+FrameKind kind_of(dom::element type) {
   std::string_view text;
-  return type.is_string() && !type.get_string().get(text) && text == "bs";
+  return type.is_string() && !type.get_string().get(text) ? frame_kind_of(text) : FrameKind::Body;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ LineStatus FrameDecoder::read_parsed(std::string_view line, Frame& out) {
       values = field.value;
   }
   if (!type) return LineStatus::NotFrame;
-  out.kind = is_face_type(*type) ? FrameKind::Face : FrameKind::Body;
+  out.kind = kind_of(*type);
   read_values(values, out.values);
   return LineStatus::Frame;
 }

@@ -18,7 +18,13 @@
 
 namespace orvinta::stream {
 
-enum class FrameKind { Face, Body };  // "type" "bs" is a face frame, anything else a body frame
+enum class FrameKind { Face, Body };
+
+// A frame's kind by the text of its "type": "bs" is a face frame, anything
+// else a body frame.
+inline FrameKind frame_kind_of(std::string_view type) {
+  return type == "bs" ? FrameKind::Face : FrameKind::Body;
+}
 
 // A frame's "values" as the bridge reads them.
 struct FrameValues {

@@ -1,14 +1,8 @@
 #include "core/line_scanner.h"
 
+#include "core/json_blank.h"
+
 namespace orvinta::stream {
-namespace {
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-}  // namespace
-
 LineScanner::Verdict LineScanner::scan(std::string_view bytes) {
   if (!bytes.empty()) started_ = true;
   const char* p = bytes.data();
@@ -32,7 +26,7 @@ LineScanner::Verdict LineScanner::scan(std::string_view bytes) {
 void LineScanner::scan_structure(char c) {
   if (closed_) {
     // Only blanks may follow the value; anything else is a second value.
-    if (!is_blank(c)) broken_ = true;
+    if (!is_json_blank(c)) broken_ = true;
     return;
   }
   switch (c) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json_blank.h"
+
 namespace orvinta::stream {
 namespace {
 
@@ -37,9 +39,8 @@ struct Cursor {
     ++at;
     return true;
   }
-  // JSON's four blanks.
   void skip_blanks() {
-    while (at != end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')) ++at;
+    while (at != end && is_json_blank(*at)) ++at;
   }
 };
 
@@ -198,7 +199,7 @@ bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& value
     if (key == "type" && !has_type) {
       std::string_view type;
       if (!read_text(in, type)) return false;
-      kind = type == "bs" ? FrameKind::Face : FrameKind::Body;
+      kind = frame_kind_of(type);
       has_type = true;
     } else if (key == "values" && !has_values) {
       if (!read_numbers(in, values.numbers)) return false;

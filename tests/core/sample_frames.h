@@ -53,6 +53,14 @@ inline std::vector<double> face_values(int frame = 0) {
   return v;
 }
 
+// Full-precision doubles, as Python's json.dumps writes random floats: a
+// small irrational offset gives every number its 17 significant digits.
+inline std::vector<double> with_all_digits(std::vector<double> values) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] += 1e-3 * std::sin(1.7 * static_cast<double>(i + 1));
+  return values;
+}
+
 inline std::string body_line(int frame = 0) {
   return frame_line("body", body_values(frame));
 }
