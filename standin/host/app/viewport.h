@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "body_picture.h"
 #include "device_models.h"
+#include "face_panel.h"
 #include "forward_kinematics.h"
 #include "orbit_camera.h"
 #include "viewport_scene.h"
@@ -59,18 +61,19 @@ class Viewport : public QWidget {
  private:
   void draw_scene(QPainter& painter);
   const QPixmap& still_layer();
-  void draw_skeleton(QPainter& painter) const;
-  void draw_face(QPainter& painter) const;
-  void draw_face_note(QPainter& painter, const QString& note) const;
+  // The body as the camera sees it now, pictured again if the view changed.
+  const BodyPicture& body_picture();
   void move_camera_with(const ViewportPose& pose);
-  // Widget pixels that the body and its shadows cover, and the face panel's.
-  QRect body_box() const;
-  QRect face_box() const;
 
   ViewportPose pose_;
   OrbitCamera camera_;
   OrbitCamera painted_camera_;  // as the last paint saw it
-  QRect drawn_body_box_;
+  BodyPicture body_;
+  bool body_current_ = false;  // pictured for pose_
+  OrbitCamera body_camera_;  // what body_ was pictured for
+  QSize body_size_;
+  QRegion drawn_body_;  // where the body is on screen, or will be at the next paint
+  FacePanel face_;
   FloorArea floor_;
   bool follow_ = true;
   QElapsedTimer since_pose_;

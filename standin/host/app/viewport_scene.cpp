@@ -26,12 +26,11 @@ bool touches_floor(const std::string& bone) {
 }
 
 // The floor circle under `joint`, as the camera sees it.
-QPolygonF floor_disc(const OrbitCamera& camera, QSize size, const QVector3D& joint, float radius) {
+QPolygonF floor_disc(const Projector& project, const QVector3D& joint, float radius) {
   QPolygonF disc;
   for (int i = 0; i < kShadowSegments; ++i) {
     const float a = 2.0f * 3.14159265f * static_cast<float>(i) / kShadowSegments;
-    const auto p = camera.project(
-        {joint.x() + radius * std::cos(a), 0, joint.z() + radius * std::sin(a)}, size);
+    const auto p = project({joint.x() + radius * std::cos(a), 0, joint.z() + radius * std::sin(a)});
     if (!p) return {};
     disc << *p;
   }
@@ -92,14 +91,14 @@ void FloorArea::include(const QVector3D& hips) {
   max_z = std::max(max_z, snapped_up(hips.z() + kMargin));
 }
 
-void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const FloorArea& area) {
+void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area) {
   const std::array<QVector3D, 4> corners = {{{area.min_x, 0, area.min_z},
                                              {area.max_x, 0, area.min_z},
                                              {area.max_x, 0, area.max_z},
                                              {area.min_x, 0, area.max_z}}};
   QPolygonF floor;
   for (const QVector3D& c : corners)
-    if (const auto p = camera.project(c, size)) floor << *p;
+    if (const auto p = project(c)) floor << *p;
   // A floor this size fills much faster without antialiasing, and the grid
   // lines over its edges hide the steps.
   painter.save();
@@ -110,7 +109,7 @@ void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const 
     painter.drawPolygon(floor);
   }
   const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
-    const auto pa = camera.project(a, size), pb = camera.project(b, size);
+    const auto pa = project(a), pb = project(b);
     if (!pa || !pb) return;
     painter.setPen(QPen(axis ? QColor(120, 120, 132) : QColor(74, 78, 88), axis ? 2 : 1));
     painter.drawLine(*pa, *pb);
@@ -122,21 +121,26 @@ void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const 
   painter.restore();
 }
 
-void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize size,
-                          const ViewportPose& pose) {
-  if (pose.joints.size() != pose.skeleton.size()) return;
-  painter.setPen(Qt::NoPen);
+std::vector<ContactShadow> contact_shadows(const Projector& project, const ViewportPose& pose) {
+  std::vector<ContactShadow> shadows;
+  if (pose.joints.size() != pose.skeleton.size()) return shadows;
   for (std::size_t j = 0; j < pose.joints.size(); ++j) {
     if (!touches_floor(pose.skeleton.names[j])) continue;
     const QVector3D& joint = pose.joints[j];
     // Darkest where the foot meets the floor, gone a little above it.
     const float closeness = 1.0f - std::clamp(joint.y() / kShadowFadeHeight, 0.0f, 1.0f);
     if (closeness <= 0) continue;
-    const QPolygonF disc =
-        floor_disc(camera, size, joint, kShadowRadius * (1.5f - 0.5f * closeness));
-    if (disc.isEmpty()) continue;
-    painter.setBrush(QColor(0, 0, 0, static_cast<int>(150 * closeness)));
-    painter.drawPolygon(disc);
+    QPolygonF disc = floor_disc(project, joint, kShadowRadius * (1.5f - 0.5f * closeness));
+    if (!disc.isEmpty()) shadows.push_back({std::move(disc), static_cast<int>(150 * closeness)});
+  }
+  return shadows;
+}
+
+void draw_contact_shadows(QPainter& painter, const std::vector<ContactShadow>& shadows) {
+  painter.setPen(Qt::NoPen);
+  for (const ContactShadow& shadow : shadows) {
+    painter.setBrush(QColor(0, 0, 0, shadow.alpha));
+    painter.drawPolygon(shadow.outline);
   }
 }
 

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPair>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 #include <QVector3D>
+#include <vector>
 
 #include "orbit_camera.h"
 
@@ -50,9 +52,15 @@ class TextCache {
 
 // The sky's gradient as solid bands, which fill much faster than a gradient.
 void draw_sky(QPainter& painter, const QRect& rect);
-void draw_floor(QPainter& painter, const OrbitCamera& camera, QSize size, const FloorArea& area);
-void draw_contact_shadows(QPainter& painter, const OrbitCamera& camera, QSize size,
-                          const ViewportPose& pose);
+void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area);
+
+// A darkening of the floor under a foot or toe near it.
+struct ContactShadow {
+  QPolygonF outline;  // widget pixels
+  int alpha;          // 0..255
+};
+std::vector<ContactShadow> contact_shadows(const Projector& project, const ViewportPose& pose);
+void draw_contact_shadows(QPainter& painter, const std::vector<ContactShadow>& shadows);
 // Small x/y/z arrows turned as the camera sees the view frame, in `box`.
 void draw_axis_marker(QPainter& painter, const OrbitCamera& camera, const QRect& box);
 // A red dot, "REC", the elapsed time and the take's name, right-aligned at `top_right`.

@@ -33,16 +33,25 @@ QVector3D OrbitCamera::eye() const {
 }
 
 std::optional<QPointF> OrbitCamera::project(const QVector3D& point, QSize viewport) const {
-  if (viewport.isEmpty()) return std::nullopt;
+  return Projector(*this, viewport)(point);
+}
+
+Projector::Projector(const OrbitCamera& camera, QSize viewport) : viewport_(viewport) {
+  if (viewport.isEmpty()) return;
   QMatrix4x4 view;
-  view.lookAt(right_handed(eye()), right_handed(target), {0, 1, 0});
+  view.lookAt(right_handed(camera.eye()), right_handed(camera.target), {0, 1, 0});
   QMatrix4x4 projection;
-  projection.perspective(field_of_view, float(viewport.width()) / float(viewport.height()), 1.0f,
-                         100000.0f);
-  const QVector4D clip = projection * view * QVector4D(right_handed(point), 1);
+  projection.perspective(camera.field_of_view,
+                         float(viewport.width()) / float(viewport.height()), 1.0f, 100000.0f);
+  view_projection_ = projection * view;
+}
+
+std::optional<QPointF> Projector::operator()(const QVector3D& point) const {
+  if (viewport_.isEmpty()) return std::nullopt;
+  const QVector4D clip = view_projection_ * QVector4D(right_handed(point), 1);
   if (clip.w() <= 1e-3f) return std::nullopt;
   const float x = clip.x() / clip.w(), y = clip.y() / clip.w();
-  return QPointF((x + 1) * 0.5 * viewport.width(), (1 - y) * 0.5 * viewport.height());
+  return QPointF((x + 1) * 0.5 * viewport_.width(), (1 - y) * 0.5 * viewport_.height());
 }
 
 }  // namespace orvinta::standin::host

@@ -2,6 +2,7 @@
 // left-handed, cm) and projects points to widget pixels.
 #pragma once
 
+#include <QMatrix4x4>
 #include <QPointF>
 #include <QSize>
 #include <QVector3D>
@@ -21,6 +22,19 @@ struct OrbitCamera {
   QVector3D eye() const;
   // Null for a point behind the camera.
   std::optional<QPointF> project(const QVector3D& point, QSize viewport) const;
+};
+
+// One camera's view of a viewport of one size: the matrices are built once,
+// for the many points a paint projects.
+class Projector {
+ public:
+  Projector(const OrbitCamera& camera, QSize viewport);
+  // Null for a point behind the camera, and for an empty viewport.
+  std::optional<QPointF> operator()(const QVector3D& point) const;
+
+ private:
+  QMatrix4x4 view_projection_;
+  QSize viewport_;
 };
 
 enum class ViewPreset { Front, Side, Top };

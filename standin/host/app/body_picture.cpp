@@ -1,0 +1,85 @@
+#include "body_picture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <map>
+
+#include "viewport.h"
+
+namespace orvinta::standin::host {
+namespace {
+
+constexpr int kBoneWidth = 3;
+constexpr int kDotSize = 7;
+constexpr int kCoverMargin = kDotSize;  // px around a bone: caps, dots, antialiased edges
+
+QColor bone_color(const std::string& name) {
+  if (name.find("left") != std::string::npos) return {90, 160, 255};
+  if (name.find("right") != std::string::npos) return {255, 120, 90};
+  return {235, 235, 235};
+}
+
+QImage joint_dot() {
+  QImage dot(kDotSize, kDotSize, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::transparent);
+  QPainter painter(&dot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 220, 120));
+  painter.drawEllipse(QPointF(3.5, 3.5), 2.6, 2.6);
+  return dot;
+}
+
+QRect around(const QRectF& area) {
+  return area.toAlignedRect().adjusted(-kCoverMargin, -kCoverMargin, kCoverMargin, kCoverMargin);
+}
+
+}  // namespace
+
+BodyPicture picture_body(const ViewportPose& pose, const Projector& project) {
+  BodyPicture body;
+  const auto& parents = pose.skeleton.parents;
+  if (pose.joints.size() != parents.size()) return body;
+  for (const QVector3D& joint : pose.joints) body.joints.push_back(project(joint));
+  std::map<QRgb, QVector<QLineF>> bones;
+  std::vector<QRect> covered;
+  const auto add_bone = [&](int from, const QPointF& to) {
+    bones[bone_color(pose.skeleton.names[from]).rgb()].append(QLineF(*body.joints[from], to));
+    covered.push_back(around(QRectF(*body.joints[from], to).normalized()));
+  };
+  for (std::size_t j = 0; j < pose.joints.size(); ++j) {
+    if (!body.joints[j]) continue;
+    covered.push_back(around(QRectF(*body.joints[j], QSizeF(0, 0))));
+    if (parents[j] >= 0 && body.joints[parents[j]]) add_bone(parents[j], *body.joints[j]);
+  }
+  for (const EndSitePoint& tip : pose.end_sites) {
+    const auto at = project(tip.position);
+    if (tip.bone < 0 || static_cast<std::size_t>(tip.bone) >= body.joints.size() || !at ||
+        !body.joints[tip.bone])
+      continue;
+    add_bone(tip.bone, *at);
+  }
+  body.bones.assign(bones.begin(), bones.end());
+  body.shadows = contact_shadows(project, pose);
+  for (const ContactShadow& shadow : body.shadows)
+    covered.push_back(around(shadow.outline.boundingRect()));
+  for (const QRect& rect : covered) body.covered += rect;
+  return body;
+}
+
+void draw_body(QPainter& painter, const BodyPicture& body) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw_contact_shadows(painter, body.shadows);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const auto& [color, lines] : body.bones) {
+    painter.setPen(QPen(QColor(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLines(lines);
+  }
+  // A joint is a stamp of one small round image: far cheaper than an ellipse each.
+  static const QImage dot = joint_dot();
+  const QPointF centre(dot.width() / 2.0, dot.height() / 2.0);
+  for (const auto& point : body.joints)
+    if (point) painter.drawImage(*point - centre, dot);
+}
+
+}  // namespace orvinta::standin::host

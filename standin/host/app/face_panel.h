@@ -1,0 +1,39 @@
+// The viewport's face panel, bottom left: the most active expressions as
+// labelled bars, or a note why the face shows none. It knows which of its
+// parts a new set of weights changes, so that only those are painted again.
+#pragma once
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "top_expressions.h"
+#include "viewport_scene.h"
+
+namespace orvinta::standin::host {
+
+class FacePanel {
+ public:
+  static constexpr std::size_t kBars = 8;
+
+  // Takes the face as it is now; returns the widget pixels that no longer
+  // show it (everything the panel covered or covers, on the first call).
+  QRegion set_face(const std::vector<std::string>& names, const std::vector<double>& weights,
+                   const std::string& note, QSize widget, const QFontMetrics& metrics);
+  void draw(QPainter& painter, TextCache& texts, QSize widget) const;
+
+ private:
+  QRegion area(QSize widget, const QFontMetrics& metrics) const;
+  QRegion changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
+                       const QFontMetrics& metrics) const;
+
+  std::vector<ExpressionBar> bars_;
+  QString note_;
+  bool shown_ = false;
+};
+
+}  // namespace orvinta::standin::host
