@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <map>
 
 #include "viewport.h"
@@ -34,22 +35,31 @@ QRect around(const QRectF& area) {
   return area.toAlignedRect().adjusted(-kCoverMargin, -kCoverMargin, kCoverMargin, kCoverMargin);
 }
 
+// The tiles along a line, not the whole box it spans: a long slanted bone
+// crosses far fewer tiles than its box holds.
+void mark_line(TileMask& mask, const QPointF& from, const QPointF& to) {
+  constexpr double kStep = TileMask::kTile / 2.0;
+  const QPointF along = to - from;
+  const int steps = static_cast<int>(std::ceil(std::hypot(along.x(), along.y()) / kStep));
+  for (int i = 0; i <= steps; ++i)
+    mask.mark(around(QRectF(from + along * (steps ? double(i) / steps : 0.0), QSizeF(0, 0))));
+}
+
 }  // namespace
 
-BodyPicture picture_body(const ViewportPose& pose, const Projector& project) {
-  BodyPicture body;
+BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget) {
+  BodyPicture body{{}, {}, {}, TileMask(widget)};
   const auto& parents = pose.skeleton.parents;
   if (pose.joints.size() != parents.size()) return body;
   for (const QVector3D& joint : pose.joints) body.joints.push_back(project(joint));
   std::map<QRgb, QVector<QLineF>> bones;
-  std::vector<QRect> covered;
   const auto add_bone = [&](int from, const QPointF& to) {
     bones[bone_color(pose.skeleton.names[from]).rgb()].append(QLineF(*body.joints[from], to));
-    covered.push_back(around(QRectF(*body.joints[from], to).normalized()));
+    mark_line(body.covered, *body.joints[from], to);
   };
   for (std::size_t j = 0; j < pose.joints.size(); ++j) {
     if (!body.joints[j]) continue;
-    covered.push_back(around(QRectF(*body.joints[j], QSizeF(0, 0))));
+    body.covered.mark(around(QRectF(*body.joints[j], QSizeF(0, 0))));
     if (parents[j] >= 0 && body.joints[parents[j]]) add_bone(parents[j], *body.joints[j]);
   }
   for (const EndSitePoint& tip : pose.end_sites) {
@@ -62,8 +72,7 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project) {
   body.bones.assign(bones.begin(), bones.end());
   body.shadows = contact_shadows(project, pose);
   for (const ContactShadow& shadow : body.shadows)
-    covered.push_back(around(shadow.outline.boundingRect()));
-  for (const QRect& rect : covered) body.covered += rect;
+    body.covered.mark(around(shadow.outline.boundingRect()));
   return body;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orbit_camera.h"
+#include "tile_mask.h"
 #include "viewport_scene.h"
 
 namespace orvinta::standin::host {
@@ -23,10 +24,10 @@ struct BodyPicture {
   std::vector<std::optional<QPointF>> joints;  // null behind the camera
   std::vector<std::pair<QRgb, QVector<QLineF>>> bones;  // one pen per colour
   std::vector<ContactShadow> shadows;
-  QRegion covered;  // with room for line caps, joint dots and shadow edges
+  TileMask covered;  // with room for line caps, joint dots and shadow edges
 };
 
-BodyPicture picture_body(const ViewportPose& pose, const Projector& project);
+BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget);
 void draw_body(QPainter& painter, const BodyPicture& body);
 
 }  // namespace orvinta::standin::host

@@ -42,7 +42,7 @@ void Viewport::set_pose(ViewportPose pose) {
   }
   // With the camera still, only where the body was and is now, and the parts
   // of the face panel that show other values, need painting again.
-  const QRegion body = body_picture().covered;
+  const QRegion body = body_picture().covered.region();
   update(drawn_body_ + body + face);
   drawn_body_ = body;
 }
@@ -52,7 +52,7 @@ const BodyPicture& Viewport::body_picture() {
     body_current_ = true;
     body_camera_ = camera_;
     body_size_ = size();
-    body_ = picture_body(pose_, Projector(camera_, size()));
+    body_ = picture_body(pose_, Projector(camera_, size()), size());
   }
   return body_;
 }
@@ -105,7 +105,7 @@ void Viewport::draw_scene(QPainter& painter) {
   painter.drawPixmap(0, 0, still_layer());
   const BodyPicture& body = body_picture();
   draw_body(painter, body);
-  drawn_body_ = body.covered;
+  drawn_body_ = body.covered.region();
   face_.draw(painter, texts_, size());
   painter.setRenderHint(QPainter::Antialiasing);
   if (record_badge_) draw_record_badge(painter, QPoint(width() - 10, 8), *record_badge_);
