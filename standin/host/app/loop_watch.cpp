@@ -1,5 +1,7 @@
 #include "loop_watch.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "link_stats.h"
@@ -7,17 +9,43 @@
 namespace orvinta::standin::host {
 
 LoopWatch::LoopWatch(QObject* parent) : QObject(parent) {
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &LoopWatch::tick);
-  timer_.start(kTickMs);
-  since_last_.start();
+  clock_.start();
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &LoopWatch::on_awake);
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            &LoopWatch::on_about_to_block);
+  }
+  // Every event, to see where a wait ended: sockets and timers are handled
+  // after the wait and before the next wake-up.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
-void LoopWatch::tick() {
-  const double gap = static_cast<double>(since_last_.nsecsElapsed()) / 1e6;
-  since_last_.restart();
-  if (link_stats().state != LinkState::Up) return;  // loading and connecting are not streaming
-  longest_ms_ = std::max(longest_ms_, gap - kTickMs);
+LoopWatch::~LoopWatch() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool LoopWatch::eventFilter(QObject*, QEvent*) {
+  if (wait_start_ns_ >= 0) end_wait(clock_.nsecsElapsed());
+  return false;
+}
+
+void LoopWatch::on_about_to_block() {
+  wait_start_ns_ = clock_.nsecsElapsed();
+}
+
+void LoopWatch::end_wait(qint64 now_ns) {
+  waited_ns_ += now_ns - wait_start_ns_;
+  wait_start_ns_ = -1;
+}
+
+void LoopWatch::on_awake() {
+  const qint64 now = clock_.nsecsElapsed();
+  if (wait_start_ns_ >= 0) end_wait(now);
+  // Loading and connecting are not streaming.
+  if (turn_start_ns_ >= 0 && link_stats().state == LinkState::Up)
+    longest_ms_ = std::max(longest_ms_, static_cast<double>(now - turn_start_ns_ - waited_ns_) / 1e6);
+  turn_start_ns_ = now;
+  waited_ns_ = 0;
 }
 
 }  // namespace orvinta::standin::host
