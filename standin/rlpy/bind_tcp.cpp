@@ -45,6 +45,15 @@ class TcpClientHandle {
     ensure_application();
     client_ = std::make_unique<TcpClient>([this](const TcpNotification& n) { deliver(n); });
   }
+  // It may go inside its own callback, within the socket's read: the client
+  // falls silent now and is deleted once that has returned.
+  ~TcpClientHandle() {
+    if (!client_) return;
+    client_->detach();
+    client_.release()->deleteLater();
+  }
+  TcpClientHandle(const TcpClientHandle&) = delete;
+  TcpClientHandle& operator=(const TcpClientHandle&) = delete;
   TcpClient& client() { return *client_; }
   void set_callback(py::object callback) { callback_ = std::move(callback); }
 

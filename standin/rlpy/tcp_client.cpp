@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -20,6 +21,13 @@ TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, LinkSt
 
 TcpClient::~TcpClient() {
   // The socket's own teardown must not post into a half-destroyed client.
+  QObject::disconnect(&socket_, nullptr, this, nullptr);
+  socket_.abort();
+}
+
+void TcpClient::detach() {
+  detached_ = true;  // deliver_ itself may be running: it stays until deletion
+  pending_.clear();
   QObject::disconnect(&socket_, nullptr, this, nullptr);
   socket_.abort();
 }
@@ -67,7 +75,23 @@ QByteArray TcpClient::take_item(std::size_t index) {
 }
 
 void TcpClient::on_ready_read() {
-  // Bounded items: a backlog becomes several, each cheap to hand over.
+  read_items();
+  if (draining_ || pending_.empty()) return;
+  // Handed over in this turn: a posted hand-over would cost the loop another
+  // wake-up for every item. A slice still bounds it, as from a posted drain.
+  const QPointer<TcpClient> alive(this);
+  drain();
+  if (!alive) return;  // its owner let it go in the call
+  // The socket does not signal again from inside its own signal: what came
+  // in while a delivery ran the event loop is read now, handed over next turn.
+  if (socket_.bytesAvailable() > 0) {
+    read_items();
+    post_drain();
+  }
+}
+
+// Bounded items: a backlog becomes several, each cheap to hand over.
+void TcpClient::read_items() {
   while (socket_.bytesAvailable() > 0) {
     QByteArray bytes = socket_.read(kMaxItemBytes);
     if (bytes.isEmpty()) break;
@@ -100,7 +124,7 @@ void TcpClient::add_item(QByteArray bytes) {
   stats_.frames_received += static_cast<std::size_t>(bytes.count('\n'));
   items_.push_back(std::move(bytes));
   if (items_.size() > max_items_) drop_oldest_item();
-  post({TcpNotification::Data, false, {}});
+  pending_.push_back({TcpNotification::Data, false, {}});
 }
 
 // A dropped item takes one waiting data notification with it, so that every
@@ -134,10 +158,12 @@ void TcpClient::drain() {
   draining_ = true;
   QElapsedTimer slice;
   slice.start();
+  const QPointer<TcpClient> alive(this);
   while (!pending_.empty()) {
     const TcpNotification n = std::move(pending_.front());
     pending_.pop_front();
-    deliver_(n);
+    if (!detached_) deliver_(n);
+    if (!alive) return;  // its owner let it go in the call
     if (slice.elapsed() >= kSliceMs) break;
   }
   draining_ = false;

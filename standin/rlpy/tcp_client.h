@@ -29,11 +29,15 @@ class TcpClient : public QObject {
   static constexpr int kSliceMs = 4;
 
   // `deliver` runs for each notification, never re-entrantly, never from
-  // inside a call of this class: always from the event loop. It must not throw.
+  // inside a call of this class: always from the event loop (data straight
+  // from the socket's read). It must not throw.
   // `stats` is told of this client's link and items.
   explicit TcpClient(std::function<void(const TcpNotification&)> deliver,
                      LinkStats& stats = mutable_link_stats());
   ~TcpClient() override;
+  // Ends the link and every delivery now; for an owner that lets the client
+  // go from inside a delivery and deletes it later.
+  void detach();
 
   bool is_connected() const;
   void connect_to(const QString& host, long port);
@@ -47,6 +51,7 @@ class TcpClient : public QObject {
 
  private:
   void on_ready_read();
+  void read_items();
   void on_connected();
   void on_disconnected();
   void on_error(QAbstractSocket::SocketError error);
@@ -64,6 +69,7 @@ class TcpClient : public QObject {
   std::size_t max_items_ = 100;
   bool link_up_ = false;
   bool draining_ = false;
+  bool detached_ = false;
   bool drain_posted_ = false;
 };
 

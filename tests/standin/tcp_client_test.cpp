@@ -175,6 +175,21 @@ def on_data():
   EXPECT_EQ(eval("events.count(('data',))").cast<int>(), 2);
 }
 
+// Data is handed over from inside the socket's own signal: a callback that
+// lets its client go there must end the link without touching freed memory.
+TEST_F(tcp_client, a_client_let_go_in_its_own_callback_ends_the_link) {
+  connect_client();
+  run(R"(
+def on_data():
+    global client
+    client = None
+)");
+  send_item("a\n");
+  ASSERT_TRUE(pump_until([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(eval("events.count(('data',))").cast<int>(), 1);
+  run("client = RLPy.RTcpClient()");  // for the fixture's own Disconnect
+}
+
 TEST_F(tcp_client, get_data_at_checks_its_buffer) {
   connect_client();
   send_item("12345");
