@@ -76,7 +76,8 @@ QByteArray TcpClient::take_item(std::size_t index) {
 
 void TcpClient::on_ready_read() {
   read_items();
-  if (draining_ || pending_.empty()) return;
+  // A backlog waits for its posted slice, one per turn.
+  if (draining_ || drain_posted_ || pending_.empty()) return;
   // Handed over in this turn: a posted hand-over would cost the loop another
   // wake-up for every item. A slice still bounds it, as from a posted drain.
   const QPointer<TcpClient> alive(this);
