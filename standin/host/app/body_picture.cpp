@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kBoneWidth = 3;
 constexpr int kDotSize = 7;
-constexpr int kCoverMargin = kDotSize;  // px around a bone: caps, dots, antialiased edges
+constexpr int kCoverMargin = kDotSize / 2 + 2;  // px around a bone: caps, dots, antialiased edges
 
 QColor bone_color(const std::string& name) {
   if (name.find("left") != std::string::npos) return {90, 160, 255};

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "device_pose.h"
 #include "host_status_bar.h"
 #include "link_stats.h"
 #include "mocap_manager.h"
@@ -130,7 +131,13 @@ void HostWindow::on_frame() {
   tally_.update(manager);
   // Idle holds the last pose: only a running manager moves the avatar.
   if (manager.state() != MocapState::Idle) live_frame_pending_ = true;
-  if (!repaint_.isActive()) repaint_.start();
+  // One viewport update per screen refresh, made by the frame that finds the
+  // last one that old; the timer only catches the last frames of a stream.
+  // A timer per update would wake the loop once more for each.
+  if (!since_sync_.isValid() || since_sync_.elapsed() >= repaint_.interval())
+    sync_viewport();
+  else
+    repaint_.start();
 }
 
 bool HostWindow::devices_changed() const {
@@ -145,11 +152,12 @@ void HostWindow::sync_viewport() {
   // A new avatar set-up shows at once, live or not.
   if (!live_frame_pending_ && !devices_changed()) return;
   live_frame_pending_ = false;
+  since_sync_.start();
   const MocapManagerModel& manager = MocapManagerModel::instance();
   posed_body_ = manager.body_device();
   posed_face_ = manager.facial_device();
   posed_avatar_ = manager.body_device() ? manager.body_device()->avatar : std::string();
-  viewport_->set_pose(current_device_pose());
+  viewport_->set_pose(poses_.read());
 }
 
 void HostWindow::on_state_changed(MocapState state) {

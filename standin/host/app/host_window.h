@@ -5,11 +5,13 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "device_pose.h"
 #include "frame_tally.h"
 #include "mocap_manager.h"
 #include "take_files.h"
@@ -71,6 +73,8 @@ class HostWindow : public QMainWindow {
   FrameTally tally_;
   std::vector<TakeFiles> takes_;
   QTimer repaint_;  // one viewport update per screen refresh at most
+  QElapsedTimer since_sync_;
+  DevicePoseReader poses_;
   bool live_frame_pending_ = false;
   // What the viewport shows was posed from these devices.
   const void *posed_body_ = nullptr, *posed_face_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "mocap_manager.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -150,39 +149,6 @@ void Viewport::wheelEvent(QWheelEvent* event) {
 
 void Viewport::mouseDoubleClickEvent(QMouseEvent*) {
   reset_camera();
-}
-
-std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar) {
-  const std::string& avatar = face && !face->avatar.empty() ? face->avatar : body_avatar;
-  const std::string whose = avatar.empty() ? "the avatar" : avatar;
-  if (!face) return body_avatar.empty() ? "" : "Face of " + whose + ": not captured";
-  if (face->latest.empty()) return "Face of " + whose + ": not driven (no face frames)";
-  return "";
-}
-
-ViewportPose current_device_pose() {
-  ViewportPose pose;
-  const MocapManagerModel& manager = MocapManagerModel::instance();
-  if (const BodyDeviceModel* body = manager.body_device()) {
-    pose.avatar = body->avatar;
-    try {
-      pose.skeleton = skeleton_from(body->bones);
-      // Before the first frame the avatar stands in the device's T-pose.
-      const auto& blocks = body->latest.empty() ? body->t_pose : body->latest;
-      pose.joints = view_positions(pose.skeleton, blocks, body->settings);
-      pose.end_sites = view_end_sites(pose.skeleton, body->t_pose, blocks, body->settings);
-    } catch (const std::invalid_argument&) {
-      pose.joints.clear();  // not set up yet, or a frame of another shape
-      pose.end_sites.clear();
-    }
-  }
-  const FacialDeviceModel* face = manager.facial_device();
-  if (face) {
-    pose.expression_names = face->expression_names;
-    pose.weights = face->latest;
-  }
-  pose.face_note = face_note(face, pose.avatar);
-  return pose;
 }
 
 }  // namespace orvinta::standin::host

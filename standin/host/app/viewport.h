@@ -87,10 +87,4 @@ class Viewport : public QWidget {
   PaintStats paint_stats_;
 };
 
-// The pose of the manager's devices now, or an empty pose without a body device.
-ViewportPose current_device_pose();
-// What the face panel says when it shows no weights: no face device for the
-// avatar, or one that no face frame reached. Empty when the face is driven.
-std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar);
-
 }  // namespace orvinta::standin::host

@@ -71,21 +71,28 @@ std::vector<QVector3D> device_end_sites(const Skeleton& skeleton, const std::vec
   return end_site_offsets(rest, to_view.unmap({0, 1, 0}), to_view.unmap({0, 0, 1}));
 }
 
+ViewFrame view_frame(const Skeleton& skeleton, const std::vector<QVector3D>& end_site_offsets,
+                     const std::vector<double>& blocks, const BodyDeviceSettings& settings) {
+  const AxisMap to_view =
+      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
+  const std::vector<JointPose> pose = pose_skeleton(skeleton, blocks, frame_convention(settings));
+  ViewFrame frame;
+  frame.joints.reserve(pose.size());
+  for (std::size_t b = 0; b < pose.size(); ++b) {
+    frame.joints.push_back(to_view.map(pose[b].position));
+    if (b >= end_site_offsets.size() || end_site_offsets[b].isNull()) continue;
+    const QVector3D tip = pose[b].position + pose[b].rotation.rotatedVector(end_site_offsets[b]);
+    frame.end_sites.push_back({static_cast<int>(b), to_view.map(tip)});
+  }
+  return frame;
+}
+
 std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
                                          const std::vector<double>& t_pose,
                                          const std::vector<double>& blocks,
                                          const BodyDeviceSettings& settings) {
-  const AxisMap to_view =
-      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
-  const std::vector<QVector3D> offsets = device_end_sites(skeleton, t_pose, settings);
-  const std::vector<JointPose> pose = pose_skeleton(skeleton, blocks, frame_convention(settings));
-  std::vector<EndSitePoint> points;
-  for (std::size_t b = 0; b < pose.size(); ++b) {
-    if (offsets[b].isNull()) continue;
-    const QVector3D tip = pose[b].position + pose[b].rotation.rotatedVector(offsets[b]);
-    points.push_back({static_cast<int>(b), to_view.map(tip)});
-  }
-  return points;
+  return view_frame(skeleton, device_end_sites(skeleton, t_pose, settings), blocks, settings)
+      .end_sites;
 }
 
 }  // namespace orvinta::standin::host

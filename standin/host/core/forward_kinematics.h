@@ -47,6 +47,15 @@ struct EndSitePoint {
   QVector3D position;  // view frame, cm
 };
 
+// A frame's joints and end sites in the view frame, posed once; `end_site_offsets`
+// as device_end_sites gives them.
+struct ViewFrame {
+  std::vector<QVector3D> joints;
+  std::vector<EndSitePoint> end_sites;
+};
+ViewFrame view_frame(const Skeleton& skeleton, const std::vector<QVector3D>& end_site_offsets,
+                     const std::vector<double>& blocks, const BodyDeviceSettings& settings);
+
 // Where the end sites lie in a frame, in the view frame.
 std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
                                          const std::vector<double>& t_pose,

@@ -11,6 +11,7 @@ namespace orvinta::standin {
 
 struct BoneSetup {
   std::string name, parent, host_bone;
+  bool operator==(const BoneSetup&) const = default;
 };
 
 // How the body device was told to read its frames (names of the enumerators).
@@ -28,6 +29,7 @@ struct BodyDeviceSettings {
   std::string coordinate_system = "ECoordinateSystem_LeftHand";
   int offset_index = 0;
   std::vector<double> coordinate_offset = {0, 0, 0};
+  bool operator==(const BodyDeviceSettings&) const = default;
 };
 
 using Clock = std::chrono::steady_clock;

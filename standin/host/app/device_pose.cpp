@@ -1,0 +1,56 @@
+#include "device_pose.h"
+
+#include <stdexcept>
+
+#include "mocap_manager.h"
+
+namespace orvinta::standin::host {
+
+const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel& body) {
+  if (has_setup_ && setup_.bones == body.bones && setup_.t_pose == body.t_pose &&
+      setup_.settings == body.settings)
+    return setup_;
+  has_setup_ = false;  // until the new one is whole: a bad set-up throws
+  Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}};
+  setup.end_site_offsets = device_end_sites(setup.skeleton, body.t_pose, body.settings);
+  setup_ = std::move(setup);
+  has_setup_ = true;
+  return setup_;
+}
+
+ViewportPose DevicePoseReader::read() {
+  ViewportPose pose;
+  const MocapManagerModel& manager = MocapManagerModel::instance();
+  if (const BodyDeviceModel* body = manager.body_device()) {
+    pose.avatar = body->avatar;
+    try {
+      const Setup& setup = setup_of(*body);
+      pose.skeleton = setup.skeleton;
+      // Before the first frame the avatar stands in the device's T-pose.
+      const auto& blocks = body->latest.empty() ? body->t_pose : body->latest;
+      ViewFrame frame = view_frame(setup.skeleton, setup.end_site_offsets, blocks, body->settings);
+      pose.joints = std::move(frame.joints);
+      pose.end_sites = std::move(frame.end_sites);
+    } catch (const std::invalid_argument&) {
+      pose.joints.clear();  // not set up yet, or a frame of another shape
+      pose.end_sites.clear();
+    }
+  }
+  const FacialDeviceModel* face = manager.facial_device();
+  if (face) {
+    pose.expression_names = face->expression_names;
+    pose.weights = face->latest;
+  }
+  pose.face_note = face_note(face, pose.avatar);
+  return pose;
+}
+
+std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar) {
+  const std::string& avatar = face && !face->avatar.empty() ? face->avatar : body_avatar;
+  const std::string whose = avatar.empty() ? "the avatar" : avatar;
+  if (!face) return body_avatar.empty() ? "" : "Face of " + whose + ": not captured";
+  if (face->latest.empty()) return "Face of " + whose + ": not driven (no face frames)";
+  return "";
+}
+
+}  // namespace orvinta::standin::host

@@ -1,0 +1,39 @@
+// Reads the manager's devices into what the viewport shows. A device's
+// skeleton and end sites change only when it is set up again: they are kept
+// between frames, and only the frame itself is posed each time.
+#pragma once
+
+#include <QVector3D>
+#include <string>
+#include <vector>
+
+#include "device_models.h"
+#include "viewport.h"
+
+namespace orvinta::standin::host {
+
+class DevicePoseReader {
+ public:
+  // The pose of the manager's devices now, or an empty pose without a body device.
+  ViewportPose read();
+
+ private:
+  // What the skeleton was read from, and what it gave.
+  struct Setup {
+    std::vector<BoneSetup> bones;
+    std::vector<double> t_pose;
+    BodyDeviceSettings settings;
+    Skeleton skeleton;
+    std::vector<QVector3D> end_site_offsets;
+  };
+  const Setup& setup_of(const BodyDeviceModel& body);
+
+  Setup setup_;
+  bool has_setup_ = false;
+};
+
+// What the face panel says when it shows no weights: no face device for the
+// avatar, or one that no face frame reached. Empty when the face is driven.
+std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar);
+
+}  // namespace orvinta::standin::host
