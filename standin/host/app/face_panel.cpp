@@ -61,6 +61,11 @@ QRegion FacePanel::set_face(const std::vector<std::string>& names,
     changed = changed_rows(bars, widget, metrics);
     bars_ = std::move(bars);
   }
+  // A long name is cut before its bar instead of running into it.
+  labels_.clear();
+  for (const ExpressionBar& bar : bars_)
+    labels_.push_back(metrics.elidedText(QString::fromStdString(bar.name), Qt::ElideRight,
+                                         kLabel - 12));
   shown_ = true;
   return changed;
 }
@@ -109,8 +114,7 @@ void FacePanel::draw(QPainter& painter, TextCache& texts, QSize widget) const {
              text_color);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     const int y = panel.row_top(i) + panel.text_top;
-    texts.draw(painter, QPoint(panel.box.left() + 8, y), QString::fromStdString(bars_[i].name),
-               text_color);
+    texts.draw(painter, QPoint(panel.box.left() + 8, y), labels_[i], text_color);
     const QRect bar = panel.bar(i);
     painter.fillRect(bar, QColor(60, 60, 70));
     painter.fillRect(QRect(bar.topLeft(), QSize(bar_pixels(bars_[i].weight), bar.height())),

@@ -32,6 +32,7 @@ class FacePanel {
                        const QFontMetrics& metrics) const;
 
   std::vector<ExpressionBar> bars_;
+  std::vector<QString> labels_;  // the names as shown
   QString note_;
   bool shown_ = false;
 };
