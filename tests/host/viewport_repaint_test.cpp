@@ -49,6 +49,7 @@ TEST(viewport, partial_repaints_leave_what_a_whole_repaint_draws) {
       {"hand raised, foot lifted", with_face(figure(190, 30), {0.10, 0.50, 0.49, 0.0})},
       {"a bar grows", with_face(figure(190, 30), {0.30, 0.50, 0.49, 0.0})},
       {"a number moves, the bar does not", with_face(figure(190, 30), {0.30, 0.503, 0.49, 0.0})},
+      {"a bar shrinks", with_face(figure(190, 30), {0.12, 0.503, 0.49, 0.0})},
       {"two bars swap places", with_face(figure(120, 8), {0.30, 0.48, 0.52, 0.0})},
       {"a bar joins", with_face(figure(120, 8), {0.30, 0.48, 0.52, 0.9})},
       {"the face stops", [] {

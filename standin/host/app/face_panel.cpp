@@ -1,6 +1,7 @@
 #include "face_panel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvinta::standin::host {
 namespace {
@@ -75,8 +76,8 @@ QRegion FacePanel::area(QSize widget, const QFontMetrics& metrics) const {
   return note_.isEmpty() ? QRegion() : QRegion(note_box(note_, widget, metrics));
 }
 
-// A row whose name changed is painted whole; otherwise only its bar and its
-// number, and only if they show a different value.
+// A row whose name changed is painted whole; otherwise only the strip by
+// which its bar grew or shrank, and its number if that reads differently.
 QRegion FacePanel::changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
                                 const QFontMetrics& metrics) const {
   const PanelGeometry panel(bars.size(), widget, metrics);
@@ -86,8 +87,19 @@ QRegion FacePanel::changed_rows(const std::vector<ExpressionBar>& bars, QSize wi
       changed += panel.row(i);
       continue;
     }
-    if (bar_pixels(bars[i].weight) != bar_pixels(bars_[i].weight)) changed += panel.bar(i);
-    if (weight_text(bars[i].weight) != weight_text(bars_[i].weight)) changed += panel.number(i);
+    const int was = bar_pixels(bars_[i].weight), now = bar_pixels(bars[i].weight);
+    if (was != now) {
+      const QRect bar = panel.bar(i);
+      changed += QRect(bar.left() + std::min(was, now), bar.top(), std::abs(now - was), bar.height());
+    }
+    const QString old_text = weight_text(bars_[i].weight), new_text = weight_text(bars[i].weight);
+    if (old_text != new_text) {
+      // Texts are stamped 4 px into the number's part, 2 px wider than they advance.
+      const int width =
+          6 + std::max(metrics.horizontalAdvance(old_text), metrics.horizontalAdvance(new_text));
+      const QRect number = panel.number(i);
+      changed += QRect(number.topLeft(), QSize(std::min(width, number.width()), number.height()));
+    }
   }
   return changed;
 }
