@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 #include <cstdio>
 
 #include "device_pose.h"
@@ -34,7 +35,7 @@ QString path_text(const std::filesystem::path& path) {
 int refresh_interval_ms() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-  return std::max(1, static_cast<int>(1000.0 / hz));
+  return std::max(1, static_cast<int>(std::ceil(1000.0 / hz)));
 }
 
 QString files_text(const TakeFiles& files) {
