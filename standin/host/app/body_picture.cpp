@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "tile_mask.h"
 #include "viewport.h"
 
 namespace orvinta::standin::host {
@@ -48,18 +49,19 @@ void mark_line(TileMask& mask, const QPointF& from, const QPointF& to) {
 }  // namespace
 
 BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget) {
-  BodyPicture body{{}, {}, {}, TileMask(widget)};
+  BodyPicture body;
   const auto& parents = pose.skeleton.parents;
   if (pose.joints.size() != parents.size()) return body;
+  TileMask covered(widget);
   for (const QVector3D& joint : pose.joints) body.joints.push_back(project(joint));
   std::map<QRgb, QVector<QLineF>> bones;
   const auto add_bone = [&](int from, const QPointF& to) {
     bones[bone_color(pose.skeleton.names[from]).rgb()].append(QLineF(*body.joints[from], to));
-    mark_line(body.covered, *body.joints[from], to);
+    mark_line(covered, *body.joints[from], to);
   };
   for (std::size_t j = 0; j < pose.joints.size(); ++j) {
     if (!body.joints[j]) continue;
-    body.covered.mark(around(QRectF(*body.joints[j], QSizeF(0, 0))));
+    covered.mark(around(QRectF(*body.joints[j], QSizeF(0, 0))));
     if (parents[j] >= 0 && body.joints[parents[j]]) add_bone(parents[j], *body.joints[j]);
   }
   for (const EndSitePoint& tip : pose.end_sites) {
@@ -72,7 +74,8 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSi
   body.bones.assign(bones.begin(), bones.end());
   body.shadows = contact_shadows(project, pose);
   for (const ContactShadow& shadow : body.shadows)
-    body.covered.mark(around(shadow.outline.boundingRect()));
+    covered.mark(around(shadow.outline.boundingRect()));
+  body.covered = covered.region();
   return body;
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "orbit_camera.h"
-#include "tile_mask.h"
 #include "viewport_scene.h"
 
 namespace orvinta::standin::host {
@@ -24,7 +23,7 @@ struct BodyPicture {
   std::vector<std::optional<QPointF>> joints;  // null behind the camera
   std::vector<std::pair<QRgb, QVector<QLineF>>> bones;  // one pen per colour
   std::vector<ContactShadow> shadows;
-  TileMask covered;  // with room for line caps, joint dots and shadow edges
+  QRegion covered;  // with room for line caps, joint dots and shadow edges
 };
 
 BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget);

@@ -7,15 +7,13 @@
 namespace orvinta::standin::host {
 
 const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel& body) {
-  if (has_setup_ && setup_.bones == body.bones && setup_.t_pose == body.t_pose &&
-      setup_.settings == body.settings)
-    return setup_;
-  has_setup_ = false;  // until the new one is whole: a bad set-up throws
+  if (setup_ && setup_->bones == body.bones && setup_->t_pose == body.t_pose &&
+      setup_->settings == body.settings)
+    return *setup_;
+  setup_.reset();  // until the new one is whole: a bad set-up throws
   Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}};
   setup.end_site_offsets = device_end_sites(setup.skeleton, body.t_pose, body.settings);
-  setup_ = std::move(setup);
-  has_setup_ = true;
-  return setup_;
+  return setup_.emplace(std::move(setup));
 }
 
 ViewportPose DevicePoseReader::read() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QVector3D>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@ class DevicePoseReader {
   };
   const Setup& setup_of(const BodyDeviceModel& body);
 
-  Setup setup_;
-  bool has_setup_ = false;
+  std::optional<Setup> setup_;
 };
 
 // What the face panel says when it shows no weights: no face device for the

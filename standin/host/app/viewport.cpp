@@ -41,7 +41,7 @@ void Viewport::set_pose(ViewportPose pose) {
   }
   // With the camera still, only where the body was and is now, and the parts
   // of the face panel that show other values, need painting again.
-  const QRegion body = body_picture().covered.region();
+  const QRegion body = body_picture().covered;
   update(drawn_body_ + body + face);
   drawn_body_ = body;
 }
@@ -104,7 +104,7 @@ void Viewport::draw_scene(QPainter& painter) {
   painter.drawPixmap(0, 0, still_layer());
   const BodyPicture& body = body_picture();
   draw_body(painter, body);
-  drawn_body_ = body.covered.region();
+  drawn_body_ = body.covered;
   face_.draw(painter, texts_, size());
   painter.setRenderHint(QPainter::Antialiasing);
   if (record_badge_) draw_record_badge(painter, QPoint(width() - 10, 8), *record_badge_);
