@@ -18,6 +18,7 @@ function(orvinta_add_test name)
   cmake_parse_arguments(ARG "CHILD_PYTHON" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   orvinta_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(environment

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the stand-in need.
 # Idempotent: packages already present are left alone. Runs as root, or through sudo.
+# Extra package names as arguments are installed too (for a script that needs
+# one the build does not, such as stress-ng).
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev clang-tidy
   xvfb xauth
   assimp-testmodels libassimp-dev
+  "$@"
 )
 
 missing=()

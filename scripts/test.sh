@@ -18,6 +18,4 @@ ctest --preset asan -j "$(nproc)"
 
 bash scripts/test-python38.sh
 
-if [ -x fuzz/run.sh ] || [ -f fuzz/run.sh ]; then
-  bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"
-fi
+bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"

@@ -63,6 +63,7 @@ ServerTotals CaptureServer::totals() const {
   for (const ClientSession* s : sessions_) {
     t.frames += s->frames_sent();
     t.bytes += s->bytes_sent();
+    t.lines_split += s->lines_split();
   }
   return t;
 }
@@ -105,6 +106,7 @@ void CaptureServer::session_finished(ClientSession* session) {
   if (!sessions_.erase(session)) return;
   closed_.frames += session->frames_sent();
   closed_.bytes += session->bytes_sent();
+  closed_.lines_split += session->lines_split();
   if (record_.is_open()) record_.flush();
   const bool run_is_bounded_per_client = options_.frames || !options_.loop;
   session->deleteLater();

@@ -19,6 +19,7 @@ namespace orvinta::sim {
 struct ServerTotals {
   std::uint64_t frames = 0;  // body and face frames, all clients
   std::uint64_t bytes = 0;
+  std::uint64_t lines_split = 0;  // lines written in more than one piece
   std::uint64_t clients_served = 0;
 };
 

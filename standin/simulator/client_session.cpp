@@ -149,6 +149,7 @@ void ClientSession::enqueue(FrameKind kind, std::string line, bool may_split) {
 
 void ClientSession::line_sent(const OutLine& line) {
   if (is_real_frame(line.kind)) ++frames_sent_;
+  if (!line.cuts.empty()) ++lines_split_;
   if (recorder_) recorder_(line.text);
   if (hook_) hook_(seq_, line.kind, std::string_view(line.text.data(), line.text.size() - 1));
   ++seq_;

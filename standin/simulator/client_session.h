@@ -41,6 +41,9 @@ class ClientSession : public QObject {
 
   std::uint64_t frames_sent() const { return frames_sent_; }
   std::uint64_t bytes_sent() const { return bytes_sent_; }
+  // Lines written in two or more pieces, with a pause between them; how the
+  // reader's reads cut them is up to its system.
+  std::uint64_t lines_split() const { return lines_split_; }
   // True when the take or the frame budget ran out (not a drop or a hang-up).
   bool completed() const { return completed_; }
 
@@ -78,6 +81,7 @@ class ClientSession : public QObject {
   std::uint64_t frames_taken_ = 0;
   std::uint64_t frames_sent_ = 0;
   std::uint64_t bytes_sent_ = 0;
+  std::uint64_t lines_split_ = 0;
   bool waiting_for_pause_ = false;
   bool pause_done_ = false;
   bool pumping_ = false;

@@ -45,13 +45,8 @@ class stream : public ::testing::Test {
     ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
     clear_journal();
   }
-  // One write, read by the client as one item before the next.
-  void send(const std::string& bytes) {
-    const auto items = journal_count("RTcpClient.GetDataAt");
-    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    peer_->flush();
-    ASSERT_TRUE(wait_until([&] { return journal_count("RTcpClient.GetDataAt") > items; }));
-  }
+  // Returns once the plug-in has taken every byte.
+  void send(const std::string& bytes) { send_and_wait(*peer_, bytes); }
   std::vector<std::vector<double>> face_data() {
     std::vector<std::vector<double>> data;
     for (const auto& args : journal_args("RIFacialDevice.ProcessData"))

@@ -14,6 +14,7 @@
 #include "core/expression_tables.h"
 #include "harness.h"
 #include "journal.h"
+#include "link_stats.h"
 #include "simulator/background_server.h"
 
 namespace orvinta::testing {
@@ -100,6 +101,7 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
 
   widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server->port()));
   clear_journal();
+  const std::size_t dropped_before = standin::link_stats().items_dropped;
   widget<QAbstractButton>("qtConnectBtn").click();
   // The simulator closes the link after its 300 frames.
   ASSERT_TRUE(wait_until(
@@ -113,8 +115,16 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   const auto received = device_calls();
   ASSERT_EQ(sent.size(), 300u);
   ASSERT_EQ(received.size(), sent.size());
-  // More items than frames: frames did arrive in pieces.
-  EXPECT_GT(journal_count("RTcpClient.GetDataAt"), sent.size());
+  // The frames went out in pieces (how the reads then cut them is the
+  // system's business, so that count is only reported), and the host's
+  // client kept every piece.
+  const std::uint64_t split = server->totals().lines_split;
+  EXPECT_GT(split, 0u);
+  EXPECT_LT(split, sent.size());
+  ::testing::Test::RecordProperty("lines_split", static_cast<int>(split));
+  ::testing::Test::RecordProperty("items_read",
+                                  static_cast<int>(journal_count("RTcpClient.GetDataAt")));
+  EXPECT_EQ(standin::link_stats().items_dropped, dropped_before) << "items the client discarded";
   ExpectedDevices expected;
   for (std::size_t i = 0; i < sent.size(); ++i) {
     ASSERT_EQ(received[i].first, sent[i].face) << "frame " << i;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTextEdit>
+#include <QTcpSocket>
 #include <QThread>
 #include <cstdlib>
 
@@ -111,6 +112,20 @@ std::size_t journal_count(std::string_view call) {
 
 void clear_journal() {
   standin::clear_journal();
+}
+
+std::size_t bytes_taken() {
+  std::size_t bytes = 0;
+  for (const auto& args : journal_args("RTcpClient.GetDataAt")) bytes += args[1].cast<std::size_t>();
+  return bytes;
+}
+
+void send_and_wait(QTcpSocket& peer, const std::string& bytes) {
+  const std::size_t wanted = bytes_taken() + bytes.size();
+  peer.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  peer.flush();
+  ASSERT_TRUE(wait_until([&] { return bytes_taken() >= wanted; }))
+      << bytes_taken() << " of " << wanted << " bytes taken";
 }
 
 void set_scene(const std::vector<SceneAvatar>& avatars) {

@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hang_bound.h"
+
 class QMainWindow;
+class QTcpSocket;
 
 namespace orvinta::testing {
 
@@ -58,6 +61,13 @@ std::vector<std::string> journal_calls(std::string_view prefix = "");
 std::vector<py::tuple> journal_args(std::string_view call);
 std::size_t journal_count(std::string_view call);
 void clear_journal();
+// Bytes the plug-in has taken from the host's client since the journal was
+// cleared: each GetDataAt is journalled with its buffer's size.
+std::size_t bytes_taken();
+// Writes `bytes` to the plug-in's server-side peer and runs the event loop
+// until the plug-in has taken every one of them, however the system cut them
+// into reads.
+void send_and_wait(QTcpSocket& peer, const std::string& bytes);
 
 // Scene of the stand-in. Each avatar: name, expression set, expression count.
 struct SceneAvatar {
@@ -81,6 +91,6 @@ class Console {
 
 // Runs the Qt event loop until `done` holds or the time is up.
 bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                std::chrono::milliseconds timeout = kHangBound);
 
 }  // namespace orvinta::testing

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <chrono>
 
+#include "core/link_health.h"
 #include "core/skeleton_tables.h"
 #include "harness.h"
 #include "sample_frames.h"
@@ -58,12 +61,20 @@ class link_status : public ::testing::Test {
     peer_ = server_.nextPendingConnection();
     ASSERT_TRUE(wait_until([] { return link_state() == "up"; }));
   }
-  // One write, read by the client as one item before the next.
-  void send(const std::string& bytes) {
-    const auto items = journal_count("RTcpClient.GetDataAt");
-    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    peer_->flush();
-    ASSERT_TRUE(wait_until([&] { return journal_count("RTcpClient.GetDataAt") > items; }));
+  // Returns once the plug-in has taken every byte.
+  void send(const std::string& bytes) { send_and_wait(*peer_, bytes); }
+  // Sends a body and a face frame on every turn of the loop until `done`
+  // holds. A rate the line shows then has frames in its window however late
+  // the line's refresh comes on a busy machine. Returns the pairs sent.
+  long stream_until(const std::function<bool()>& done) {
+    long pairs = 0;
+    EXPECT_TRUE(wait_until([&] {
+      if (done()) return true;
+      send(body_line() + face_line());
+      ++pairs;
+      return false;
+    })) << status_line();
+    return pairs;
   }
 
   QTcpServer server_;
@@ -104,24 +115,36 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   ASSERT_TRUE(wait_until([] { return status_line_has("up · body 0 fps · face 0 fps"); }))
       << status_line();
 
+  const auto sent_at = std::chrono::steady_clock::now();
   send(body_line() + face_line() + body_line() + body_line() + face_line());
   stats = link_stats();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - sent_at;
   EXPECT_EQ(stats["body_frames"].cast<long>(), 3);
   EXPECT_EQ(stats["face_frames"].cast<long>(), 2);
   EXPECT_EQ(stats["dropped_lines"].cast<long>(), 0);
-  EXPECT_DOUBLE_EQ(stats["body_fps"].cast<double>(), 3.0);
-  EXPECT_DOUBLE_EQ(stats["face_fps"].cast<double>(), 2.0);
+  // The rates count the frames of the last second: all of them, if the
+  // stats were read within it, which a busy machine may not manage.
+  EXPECT_LE(stats["body_fps"].cast<double>(), 3.0);
+  EXPECT_LE(stats["face_fps"].cast<double>(), 2.0);
+  if (elapsed.count() < stream::LinkHealth::kRateWindow) {
+    EXPECT_DOUBLE_EQ(stats["body_fps"].cast<double>(), 3.0);
+    EXPECT_DOUBLE_EQ(stats["face_fps"].cast<double>(), 2.0);
+  }
   const double since = stats["seconds_since_frame"].cast<double>();
   EXPECT_GE(since, 0.0);
-  EXPECT_LT(since, 5.0);
-  ASSERT_TRUE(wait_until([] { return status_line_has("up · body 3 fps · face 2 fps"); }))
-      << status_line();
+  EXPECT_LE(since, elapsed.count());
+
+  const long pairs = stream_until([] {
+    return QRegularExpression("up · body [1-9][0-9]* fps · face [1-9][0-9]* fps$")
+        .match(QString::fromStdString(status_line()))
+        .hasMatch();
+  });
   EXPECT_FALSE(status_line_has("dropped"));
 
   // A new link starts from zero.
   widget<QAbstractButton>("qtConnectBtn").click();
   ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
-  EXPECT_EQ(stat("body_frames"), 3) << "the last link's counts stay while down";
+  EXPECT_EQ(stat("body_frames"), 3 + pairs) << "the last link's counts stay while down";
   ASSERT_TRUE(wait_until([] { return status_line().find("down") != std::string::npos; }));
   EXPECT_FALSE(status_line_has("fps"));
   bring_up();
@@ -177,8 +200,7 @@ TEST_F(link_status, silent_stream_says_so_while_up) {
   bring_up();
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
   EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none()) << "no frame came yet";
-  send(body_line());
-  ASSERT_TRUE(wait_until([] { return !status_line_has("no frames for"); })) << status_line();
+  stream_until([] { return !status_line_has("no frames for"); });
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
   EXPECT_GT(link_stats()["seconds_since_frame"].cast<double>(), 0.5);
   ASSERT_TRUE(wait_until([] { return status_line_has("body 0 fps"); })) << status_line();

@@ -3,6 +3,7 @@
 // right shoulder while the left arm stays in the T-pose.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 
 #include "command_runner.h"
 #include "forward_kinematics.h"
+#include "hang_bound.h"
 #include "host_window.h"
 #include "mocap_manager.h"
 #include "python_host.h"
@@ -30,7 +32,7 @@ class ExampleServer {
     process_.start();
     const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
     QString output;
-    while (process_.waitForReadyRead(10000)) {
+    while (process_.waitForReadyRead(kHangBoundMs)) {
       output += QString::fromUtf8(process_.readAllStandardOutput());
       const auto match = listening.match(output);
       if (match.hasMatch()) {
@@ -92,14 +94,21 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
               0);
     const MocapManagerModel& manager = MocapManagerModel::instance();
     ASSERT_NE(manager.body_device(), nullptr);
+    // Samples over at least a second of the stream, and for as long as the
+    // wave takes to show on a machine too busy to stream at full rate.
+    QElapsedTimer clock;
+    clock.start();
     std::vector<ArmSample> samples;
-    for (int i = 0; i < 20; ++i) {
+    float min_x = 0, max_x = 0;
+    while (samples.size() < 20 || (max_x - min_x <= 10 && clock.elapsed() < kHangBoundMs)) {
       pump_events(0.05);
-      ASSERT_FALSE(manager.body_device()->latest.empty());
-      samples.push_back(arm_sample(*manager.body_device()));
-    }
-    float min_x = samples[0].right_hand_x, max_x = min_x;
-    for (const ArmSample& s : samples) {
+      if (manager.body_device()->latest.empty()) {
+        ASSERT_LT(clock.elapsed(), kHangBoundMs) << "no frame reached the body device";
+        continue;
+      }
+      const ArmSample s = arm_sample(*manager.body_device());
+      if (samples.empty()) min_x = max_x = s.right_hand_x;
+      samples.push_back(s);
       EXPECT_GT(s.right_hand_x, 0) << "the right hand is on the performer's right, +x";
       EXPECT_GT(s.right_hand_above_shoulder, 15) << "cm above the right shoulder joint";
       EXPECT_NEAR(s.left_hand_above_shoulder, 0.65, 1.0) << "the left arm stays level";

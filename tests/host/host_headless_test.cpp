@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <optional>
 #include <set>
 
 #include "take_fixture.h"
@@ -41,6 +42,7 @@ class FrameServer {
     timer_.start(kFrameMs);
   }
   quint16 port() const { return server_.serverPort(); }
+  std::size_t ticks() const { return count_; }
 
  private:
   void tick() {
@@ -61,9 +63,11 @@ struct HostRun {
   QString output;
 };
 
-// `signal_at`: once the output holds this text, the host gets SIGTERM.
+// `signal_at`: once the output holds this text and `stream` has sent a few
+// frames since (counted, not timed: a busy machine streams slower), the host
+// gets SIGTERM.
 HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
-                 const QString& signal_at = {}) {
+                 const QString& signal_at = {}, const FrameServer* stream = nullptr) {
   QProcess host;
   host.setProcessChannelMode(QProcess::MergedChannels);
   host.setProgram(ORVINTA_HOST_EXE);
@@ -73,12 +77,16 @@ HostRun run_host(const QString& script, const QString& takes, const QString& scr
   QObject::connect(&host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
                    &QEventLoop::quit);
   QByteArray seen;
-  bool signalled = false;
+  std::optional<std::size_t> signal_after_tick;
+  QTimer signaller;
+  QObject::connect(&signaller, &QTimer::timeout, [&] {
+    if (!stream || stream->ticks() >= *signal_after_tick) signaller.stop(), host.terminate();
+  });
   QObject::connect(&host, &QProcess::readyRead, [&] {
     seen += host.readAll();
-    if (signal_at.isEmpty() || signalled || !seen.contains(signal_at.toUtf8())) return;
-    signalled = true;
-    QTimer::singleShot(300, &host, [&host] { host.terminate(); });  // a few frames in
+    if (signal_at.isEmpty() || signal_after_tick || !seen.contains(signal_at.toUtf8())) return;
+    signal_after_tick = (stream ? stream->ticks() : 0) + 20;
+    signaller.start(kFrameMs);
   });
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);
   host.start();
@@ -144,7 +152,8 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
     FrameServer server;
     const QString takes = dir_ + "/takes-" + c.name;
     const HostRun run =
-        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at);
+        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at,
+                 &server);
     const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
     EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "hang_bound.h"
+
 namespace {
 
 struct Command {
@@ -17,7 +19,7 @@ struct Command {
 Command run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  EXPECT_TRUE(p.waitForFinished(20000)) << program.toStdString();
+  EXPECT_TRUE(p.waitForFinished(orvinta::kHangBoundMs)) << program.toStdString();
   Command c{p.exitCode(), {}};
   for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
     if (!line.isEmpty()) c.out << line;
@@ -30,11 +32,11 @@ class Simulator {
   explicit Simulator(const QStringList& faults) {
     process_.start(ORVINTA_CAPTURE_SIM,
                    QStringList{"--port", "0", "--frames", "300", "--full-speed"} + faults);
-    EXPECT_TRUE(process_.waitForReadyRead(10000));
+    EXPECT_TRUE(process_.waitForReadyRead(orvinta::kHangBoundMs));
     address_ = QString::fromUtf8(process_.readLine()).trimmed().section(' ', -1);
   }
   ~Simulator() {
-    if (!process_.waitForFinished(10000)) process_.kill();
+    if (!process_.waitForFinished(orvinta::kHangBoundMs)) process_.kill();
   }
   const QString& address() const { return address_; }
 

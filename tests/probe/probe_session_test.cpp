@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <optional>
 
+#include "hang_bound.h"
+
 namespace orvinta::probe {
 namespace {
 
@@ -44,7 +46,7 @@ ProbeRun probe_against(const std::string& stream, bool json = false) {
   session.start();
   QElapsedTimer clock;
   clock.start();
-  while (!run.exit_code && clock.elapsed() < 10000)
+  while (!run.exit_code && clock.elapsed() < kHangBoundMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return run;
 }

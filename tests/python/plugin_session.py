@@ -48,7 +48,7 @@ def plugin_copy(plugin_dir, port, scratch):
     return folder
 
 
-def wait_for(rlpy, what, holds, seconds=20):
+def wait_for(rlpy, what, holds, seconds=60):
     deadline = time.monotonic() + seconds
     while not holds():
         if time.monotonic() > deadline:

@@ -79,7 +79,7 @@ struct CommandRun {
 CommandRun run_command(const QStringList& args) {
   QProcess p;
   p.start(ORVINTA_CAPTURE_SIM, args);
-  EXPECT_TRUE(p.waitForFinished(10000));
+  EXPECT_TRUE(p.waitForFinished(kHangBoundMs));
   return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
@@ -129,7 +129,7 @@ TEST(capture_sim_command, fails_cleanly) {
 TEST(capture_sim_command, bounded_run_serves_a_client_and_exits) {
   QProcess p;
   p.start(ORVINTA_CAPTURE_SIM, {"--port", "0", "--frames", "5", "--full-speed"});
-  ASSERT_TRUE(p.waitForReadyRead(10000));
+  ASSERT_TRUE(p.waitForReadyRead(kHangBoundMs));
   const QString first = QString::fromUtf8(p.readLine()).trimmed();
   ASSERT_TRUE(first.startsWith("listening on 127.0.0.1:")) << first.toStdString();
   const auto port = static_cast<std::uint16_t>(first.section(':', -1).toUInt());
@@ -137,7 +137,7 @@ TEST(capture_sim_command, bounded_run_serves_a_client_and_exits) {
   ASSERT_TRUE(client.wait_closed());
   EXPECT_EQ(client.lines().size(), 5u);
   // The client's wait may already have seen the process end.
-  ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+  ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(kHangBoundMs));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
 }
@@ -150,7 +150,7 @@ TEST(capture_sim_command, bvh_source_reports_its_matches) {
            "--duration", "1"});
   if (!QFile::exists("/usr/share/assimp/models/BVH/Boxing_Toes.bvh"))
     GTEST_SKIP() << "assimp-testmodels is not installed";
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(kHangBoundMs));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_TRUE(out.contains("Boxing_Toes.bvh: matched 19 of 59 bones; every main bone found"))
@@ -160,14 +160,14 @@ TEST(capture_sim_command, bvh_source_reports_its_matches) {
 
 TEST(capture_sim_command, busy_port_fails_cleanly) {
   QProcess holder;
-  holder.start(ORVINTA_CAPTURE_SIM, {"--port", "0", "--duration", "20"});
-  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  holder.start(ORVINTA_CAPTURE_SIM, {"--port", "0", "--duration", "3600"});
+  ASSERT_TRUE(holder.waitForReadyRead(kHangBoundMs));
   const QString port = QString::fromUtf8(holder.readLine()).trimmed().section(':', -1);
   const CommandRun r = run_command({"--port", port});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.err.contains("cannot listen on 127.0.0.1:" + port)) << r.err.toStdString();
   holder.terminate();
-  EXPECT_TRUE(holder.waitForFinished(5000));
+  EXPECT_TRUE(holder.waitForFinished(kHangBoundMs));
   EXPECT_EQ(holder.exitCode(), 0);  // SIGTERM ends a run cleanly
 }
 

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "hang_bound.h"
+
 namespace orvinta::sim::testing {
 
-inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000) {
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = kHangBoundMs) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
@@ -63,7 +65,7 @@ class StreamClient {
     return out;
   }
 
-  bool wait_closed(int timeout_ms = 10000) {
+  bool wait_closed(int timeout_ms = kHangBoundMs) {
     return wait_until([this] { return closed_; }, timeout_ms);
   }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "hang_bound.h"
 #include "journal.h"
 
 namespace py = pybind11;
@@ -29,4 +30,4 @@ class rlpy : public ::testing::Test {
 
 // Pumps the Qt event loop until `done` holds or `limit_ms` passes; the caller
 // asserts on what it waited for.
-bool pump_until(const std::function<bool()>& done, int limit_ms = 5000);
+bool pump_until(const std::function<bool()>& done, int limit_ms = orvinta::kHangBoundMs);

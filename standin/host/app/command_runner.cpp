@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "host_window.h"
+#include "link_stats.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 
@@ -25,7 +26,9 @@ Widget& require_panel_widget(QMainWindow& window, const QString& object_name) {
   return *widget;
 }
 
-constexpr double kConnectTimeout = 5.0, kButtonTimeout = 2.0;  // seconds
+// Seconds. Long enough for a loaded machine: a step that works never reaches
+// them, and a refused link ends its wait at once.
+constexpr double kConnectTimeout = 30.0, kButtonTimeout = 10.0;
 constexpr int kPollMs = 20;
 
 bool& aborted() {
@@ -137,8 +140,10 @@ void CommandRunner::connect_to(const QString& address) {
   if (text_of(window_, "qtConnectBtn") == "Disconnect") return;
   require_panel_widget<QLineEdit>(window_, "qtServerEdit").setText(address);
   require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
-  if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Disconnect"; },
-                  kConnectTimeout))
+  const auto linked = [&] { return text_of(window_, "qtConnectBtn") == "Disconnect"; };
+  // The attempt is over when the host's client is down again without a link.
+  wait_until([&] { return linked() || link_stats().state == LinkState::Down; }, kConnectTimeout);
+  if (!linked())
     throw StepFailure("never connected to " + address.toStdString() + last_log(window_));
 }
 
