@@ -65,7 +65,6 @@ class tcp_client : public rlpy {
   QTcpSocket* peer = nullptr;
 };
 
-}  // namespace
 
 TEST_F(tcp_client, status_goes_up_and_down_after_disconnect_returns) {
   connect_client("localhost");  // by name: the client resolves it
@@ -209,3 +208,5 @@ TEST_F(tcp_client, get_data_at_checks_its_buffer) {
   }
   EXPECT_EQ(eval("client.GetDataSize(0)").cast<int>(), 5);
 }
+
+}  // namespace
