@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "capture_variants.h"
 #include "simulator/command_line.h"
 #include "stream_client.h"
 
@@ -122,6 +123,52 @@ TEST(capture_sim_command, fails_cleanly) {
     const CommandRun r = run_command(row.args);
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
+  }
+}
+
+// Files that are wrong in one way each, made from a real capture: each is
+// refused in one line that names the file, what is wrong and where, or plays
+// with what was done said on stdout.
+TEST(capture_sim_command, troublesome_files) {
+  const std::string cmu = testing::cmu_capture("01_01.bvh");
+  if (cmu.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string row_line = "line " + std::to_string(testing::motion_row_line(cmu, 700)) + ": ";
+  const auto row_700 = [&](auto edit) { return testing::with_motion_row(cmu, 700, edit); };
+  const struct {
+    const char* name;
+    std::string text;
+    int exit_code;
+    std::string gist;  // on stderr when refused, else on stdout
+  } rows[] = {
+      {"long-row.bvh", row_700([](std::string& r) { r += " 0"; }), 1,
+       row_line + "the motion row holds 97 values, but the joints' channels need 96"},
+      {"short-row.bvh", row_700([](std::string& r) { r.erase(r.rfind(' ')); }), 1,
+       row_line + "the motion row holds 95 values, but the joints' channels need 96"},
+      {"nan.bvh", row_700([](std::string& r) { r.replace(r.find(' '), 1, " nan "); }), 1,
+       row_line + "value 2 of the motion row is 'nan', not a finite number"},
+      {"cut-in-last-row.bvh", cmu.substr(0, cmu.size() - 20), 0, "matched 23 of 59 bones"},
+      {"empty.bvh", "", 1, "empty.bvh: the file is empty; choose a BVH capture"},
+      {"picture.bvh", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1,
+       "picture.bvh: this is not a BVH file but binary data"},
+      {"cut-header.bvh", cmu.substr(0, cmu.find("LeftFoot")), 1,
+       "cut-header.bvh: the file ends inside its HIERARCHY section, in joint 'LeftLeg'"},
+      {"no-frame-time.bvh",
+       [&] {
+         std::string text = cmu;
+         return text.replace(text.find(".0083333"), 8, "0");
+       }(),
+       1, "the frame time must be seconds above 0"},
+  };
+  QTemporaryDir dir;
+  for (const auto& row : rows) {
+    const QString path = testing::write_file(dir, row.name, row.text);
+    const CommandRun r =
+        run_command({"--port", "0", "--duration", "0", "--source", "bvh:" + path});
+    EXPECT_EQ(r.exit_code, row.exit_code) << row.name << ": " << r.err.toStdString();
+    const QString& shown = row.exit_code == 0 ? r.out : r.err;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(row.gist)))
+        << row.name << ": " << shown.toStdString();
+    if (row.exit_code != 0) EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
   }
 }
 
