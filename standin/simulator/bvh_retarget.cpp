@@ -276,17 +276,47 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   return legs > 0 ? total / legs : 0.0;
 }
 
-// The stream's skeleton has its left side on -x once mirrored; a file whose
-// left side ends up on +x faces -z.
-bool faces_other_way(const std::array<int, kBones>& match,
-                     const std::vector<QVector3D>& stream_rest) {
-  for (std::string_view left : {"leftupleg", "leftarm", "leftshoulder"}) {
-    const int joint = match[tables::bone_index(left)];
+// The file's up direction: from the hips up the chain to the head, or, in a
+// skeleton without one, from the feet to the hips.
+QVector3D file_up_direction(const std::array<int, kBones>& match,
+                            const std::vector<QVector3D>& file_rest) {
+  const QVector3D hips = file_rest[static_cast<std::size_t>(match[0])];
+  for (std::string_view top : {"head", "neck", "spine3", "spine2", "spine1", "spine"}) {
+    const int joint = match[tables::bone_index(top)];
     if (joint < 0) continue;
-    const float x = stream_rest[static_cast<std::size_t>(joint)].x();
-    if (x != 0.0f) return x > 0.0f;
+    const QVector3D up = file_rest[static_cast<std::size_t>(joint)] - hips;
+    if (up.lengthSquared() > 1e-8f) return up;
   }
-  return false;
+  QVector3D down;
+  for (std::string_view foot : {"leftfoot", "rightfoot", "leftleg", "rightleg"})
+    if (const int joint = match[tables::bone_index(foot)]; joint >= 0)
+      down += file_rest[static_cast<std::size_t>(joint)] - hips;
+  return -down;
+}
+
+// From the right side to the left, by the legs and arms the file has.
+QVector3D file_left_direction(const std::array<int, kBones>& match,
+                              const std::vector<QVector3D>& file_rest) {
+  QVector3D left;
+  for (std::string_view limb : {"upleg", "arm", "shoulder"}) {
+    const int l = match[tables::bone_index("left" + std::string(limb))];
+    const int r = match[tables::bone_index("right" + std::string(limb))];
+    if (l >= 0 && r >= 0)
+      left += file_rest[static_cast<std::size_t>(l)] - file_rest[static_cast<std::size_t>(r)];
+  }
+  return left;
+}
+
+void place_file_axes(RetargetedClip& out, const std::array<int, kBones>& match,
+                     const std::vector<QVector3D>& file_rest,
+                     std::optional<standin::SignedAxis> up) {
+  out.up_given = up.has_value();
+  out.file_up = up.value_or(standin::nearest_axis(file_up_direction(match, file_rest)));
+  const standin::SignedAxis left =
+      standin::nearest_axis(file_left_direction(match, file_rest), out.file_up.axis);
+  const AxisMap upright = standin::upright_file_axes(out.file_up, left);
+  out.file_front = {upright.axis[2], upright.sign[2]};
+  out.to_stream = upright.then(standin::file_to_stream());
 }
 
 constexpr std::string_view kMainBones[] = {
@@ -329,7 +359,7 @@ double floor_height(const std::vector<QVector3D>& lowest, double frame_time) {
 
 }  // namespace
 
-RetargetedClip retarget(const BvhClip& clip) {
+RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   RetargetedClip out;
   out.frame_time = clip.frame_time;
   if (clip.joints.empty() || clip.frame_count == 0) return out;
@@ -338,9 +368,9 @@ RetargetedClip retarget(const BvhClip& clip) {
   if (!out.playable) return out;
 
   std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
+  place_file_axes(out, r.match, file_rest, options.up);
+  r.to_stream = out.to_stream;
   for (QVector3D& p : file_rest) p = r.to_stream.map(p);
-  out.turned = faces_other_way(r.match, file_rest);
-  if (out.turned) r.to_stream = r.to_stream.then(standin::half_turn_about_up());
   r.align_rest_poses();
   r.first_root = r.to_stream.map(file_pose(clip, clip.frame(0)).positions[0]);
   const double file_leg = leg_length(r.match, file_rest);
@@ -370,6 +400,14 @@ std::string match_report(const RetargetedClip& clip) {
   text += "; not found:";
   for (const std::string& bone : clip.unmatched_main) text += " " + bone;
   return text;
+}
+
+std::string axes_report(const RetargetedClip& clip) {
+  const bool upright = clip.file_up == standin::SignedAxis{1, 1} &&
+                       clip.file_front == standin::SignedAxis{2, 1};
+  return "up " + standin::name_of(clip.file_up) + ", facing " + standin::name_of(clip.file_front) +
+         (clip.up_given ? " (up as --up-axis says)" : " (read from the rest pose)") +
+         (upright ? "" : ": turned to y up, facing +z");
 }
 
 }  // namespace orvinta::sim

@@ -32,10 +32,10 @@ std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::s
   if (auto* error = std::get_if<std::string>(&parsed)) return path + ": " + *error;
   const BvhClip& source = std::get<BvhClip>(parsed);
   if (!source.warning.empty()) notes.warnings.push_back(path + ": " + source.warning);
-  const RetargetedClip clip = retarget(source);
+  const RetargetedClip clip = retarget(source, {o.bvh_up});
   if (!clip.playable)
     return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) + ")";
-  notes.info.push_back(path + ": " + match_report(clip));
+  notes.info.push_back(path + ": " + match_report(clip) + "; " + axes_report(clip));
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(clip.frames.size());
   for (const BodyValues& frame : clip.frames) lines->push_back(body_line(frame));

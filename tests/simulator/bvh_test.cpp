@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <cmath>
+#include <iostream>
 
+#include "capture_variants.h"
 #include "frame_checks.h"
 #include "simulator/bone_aliases.h"
 #include "simulator/bvh_parser.h"
@@ -211,7 +213,7 @@ TEST(bvh_retarget, converts_any_channel_order_to_the_frame_convention) {
 TEST(bvh_retarget, scales_the_hips_by_leg_length_and_holds_unmatched_bones) {
   const BvhClip clip = parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "0 0 0"));
   const RetargetedClip out = retarget(clip);
-  EXPECT_FALSE(out.turned);
+  EXPECT_EQ(axes_report(out), "up +y, facing +z (read from the rest pose)");
   EXPECT_TRUE(out.playable);
   EXPECT_EQ(out.matched_bones, 12);
   const auto length = [](std::size_t b) {
@@ -272,7 +274,7 @@ TEST(bvh_retarget, joint_without_counterpart_keeps_the_segment_direction) {
 TEST(bvh_retarget, turns_a_file_that_faces_the_other_way) {
   const RetargetedClip out =
       retarget(parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "10 20 0", -9.0)));
-  EXPECT_TRUE(out.turned);
+  EXPECT_EQ(axes_report(out), "up +y, facing -z (read from the rest pose): turned to y up, facing +z");
   const double* spine = out.frames[0].data() + 6 * bone("spine");
   EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}),
                             about('Z', 10.0f) * about('X', -20.0f)));
@@ -340,7 +342,8 @@ TEST(bvh_retarget, plays_a_cmu_capture) {
   EXPECT_EQ(clip.frame_count, 2752u);
   EXPECT_NEAR(clip.frame_time, 0.0083333, 1e-9);
   const RetargetedClip out = retarget(clip);
-  EXPECT_FALSE(out.turned);  // right-handed, facing +z: the mirror alone
+  // right-handed, facing +z: the mirror alone
+  EXPECT_EQ(axes_report(out), "up +y, facing +z (read from the rest pose)");
   // hips, legs, spine to head, shoulders to hands, a thumb and a finger a side
   EXPECT_EQ(out.matched_bones, 23);
   EXPECT_TRUE(out.unmatched_main.empty()) << match_report(out);
@@ -351,6 +354,66 @@ TEST(bvh_retarget, plays_a_cmu_capture) {
     ASSERT_GT(frame[1], 30.0);
     ASSERT_LT(frame[1], 150.0);
   }
+}
+
+// The stream skeleton's joints in the world, cm, from one body frame.
+std::vector<QVector3D> stream_joints(const BodyValues& body) {
+  std::vector<QVector3D> at(tables::kBoneCount);
+  std::vector<QQuaternion> world(tables::kBoneCount);
+  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+    const double* block = body.data() + 6 * b;
+    const QVector3D offset(block[0], block[1], block[2]);
+    const QQuaternion local = quaternion_of({block[3], block[4], block[5]});
+    const std::size_t p = tables::bone_index(tables::bone_records[b].parent);
+    at[b] = p < b ? at[p] + world[p].rotatedVector(offset) : offset;
+    world[b] = p < b ? world[p] * local : local;
+  }
+  return at;
+}
+
+// Largest distance between the joints of two plays of a capture.
+double farthest_apart(const RetargetedClip& a, const RetargetedClip& b) {
+  double farthest = 0;
+  for (std::size_t f = 0; f < a.frames.size() && f < b.frames.size(); ++f) {
+    const auto ja = stream_joints(a.frames[f]), jb = stream_joints(b.frames[f]);
+    for (std::size_t j = 0; j < ja.size(); ++j)
+      farthest = std::max(farthest, static_cast<double>((ja[j] - jb[j]).length()));
+  }
+  return farthest;
+}
+
+// 01_01 written with other axes (Z up as many tools write it, upside down,
+// lying on its side) plays as the original once its up axis is read from the
+// rest pose; an up axis given by the options is taken as it stands.
+TEST(bvh_retarget, stands_a_capture_with_any_up_axis_upright) {
+  const std::string text = testing::cmu_capture("01_01.bvh");
+  if (text.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const BvhClip original = parse_ok(text);
+  const RetargetedClip played = retarget(original);
+  const struct {
+    standin::AxisMap rotation;  // applied to the original
+    const char* report;
+  } rows[] = {
+      {{{0, 2, 1}, {1, -1, 1}}, "up +z, facing -y (read from the rest pose): turned to y up"},
+      {{{0, 2, 1}, {1, 1, -1}}, "up -z, facing +y (read from the rest pose): turned to y up"},
+      {{{0, 1, 2}, {-1, -1, 1}}, "up -y, facing +z (read from the rest pose): turned to y up"},
+      {{{1, 0, 2}, {-1, 1, 1}}, "up -x, facing +z (read from the rest pose): turned to y up"},
+  };
+  for (const auto& row : rows) {
+    const BvhClip turned = parse_ok(testing::bvh_text(testing::turned_clip(original, row.rotation)));
+    const RetargetedClip out = retarget(turned);
+    EXPECT_NE(axes_report(out).find(row.report), std::string::npos) << axes_report(out);
+    ASSERT_EQ(out.frames.size(), played.frames.size());
+    const double apart = farthest_apart(out, played);
+    std::cout << row.report << ": joints at most " << apart << " cm from the original's\n";
+    EXPECT_LT(apart, 0.1) << row.report;
+  }
+  const BvhClip z_up =
+      parse_ok(testing::bvh_text(testing::turned_clip(original, {{0, 2, 1}, {1, -1, 1}})));
+  EXPECT_LT(farthest_apart(retarget(z_up, {standin::SignedAxis{2, 1}}), played), 0.1);
+  const RetargetedClip as_told = retarget(z_up, {standin::SignedAxis{1, 1}});
+  EXPECT_EQ(axes_report(as_told), "up +y, facing +z (up as --up-axis says)");
+  EXPECT_GT(farthest_apart(as_told, played), 50.0);  // lying down, as the user said
 }
 
 }  // namespace

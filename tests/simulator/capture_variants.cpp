@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <sstream>
 
 namespace orvinta::sim::testing {
 
@@ -14,6 +15,65 @@ std::string cmu_capture(const char* file) {
 std::size_t motion_row_line(const std::string& text, std::size_t row) {
   const auto header = text.begin() + static_cast<std::ptrdiff_t>(text.find("Frame Time:"));
   return static_cast<std::size_t>(std::count(text.begin(), header, '\n')) + 2 + row;
+}
+
+namespace {
+
+constexpr const char* kChannelNames[] = {"Xposition", "Yposition", "Zposition",
+                                         "Xrotation", "Yrotation", "Zrotation"};
+
+void write_joint(std::ostringstream& out, const BvhClip& clip, std::size_t j, int depth) {
+  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+  const BvhJoint& joint = clip.joints[j];
+  const auto& o = joint.offset;
+  if (joint.end_site()) {
+    out << indent << "End Site\n" << indent << "{\n";
+    out << indent << "  OFFSET " << o[0] << " " << o[1] << " " << o[2] << "\n" << indent << "}\n";
+    return;
+  }
+  out << indent << (joint.parent < 0 ? "ROOT " : "JOINT ") << joint.name << "\n"
+      << indent << "{\n";
+  out << indent << "  OFFSET " << o[0] << " " << o[1] << " " << o[2] << "\n";
+  out << indent << "  CHANNELS " << joint.channels.size();
+  for (BvhChannel c : joint.channels) out << " " << kChannelNames[static_cast<int>(c)];
+  out << "\n";
+  for (std::size_t c = j + 1; c < clip.joints.size(); ++c)
+    if (clip.joints[c].parent == static_cast<int>(j)) write_joint(out, clip, c, depth + 1);
+  out << indent << "}\n";
+}
+
+}  // namespace
+
+std::string bvh_text(const BvhClip& clip) {
+  std::ostringstream out;
+  out.precision(9);
+  out << "HIERARCHY\n";
+  write_joint(out, clip, 0, 0);
+  out << "MOTION\nFrames: " << clip.frame_count << "\nFrame Time: " << clip.frame_time << "\n";
+  for (std::size_t f = 0; f < clip.frame_count; ++f) {
+    const auto row = clip.frame(f);
+    for (std::size_t i = 0; i < row.size(); ++i) out << (i ? " " : "") << row[i];
+    out << "\n";
+  }
+  return out.str();
+}
+
+BvhClip turned_clip(const BvhClip& clip, const standin::AxisMap& rotation) {
+  BvhClip out = clip;
+  for (BvhJoint& joint : out.joints) {
+    joint.offset = rotation.apply(joint.offset);
+    for (std::size_t i = 0; i < joint.channels.size(); ++i) {
+      // A channel along input axis a becomes one along the axis it lands on,
+      // its values negated where that axis points the other way.
+      const int kind = static_cast<int>(joint.channels[i]) / 3;
+      const auto [axis, sign] = rotation.image_of(static_cast<int>(joint.channels[i]) % 3);
+      joint.channels[i] = static_cast<BvhChannel>(kind * 3 + axis);
+      if (sign > 0) continue;
+      for (std::size_t f = 0; f < out.frame_count; ++f)
+        out.motion[f * out.channel_count + joint.first_channel + i] *= -1;
+    }
+  }
+  return out;
 }
 
 QString write_file(const QTemporaryDir& dir, const QString& name, const std::string& text) {

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "coordinate_basis.h"
+#include "simulator/bvh_clip.h"
+
 namespace orvinta::sim::testing {
 
 inline constexpr const char* kCmuModels = "/usr/share/assimp/models/BVH/";
@@ -29,6 +32,14 @@ std::string with_motion_row(std::string text, std::size_t row, Edit edit) {
 
 // The 1-based line number of motion row `row` in `text`.
 std::size_t motion_row_line(const std::string& text, std::size_t row);
+
+// The clip as BVH text again.
+std::string bvh_text(const BvhClip& clip);
+
+// The whole capture turned by `rotation` (a signed axis permutation with
+// determinant +1): offsets, position channels and rotation axes alike, so that
+// it is the same performance in a file with other axes.
+BvhClip turned_clip(const BvhClip& clip, const standin::AxisMap& rotation);
 
 // Writes `text` into `dir` under `name`; the path.
 QString write_file(const QTemporaryDir& dir, const QString& name, const std::string& text);

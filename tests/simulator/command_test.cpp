@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "capture_variants.h"
+#include "simulator/bvh_parser.h"
 #include "simulator/command_line.h"
 #include "stream_client.h"
 
@@ -35,7 +36,7 @@ TEST(command_line, reads_values) {
   const auto o = std::get<SimOptions>(
       parse({"--port", "0", "--body-rate", "240", "--face-rate", "0", "--source",
              "bvh:/tmp/a b.bvh", "--frames", "100", "--fault-split", "0.5", "--fault-drop-after",
-             "7", "--seed", "9", "--full-speed", "--no-loop"}));
+             "7", "--seed", "9", "--full-speed", "--no-loop", "--up-axis", "-Z"}));
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.body_rate, 240.0);
   EXPECT_EQ(o.face_rate, 0.0);
@@ -47,6 +48,7 @@ TEST(command_line, reads_values) {
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.full_speed);
   EXPECT_FALSE(o.loop);
+  EXPECT_EQ(o.bvh_up, (standin::SignedAxis{2, -1}));
 }
 
 TEST(command_line, rejects_bad_values_by_name) {
@@ -62,6 +64,7 @@ TEST(command_line, rejects_bad_values_by_name) {
       {{"--frames", "-3"}, "--frames"},
       {{"--source", "bvh:"}, "--source"},
       {{"--source", "mp4:x"}, "--source"},
+      {{"--up-axis", "w"}, "--up-axis: 'w' is not x, y, z"},
       {{"--no-such-option"}, "no-such-option"},
   };
   for (const auto& row : rows) {
@@ -132,6 +135,8 @@ TEST(capture_sim_command, fails_cleanly) {
 TEST(capture_sim_command, troublesome_files) {
   const std::string cmu = testing::cmu_capture("01_01.bvh");
   if (cmu.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string z_up = testing::bvh_text(testing::turned_clip(
+      std::get<BvhClip>(parse_bvh(cmu)), {{0, 2, 1}, {1, -1, 1}}));  // +90 degrees about x
   const std::string row_line = "line " + std::to_string(testing::motion_row_line(cmu, 700)) + ": ";
   const auto row_700 = [&](auto edit) { return testing::with_motion_row(cmu, 700, edit); };
   const struct {
@@ -140,6 +145,9 @@ TEST(capture_sim_command, troublesome_files) {
     int exit_code;
     std::string gist;  // on stderr when refused, else on stdout
   } rows[] = {
+      {"z-up.bvh", z_up, 0,
+       "every main bone found; up +z, facing -y (read from the rest pose): turned to y up, "
+       "facing +z"},
       {"long-row.bvh", row_700([](std::string& r) { r += " 0"; }), 1,
        row_line + "the motion row holds 97 values, but the joints' channels need 96"},
       {"short-row.bvh", row_700([](std::string& r) { r.erase(r.rfind(' ')); }), 1,
