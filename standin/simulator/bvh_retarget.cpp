@@ -6,6 +6,8 @@
 #include "coordinate_basis.h"
 #include "end_sites.h"
 #include "simulator/bone_aliases.h"
+#include "simulator/file_axes.h"
+#include "simulator/foot_grounding.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -147,6 +149,7 @@ struct Retargeter {
   std::array<QQuaternion, kBones> rest_fix;
   QVector3D first_root;
   double scale = 1.0;
+  SourceFeet source_feet;
 
   // The stream's rest direction of bone b and the file joint it aims at: the
   // next matched bone down its chain, or else the chain's tip.
@@ -211,8 +214,11 @@ struct Retargeter {
     return world.normalized();
   }
 
-  // One frame, and its lowest foot point with the hips unshifted.
-  std::pair<BodyValues, QVector3D> frame(std::span<const double> row) const {
+  struct Frame {
+    BodyValues body;
+    QVector3D lowest, source_lowest;  // cm: the feet's lowest points, the hips as the file has them
+  };
+  Frame frame(std::span<const double> row) const {
     const FilePose file = file_pose(clip, row);
     BodyValues body = tables::t_pose_data;
     std::array<QQuaternion, kBones> world;
@@ -235,7 +241,10 @@ struct Retargeter {
     body[0] += moved.x();
     body[1] = root.y() * scale;
     body[2] += moved.z();
-    return {body, lowest_foot_point(body, world)};
+    const QVector3D source_lowest =
+        lowest_source_point(source_feet, file.positions, file.rotations, to_stream) *
+        static_cast<float>(scale);
+    return {body, lowest_foot_point(body, world), source_lowest};
   }
 
   // The feet's soles: the toes' tip and the floor point under the ankle.
@@ -276,49 +285,6 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   return legs > 0 ? total / legs : 0.0;
 }
 
-// The file's up direction: from the hips up the chain to the head, or, in a
-// skeleton without one, from the feet to the hips.
-QVector3D file_up_direction(const std::array<int, kBones>& match,
-                            const std::vector<QVector3D>& file_rest) {
-  const QVector3D hips = file_rest[static_cast<std::size_t>(match[0])];
-  for (std::string_view top : {"head", "neck", "spine3", "spine2", "spine1", "spine"}) {
-    const int joint = match[tables::bone_index(top)];
-    if (joint < 0) continue;
-    const QVector3D up = file_rest[static_cast<std::size_t>(joint)] - hips;
-    if (up.lengthSquared() > 1e-8f) return up;
-  }
-  QVector3D down;
-  for (std::string_view foot : {"leftfoot", "rightfoot", "leftleg", "rightleg"})
-    if (const int joint = match[tables::bone_index(foot)]; joint >= 0)
-      down += file_rest[static_cast<std::size_t>(joint)] - hips;
-  return -down;
-}
-
-// From the right side to the left, by the legs and arms the file has.
-QVector3D file_left_direction(const std::array<int, kBones>& match,
-                              const std::vector<QVector3D>& file_rest) {
-  QVector3D left;
-  for (std::string_view limb : {"upleg", "arm", "shoulder"}) {
-    const int l = match[tables::bone_index("left" + std::string(limb))];
-    const int r = match[tables::bone_index("right" + std::string(limb))];
-    if (l >= 0 && r >= 0)
-      left += file_rest[static_cast<std::size_t>(l)] - file_rest[static_cast<std::size_t>(r)];
-  }
-  return left;
-}
-
-void place_file_axes(RetargetedClip& out, const std::array<int, kBones>& match,
-                     const std::vector<QVector3D>& file_rest,
-                     std::optional<standin::SignedAxis> up) {
-  out.up_given = up.has_value();
-  out.file_up = up.value_or(standin::nearest_axis(file_up_direction(match, file_rest)));
-  const standin::SignedAxis left =
-      standin::nearest_axis(file_left_direction(match, file_rest), out.file_up.axis);
-  const AxisMap upright = standin::upright_file_axes(out.file_up, left);
-  out.file_front = {upright.axis[2], upright.sign[2]};
-  out.to_stream = upright.then(standin::file_to_stream());
-}
-
 constexpr std::string_view kMainBones[] = {
     "hips",        "spine",      "neck",          "head",      "leftupleg",    "leftleg",
     "leftfoot",    "rightupleg", "rightleg",      "rightfoot", "leftshoulder", "leftarm",
@@ -337,26 +303,6 @@ void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
                    [&](std::string_view bone) { return match[tables::bone_index(bone)] < 0; });
 }
 
-// The floor under a capture: where the feet rest when they stand still. A
-// performer may also jump or climb, so only the lowest of those rests count.
-double floor_height(const std::vector<QVector3D>& lowest, double frame_time) {
-  constexpr double kStillSpeed = 10.0;  // cm/s across the floor
-  constexpr double kRestBand = 3.0;     // cm above the lowest rests
-  std::vector<double> rests;
-  for (std::size_t f = 1; f < lowest.size(); ++f) {
-    const QVector3D step = lowest[f] - lowest[f - 1];
-    if (std::hypot(step.x(), step.z()) < kStillSpeed * frame_time) rests.push_back(lowest[f].y());
-  }
-  if (rests.empty())
-    for (const QVector3D& p : lowest) rests.push_back(p.y());
-  if (rests.empty()) return 0.0;
-  std::sort(rests.begin(), rests.end());
-  const double low = rests[rests.size() / 10];
-  const auto band_end = std::upper_bound(rests.begin(), rests.end(), low + kRestBand);
-  const auto band_begin = rests.begin() + static_cast<std::ptrdiff_t>(rests.size() / 10);
-  return *(band_begin + (band_end - band_begin) / 2);
-}
-
 }  // namespace
 
 RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
@@ -368,7 +314,11 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   if (!out.playable) return out;
 
   std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
-  place_file_axes(out, r.match, file_rest, options.up);
+  const FileAxes axes = file_axes(r.match, file_rest, options.up);
+  out.file_up = axes.up;
+  out.file_front = axes.front;
+  out.up_given = options.up.has_value();
+  out.to_stream = axes.to_stream;
   r.to_stream = out.to_stream;
   for (QVector3D& p : file_rest) p = r.to_stream.map(p);
   r.align_rest_poses();
@@ -380,16 +330,22 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   r.scale = file_leg > 0 ? stream_leg / file_leg : 1.0;
   out.scale = r.scale;
 
+  r.source_feet = source_feet(
+      clip, {r.match[tables::bone_index("leftfoot")], r.match[tables::bone_index("rightfoot")]},
+      file_rest, r.to_stream);
+
   out.frames.reserve(clip.frame_count);
-  std::vector<QVector3D> lowest;
+  std::vector<QVector3D> lowest, source_lowest;
   lowest.reserve(clip.frame_count);
+  source_lowest.reserve(clip.frame_count);
   for (std::size_t f = 0; f < clip.frame_count; ++f) {
-    auto [body, foot] = r.frame(clip.frame(f));
-    out.frames.push_back(body);
-    lowest.push_back(foot);
+    Retargeter::Frame frame = r.frame(clip.frame(f));
+    out.frames.push_back(frame.body);
+    lowest.push_back(frame.lowest);
+    source_lowest.push_back(frame.source_lowest);
   }
-  out.floor_shift = -floor_height(lowest, clip.frame_time);
-  for (BodyValues& body : out.frames) body[1] += out.floor_shift;
+  const std::vector<double> lifts = hip_lifts(lowest, source_lowest, clip.frame_time);
+  for (std::size_t f = 0; f < out.frames.size(); ++f) out.frames[f][1] += lifts[f];
   return out;
 }
 
@@ -403,11 +359,7 @@ std::string match_report(const RetargetedClip& clip) {
 }
 
 std::string axes_report(const RetargetedClip& clip) {
-  const bool upright = clip.file_up == standin::SignedAxis{1, 1} &&
-                       clip.file_front == standin::SignedAxis{2, 1};
-  return "up " + standin::name_of(clip.file_up) + ", facing " + standin::name_of(clip.file_front) +
-         (clip.up_given ? " (up as --up-axis says)" : " (read from the rest pose)") +
-         (upright ? "" : ": turned to y up, facing +z");
+  return axes_report(clip.file_up, clip.file_front, clip.up_given);
 }
 
 }  // namespace orvinta::sim

@@ -8,8 +8,8 @@
 // orientation, then swung so the bone points where the file's segment points:
 // a joint without a counterpart (CMU's Neck1, LowerBack, a finger base) thus
 // passes its rotation on. Unmatched bones keep their T-pose angles. The hips
-// travel scaled by leg length against leg length and are set so that the
-// lowest foot rests on the floor.
+// travel scaled by leg length against leg length, at the height in each frame
+// that puts the lowest foot point as far above the floor as the file's.
 #pragma once
 
 #include <optional>
@@ -29,9 +29,8 @@ struct RetargetedClip {
   std::vector<std::string> unmatched_main;  // of hips, spine, neck, head and the limbs
   bool playable = false;                    // hips and both arm and leg chains found
   double scale = 1.0;                       // file units to centimetres for the hip position
-  double floor_shift = 0.0;                 // cm added to the hips' height to ground the feet
-  standin::AxisMap to_stream;   // the file's axes into the stream's
-  standin::SignedAxis file_up;  // the file's up and front directions
+  standin::AxisMap to_stream;               // the file's axes into the stream's
+  standin::SignedAxis file_up;              // the file's up and front directions
   standin::SignedAxis file_front{2, 1};
   bool up_given = false;  // by the options, not read from the rest pose
 };
