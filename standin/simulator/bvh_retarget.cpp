@@ -89,13 +89,23 @@ bool descends_from(const BvhClip& clip, int joint, int ancestor) {
   return false;
 }
 
-// Follows first children to the end of the file's chain (a tip or End Site).
-int chain_end(const BvhClip& clip, int joint) {
-  for (;;) {
+bool is_thumb(const BvhJoint& joint) {
+  return normalised_joint_name(joint.name).find("thumb") != std::string::npos;
+}
+
+bool is_hand(std::size_t bone) {
+  return tables::bone_records[bone].name.ends_with("hand");
+}
+
+// Follows first children to the end of the file's chain (a tip or End Site);
+// from a hand, past its thumbs: a hand whose only child is a thumb ends there.
+int chain_end(const BvhClip& clip, int joint, bool from_hand) {
+  for (bool first = true;; first = false) {
     int child = -1;
     for (std::size_t c = static_cast<std::size_t>(joint) + 1; c < clip.joints.size() && child < 0;
          ++c)
-      if (clip.joints[c].parent == joint) child = static_cast<int>(c);
+      if (clip.joints[c].parent == joint && !(first && from_hand && is_thumb(clip.joints[c])))
+        child = static_cast<int>(c);
     if (child < 0) return joint;
     joint = child;
   }
@@ -168,8 +178,18 @@ struct Retargeter {
     }
     const auto leaf = static_cast<std::size_t>(last);
     const QVector3D tip = rest.positions[leaf] + rest.rotations[leaf].rotatedVector(tips[leaf]);
-    const int joint = toes[b] >= 0 ? toes[b] : chain_end(clip, match[b]);
+    const int joint = toes[b] >= 0 ? toes[b] : chain_end(clip, match[b], is_hand(b));
     return {tip - from, joint == match[b] ? -1 : joint};
+  }
+
+  // A hand with nothing to aim at (no finger, no End Site) points on from its
+  // forearm at rest and turns only as its own joint does.
+  void carry_on_at_rest(std::size_t b, const QVector3D& mine, const std::vector<QVector3D>& file) {
+    const int to = match[b], from = distinct_ancestor(clip, file, to);
+    if (from < 0) return;
+    const QVector3D along =
+        to_stream.map(file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)]);
+    rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), along.normalized());
   }
 
   void align_rest_poses() {
@@ -179,7 +199,11 @@ struct Retargeter {
     for (std::size_t b = 0; b < kBones; ++b) {
       if (match[b] < 0) continue;
       const auto [mine, joint] = aim_target(b, aim, toes);
-      if (joint < 0 || mine.lengthSquared() < 1e-8f) continue;
+      if (mine.lengthSquared() < 1e-8f) continue;
+      if (joint < 0) {
+        if (is_hand(b)) carry_on_at_rest(b, mine, file);
+        continue;
+      }
       int from = match[b], to = joint;
       // The file's next joint sits in the same place (CMU's Neck on Spine1):
       // its segment carries on the one that leads into this joint.

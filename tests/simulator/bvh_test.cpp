@@ -274,7 +274,8 @@ TEST(bvh_retarget, joint_without_counterpart_keeps_the_segment_direction) {
 TEST(bvh_retarget, turns_a_file_that_faces_the_other_way) {
   const RetargetedClip out =
       retarget(parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "10 20 0", -9.0)));
-  EXPECT_EQ(axes_report(out), "up +y, facing -z (read from the rest pose): turned to y up, facing +z");
+  EXPECT_EQ(axes_report(out),
+            "up +y, facing -z (read from the rest pose): turned to y up, facing +z");
   const double* spine = out.frames[0].data() + 6 * bone("spine");
   EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}),
                             about('Z', 10.0f) * about('X', -20.0f)));
@@ -400,7 +401,8 @@ TEST(bvh_retarget, stands_a_capture_with_any_up_axis_upright) {
       {{{1, 0, 2}, {-1, 1, 1}}, "up -x, facing +z (read from the rest pose): turned to y up"},
   };
   for (const auto& row : rows) {
-    const BvhClip turned = parse_ok(testing::bvh_text(testing::turned_clip(original, row.rotation)));
+    const BvhClip turned =
+        parse_ok(testing::bvh_text(testing::turned_clip(original, row.rotation)));
     const RetargetedClip out = retarget(turned);
     EXPECT_NE(axes_report(out).find(row.report), std::string::npos) << axes_report(out);
     ASSERT_EQ(out.frames.size(), played.frames.size());
@@ -414,6 +416,43 @@ TEST(bvh_retarget, stands_a_capture_with_any_up_axis_upright) {
   const RetargetedClip as_told = retarget(z_up, {standin::SignedAxis{1, 1}});
   EXPECT_EQ(axes_report(as_told), "up +y, facing +z (up as --up-axis says)");
   EXPECT_GT(farthest_apart(as_told, played), 50.0);  // lying down, as the user said
+}
+
+// Degrees between two bones' local rotations.
+double degrees_apart(const BodyValues& a, const BodyValues& b, std::size_t bone) {
+  const double *x = a.data() + 6 * bone, *y = b.data() + 6 * bone;
+  const float dot = std::abs(QQuaternion::dotProduct(quaternion_of({x[3], x[4], x[5]}),
+                                                     quaternion_of({y[3], y[4], y[5]})));
+  return 2.0 * std::acos(std::min(dot, 1.0f)) * 180.0 / 3.14159265358979;
+}
+
+// A hand whose only child is a thumb (01_01 without its finger joints) turns
+// as its wrist does and points on from the forearm at rest, as the same
+// capture does with still, straight fingers that no stream bone takes (the
+// hand then aims at their End Site); never along the thumb.
+TEST(bvh_retarget, aims_a_hand_at_its_fingers_and_never_along_the_thumb) {
+  const std::string text = testing::cmu_capture("01_01.bvh");
+  if (text.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const BvhClip original = parse_ok(text);
+  const RetargetedClip thumb_only =
+      retarget(testing::without_joints(original, {"LeftFingerBase", "RightFingerBase"}));
+  BvhClip straight = testing::with_still_joints(
+      original, {"LeftFingerBase", "RightFingerBase", "LFingers", "RFingers"});
+  for (BvhJoint& joint : straight.joints)
+    if (joint.name.find("Finger") != std::string::npos) joint.name += "Chain";
+  const RetargetedClip still_fingers = retarget(straight);
+  ASSERT_EQ(thumb_only.frames.size(), still_fingers.frames.size());
+  for (const char* hand : {"lefthand", "righthand"}) {
+    double worst = 0;
+    for (std::size_t f = 0; f < thumb_only.frames.size(); ++f)
+      worst =
+          std::max(worst, degrees_apart(thumb_only.frames[f], still_fingers.frames[f], bone(hand)));
+    EXPECT_LT(worst, 0.1) << hand;
+  }
+  // The stream's fingers the file lacks keep their rest rotation.
+  for (std::size_t f = 0; f < thumb_only.frames.size(); f += 100)
+    EXPECT_LT(degrees_apart(thumb_only.frames[f], tables::t_pose_data, bone("lefthandmiddle1")),
+              1e-3);
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ void write_joint(std::ostringstream& out, const BvhClip& clip, std::size_t j, in
     out << indent << "  OFFSET " << o[0] << " " << o[1] << " " << o[2] << "\n" << indent << "}\n";
     return;
   }
-  out << indent << (joint.parent < 0 ? "ROOT " : "JOINT ") << joint.name << "\n"
-      << indent << "{\n";
+  out << indent << (joint.parent < 0 ? "ROOT " : "JOINT ") << joint.name << "\n" << indent << "{\n";
   out << indent << "  OFFSET " << o[0] << " " << o[1] << " " << o[2] << "\n";
   out << indent << "  CHANNELS " << joint.channels.size();
   for (BvhChannel c : joint.channels) out << " " << kChannelNames[static_cast<int>(c)];
@@ -72,6 +71,51 @@ BvhClip turned_clip(const BvhClip& clip, const standin::AxisMap& rotation) {
       for (std::size_t f = 0; f < out.frame_count; ++f)
         out.motion[f * out.channel_count + joint.first_channel + i] *= -1;
     }
+  }
+  return out;
+}
+
+namespace {
+
+bool named(const BvhJoint& joint, const std::vector<std::string>& names) {
+  return std::find(names.begin(), names.end(), joint.name) != names.end();
+}
+
+}  // namespace
+
+BvhClip without_joints(const BvhClip& clip, const std::vector<std::string>& names) {
+  std::vector<int> new_index(clip.joints.size(), -1);
+  std::vector<bool> dropped(clip.joints.size(), false);
+  BvhClip out;
+  out.frame_count = clip.frame_count;
+  out.frame_time = clip.frame_time;
+  std::vector<std::size_t> kept_columns;
+  for (std::size_t j = 0; j < clip.joints.size(); ++j) {
+    const BvhJoint& joint = clip.joints[j];
+    dropped[j] = named(joint, names) ||
+                 (joint.parent >= 0 && dropped[static_cast<std::size_t>(joint.parent)]);
+    if (dropped[j]) continue;
+    BvhJoint kept = joint;
+    kept.parent = joint.parent < 0 ? -1 : new_index[static_cast<std::size_t>(joint.parent)];
+    kept.first_channel = out.channel_count;
+    for (std::size_t c = 0; c < joint.channels.size(); ++c)
+      kept_columns.push_back(joint.first_channel + c);
+    out.channel_count += joint.channels.size();
+    new_index[j] = static_cast<int>(out.joints.size());
+    out.joints.push_back(std::move(kept));
+  }
+  for (std::size_t f = 0; f < clip.frame_count; ++f)
+    for (std::size_t column : kept_columns) out.motion.push_back(clip.frame(f)[column]);
+  return out;
+}
+
+BvhClip with_still_joints(const BvhClip& clip, const std::vector<std::string>& names) {
+  BvhClip out = clip;
+  for (const BvhJoint& joint : clip.joints) {
+    if (!named(joint, names)) continue;
+    for (std::size_t f = 0; f < out.frame_count; ++f)
+      for (std::size_t c = 0; c < joint.channels.size(); ++c)
+        out.motion[f * out.channel_count + joint.first_channel + c] = 0;
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #include "coordinate_basis.h"
 #include "simulator/bvh_clip.h"
@@ -40,6 +41,13 @@ std::string bvh_text(const BvhClip& clip);
 // determinant +1): offsets, position channels and rotation axes alike, so that
 // it is the same performance in a file with other axes.
 BvhClip turned_clip(const BvhClip& clip, const standin::AxisMap& rotation);
+
+// The clip without the named joints and everything below them, their
+// channels taken out of every motion row.
+BvhClip without_joints(const BvhClip& clip, const std::vector<std::string>& names);
+
+// The clip with the named joints' channels held at 0 in every frame.
+BvhClip with_still_joints(const BvhClip& clip, const std::vector<std::string>& names);
 
 // Writes `text` into `dir` under `name`; the path.
 QString write_file(const QTemporaryDir& dir, const QString& name, const std::string& text);

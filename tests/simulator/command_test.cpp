@@ -33,10 +33,26 @@ TEST(command_line, defaults_match_the_panel) {
 }
 
 TEST(command_line, reads_values) {
-  const auto o = std::get<SimOptions>(
-      parse({"--port", "0", "--body-rate", "240", "--face-rate", "0", "--source",
-             "bvh:/tmp/a b.bvh", "--frames", "100", "--fault-split", "0.5", "--fault-drop-after",
-             "7", "--seed", "9", "--full-speed", "--no-loop", "--up-axis", "-Z"}));
+  const auto o = std::get<SimOptions>(parse({"--port",
+                                             "0",
+                                             "--body-rate",
+                                             "240",
+                                             "--face-rate",
+                                             "0",
+                                             "--source",
+                                             "bvh:/tmp/a b.bvh",
+                                             "--frames",
+                                             "100",
+                                             "--fault-split",
+                                             "0.5",
+                                             "--fault-drop-after",
+                                             "7",
+                                             "--seed",
+                                             "9",
+                                             "--full-speed",
+                                             "--no-loop",
+                                             "--up-axis",
+                                             "-Z"}));
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.body_rate, 240.0);
   EXPECT_EQ(o.face_rate, 0.0);
@@ -137,6 +153,8 @@ TEST(capture_sim_command, troublesome_files) {
   if (cmu.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
   const std::string z_up = testing::bvh_text(testing::turned_clip(
       std::get<BvhClip>(parse_bvh(cmu)), {{0, 2, 1}, {1, -1, 1}}));  // +90 degrees about x
+  const std::string thumb_only = testing::bvh_text(testing::without_joints(
+      std::get<BvhClip>(parse_bvh(cmu)), {"LeftFingerBase", "RightFingerBase"}));
   const std::string row_line = "line " + std::to_string(testing::motion_row_line(cmu, 700)) + ": ";
   const auto row_700 = [&](auto edit) { return testing::with_motion_row(cmu, 700, edit); };
   const struct {
@@ -148,6 +166,7 @@ TEST(capture_sim_command, troublesome_files) {
       {"z-up.bvh", z_up, 0,
        "every main bone found; up +z, facing -y (read from the rest pose): turned to y up, "
        "facing +z"},
+      {"thumb-only-hands.bvh", thumb_only, 0, "matched 21 of 59 bones; every main bone found"},
       {"long-row.bvh", row_700([](std::string& r) { r += " 0"; }), 1,
        row_line + "the motion row holds 97 values, but the joints' channels need 96"},
       {"short-row.bvh", row_700([](std::string& r) { r.erase(r.rfind(' ')); }), 1,
@@ -170,8 +189,7 @@ TEST(capture_sim_command, troublesome_files) {
   QTemporaryDir dir;
   for (const auto& row : rows) {
     const QString path = testing::write_file(dir, row.name, row.text);
-    const CommandRun r =
-        run_command({"--port", "0", "--duration", "0", "--source", "bvh:" + path});
+    const CommandRun r = run_command({"--port", "0", "--duration", "0", "--source", "bvh:" + path});
     EXPECT_EQ(r.exit_code, row.exit_code) << row.name << ": " << r.err.toStdString();
     const QString& shown = row.exit_code == 0 ? r.out : r.err;
     EXPECT_TRUE(shown.contains(QString::fromStdString(row.gist)))
