@@ -140,12 +140,18 @@ std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
   return toes;
 }
 
-std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip) {
+std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip,
+                                                const std::vector<FixedMatch>& fixed) {
   const std::vector<std::string> names = joint_names(clip);
   std::vector<bool> taken(clip.joints.size(), false);
   std::array<int, tables::kBoneCount> match;
   match.fill(-1);
+  for (const auto& [bone, joint] : fixed) {
+    match[bone] = joint;
+    taken[static_cast<std::size_t>(joint)] = true;
+  }
   for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+    if (match[b] >= 0) continue;
     for (const std::string& wanted : candidates(tables::bone_records[b].name)) {
       for (std::size_t j = 0; j < names.size() && match[b] < 0; ++j) {
         if (taken[j] || clip.joints[j].end_site() || names[j] != wanted) continue;
@@ -156,6 +162,13 @@ std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip) {
     }
   }
   return match;
+}
+
+std::string_view known_naming_styles() {
+  return "CMU and Motion Builder (LeftUpLeg, LeftForeArm, LeftHand), Mixamo "
+         "(mixamorig:LeftArm), Unreal (thigh_l, upperarm_l, hand_l), collar style (LeftCollar, "
+         "LeftShoulder, LeftElbow, LeftWrist, LeftHip, LeftKnee, LeftAnkle) and short forms "
+         "(l_thigh, l_uparm, r_forearm)";
 }
 
 }  // namespace orvinta::sim

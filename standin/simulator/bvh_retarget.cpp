@@ -145,7 +145,8 @@ int distinct_ancestor(const BvhClip& clip, const std::vector<QVector3D>& rest, i
 }
 
 struct Retargeter {
-  explicit Retargeter(const BvhClip& c) : clip(c), match(match_bones(c)) {}
+  Retargeter(const BvhClip& c, const std::vector<FixedMatch>& fixed)
+      : clip(c), match(match_bones(c, fixed)) {}
 
   const BvhClip& clip;
   std::array<int, kBones> match;
@@ -333,7 +334,7 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   RetargetedClip out;
   out.frame_time = clip.frame_time;
   if (clip.joints.empty() || clip.frame_count == 0) return out;
-  Retargeter r(clip);
+  Retargeter r(clip, options.fixed);
   report_matches(out, r.match);
   if (!out.playable) return out;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "coordinate_basis.h"
+#include "simulator/bone_aliases.h"
 #include "simulator/bvh_clip.h"
 #include "simulator/line_format.h"
 
@@ -37,6 +38,7 @@ struct RetargetedClip {
 
 struct RetargetOptions {
   std::optional<standin::SignedAxis> up;  // the file's up axis, instead of the guess
+  std::vector<FixedMatch> fixed;          // bones tied to joints by the user's bone map
 };
 
 RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options = {});

@@ -3,11 +3,9 @@
 namespace orvinta::sim {
 namespace {
 
-constexpr std::size_t kBones = tables::kBoneCount;
-
 // The file's up direction: from the hips up the chain to the head, or, in a
 // skeleton without one, from the feet to the hips.
-QVector3D file_up_direction(const std::array<int, kBones>& match,
+QVector3D file_up_direction(const std::array<int, tables::kBoneCount>& match,
                             const std::vector<QVector3D>& file_rest) {
   const QVector3D hips = file_rest[static_cast<std::size_t>(match[0])];
   for (std::string_view top : {"head", "neck", "spine3", "spine2", "spine1", "spine"}) {
@@ -24,7 +22,7 @@ QVector3D file_up_direction(const std::array<int, kBones>& match,
 }
 
 // From the right side to the left, by the legs and arms the file has.
-QVector3D file_left_direction(const std::array<int, kBones>& match,
+QVector3D file_left_direction(const std::array<int, tables::kBoneCount>& match,
                               const std::vector<QVector3D>& file_rest) {
   QVector3D left;
   for (std::string_view limb : {"upleg", "arm", "shoulder"}) {
@@ -38,8 +36,8 @@ QVector3D file_left_direction(const std::array<int, kBones>& match,
 
 }  // namespace
 
-FileAxes file_axes(const std::array<int, kBones>& match, const std::vector<QVector3D>& file_rest,
-                   std::optional<standin::SignedAxis> up) {
+FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
+                   const std::vector<QVector3D>& file_rest, std::optional<standin::SignedAxis> up) {
   FileAxes axes;
   axes.up = up.value_or(standin::nearest_axis(file_up_direction(match, file_rest)));
   const standin::SignedAxis left =

@@ -30,9 +30,10 @@ struct SimOptions {
   SourceType source = SourceType::builtin;
   QString source_path;
   std::optional<standin::SignedAxis> bvh_up;  // unset: read from the file's rest pose
-  QString record_path;                  // empty: no recording
-  std::optional<double> duration_s;     // stop the server after this long
-  std::optional<std::uint64_t> frames;  // body and face frames per client, then close it
+  QString bone_map_path;                      // empty: joints matched by name alone
+  QString record_path;                        // empty: no recording
+  std::optional<double> duration_s;           // stop the server after this long
+  std::optional<std::uint64_t> frames;        // body and face frames per client, then close it
   bool stats = false;
   bool loop = true;
   FaultOptions faults;

@@ -106,7 +106,9 @@ CommandRun run_command(const QStringList& args) {
 TEST(capture_sim_command, help_lists_the_options) {
   const CommandRun r = run_command({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* option : {"--port", "--source", "--fault-split", "--full-speed", "--record"})
+  for (const char* option :
+       {"--port", "--source", "--fault-split", "--full-speed", "--record", "--bone-map",
+        "--up-axis", "one 'joint = bone' a line", "lefthandmiddle1"})
     EXPECT_TRUE(r.out.contains(option)) << option;
 }
 
@@ -137,12 +139,47 @@ TEST(capture_sim_command, fails_cleanly) {
       {{"--body-rate", "0", "--face-rate", "0"}, "nothing to send"},
       {{"--source", "bvh:" + renamed}, "cannot play it, the hips or a limb is missing"},
       {{"--source", "bvh:" + renamed}, "matched 0 of 59 bones; not found: hips spine neck head"},
+      {{"--source", "bvh:" + renamed}, "the joint names recognised are those of CMU and Motion"},
+      {{"--source", "bvh:" + renamed}, "give a bone map with --bone-map <file> (see --help)"},
+      {{"--source", "bvh:" + renamed, "--bone-map", "/nonexistent.map"},
+       "cannot read /nonexistent.map"},
   };
   for (const auto& row : rows) {
     const CommandRun r = run_command(row.args);
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
   }
+}
+
+// The renamed capture plays once a bone map names its joints; a map that
+// names a joint the capture lacks is refused with the map's line.
+TEST(capture_sim_command, bone_map_plays_renamed_joints) {
+  QTemporaryDir dir;
+  const QString renamed = renamed_capture(dir);
+  if (renamed.isEmpty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::string map = "# 01_01 renamed\n";
+  for (const char* side : {"Left", "Right"})
+    for (const char* part : {"UpLeg", "Leg", "Foot", "Shoulder", "Arm", "ForeArm", "Hand"}) {
+      std::string bone = std::string(side) + part;
+      for (char& c : bone) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      map += "Thing" + std::string(side) + part + " = " + bone + "\n";
+    }
+  map +=
+      "ThingHips = hips\nThingSpine = spine\nThingSpine1 = spine1\nThingNeck = neck\n"
+      "ThingHead = head\n";
+  const QString map_path = testing::write_file(dir, "renamed.map", map);
+  const CommandRun played = run_command(
+      {"--port", "0", "--duration", "0", "--source", "bvh:" + renamed, "--bone-map", map_path});
+  EXPECT_EQ(played.exit_code, 0) << played.err.toStdString();
+  EXPECT_TRUE(played.out.contains("matched 19 of 59 bones; every main bone found"))
+      << played.out.toStdString();
+
+  const QString wrong = testing::write_file(dir, "wrong.map", map + "ThingTail = spine2\n");
+  const CommandRun refused = run_command(
+      {"--port", "0", "--duration", "0", "--source", "bvh:" + renamed, "--bone-map", wrong});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(refused.err.contains("wrong.map: line 21: the capture has no joint 'ThingTail'"))
+      << refused.err.toStdString();
 }
 
 // Files that are wrong in one way each, made from a real capture: each is
