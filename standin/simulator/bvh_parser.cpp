@@ -129,7 +129,8 @@ BvhChannel channel_of(Cursor& in) {
   if (t.empty()) in.fail_cut();
   for (const ChannelName& c : channel_names)
     if (c.text == t) return c.channel;
-  in.fail("unknown channel " + quoted(t) + "; a channel is one of Xposition, Yposition, "
+  in.fail("unknown channel " + quoted(t) +
+          "; a channel is one of Xposition, Yposition, "
           "Zposition, Xrotation, Yrotation, Zrotation");
 }
 
@@ -215,8 +216,7 @@ Row read_row(std::string_view line, std::size_t expected, std::vector<double>& m
   }
   if (row.count > expected)
     row.error = "the motion row holds " + std::to_string(row.count) + " values, but the joints' " +
-                "channels need " + std::to_string(expected) +
-                "; fix the row or the CHANNELS lines";
+                "channels need " + std::to_string(expected) + "; fix the row or the CHANNELS lines";
   return row;
 }
 
@@ -231,8 +231,9 @@ void read_motion_header(Cursor& in, BvhClip& clip) {
   in.expect("Time:");
   clip.frame_time = in.number();
   if (!(clip.frame_time > 0.0) || !std::isfinite(clip.frame_time))
-    in.fail("the frame time must be seconds above 0 ('Frame Time: 0.0083333' for 120 frames a "
-            "second); fix that line");
+    in.fail(
+        "the frame time must be seconds above 0 ('Frame Time: 0.0083333' for 120 frames a "
+        "second); fix that line");
   clip.frame_count = static_cast<std::size_t>(frames);
   if (clip.channel_count == 0) in.fail("no joint has a channel: nothing moves");
 }
