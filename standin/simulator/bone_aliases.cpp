@@ -101,13 +101,6 @@ std::vector<std::string> joint_names(const BvhClip& clip) {
   return names;
 }
 
-bool below(const BvhClip& clip, std::size_t joint, int ancestor) {
-  for (int j = clip.joints[joint].parent; j >= 0;
-       j = clip.joints[static_cast<std::size_t>(j)].parent)
-    if (j == ancestor) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string normalised_joint_name(std::string_view name) {
@@ -133,7 +126,7 @@ std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
       for (std::string_view alias : toe_aliases) {
         const std::string wanted = expand(alias, side);
         for (std::size_t j = 0; j < names.size() && toes[b] < 0; ++j)
-          if (names[j] == wanted && below(clip, j, match[b])) toes[b] = static_cast<int>(j);
+          if (names[j] == wanted && is_below(clip, j, match[b])) toes[b] = static_cast<int>(j);
       }
     }
   }

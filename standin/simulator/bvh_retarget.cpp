@@ -83,12 +83,6 @@ FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
   return pose;
 }
 
-bool descends_from(const BvhClip& clip, int joint, int ancestor) {
-  for (int j = joint; j >= 0; j = clip.joints[static_cast<std::size_t>(j)].parent)
-    if (j == ancestor) return j != joint;
-  return false;
-}
-
 bool is_thumb(const BvhJoint& joint) {
   return normalised_joint_name(joint.name).find("thumb") != std::string::npos;
 }
@@ -175,7 +169,7 @@ struct Retargeter {
     if (a >= 0) {
       const int joint = match[static_cast<std::size_t>(a)];
       return {rest.positions[static_cast<std::size_t>(a)] - from,
-              descends_from(clip, joint, match[b]) ? joint : -1};
+              is_below(clip, static_cast<std::size_t>(joint), match[b]) ? joint : -1};
     }
     const auto leaf = static_cast<std::size_t>(last);
     const QVector3D tip = rest.positions[leaf] + rest.rotations[leaf].rotatedVector(tips[leaf]);

@@ -4,16 +4,6 @@
 #include <cmath>
 
 namespace orvinta::sim {
-namespace {
-
-bool is_below(const BvhClip& clip, std::size_t joint, int ancestor) {
-  for (int j = clip.joints[joint].parent; j >= 0;
-       j = clip.joints[static_cast<std::size_t>(j)].parent)
-    if (j == ancestor) return true;
-  return false;
-}
-
-}  // namespace
 
 SourceFeet source_feet(const BvhClip& clip, const std::vector<int>& ankles,
                        const std::vector<QVector3D>& rest, const standin::AxisMap& to_stream) {
