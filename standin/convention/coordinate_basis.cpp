@@ -1,5 +1,7 @@
 #include "coordinate_basis.h"
 
+#include <cmath>
+
 namespace orvinta::standin {
 namespace {
 
@@ -88,6 +90,47 @@ AxisMap file_to_stream() {
 AxisMap half_turn_about_up() {
   AxisMap map;
   map.sign = {-1, 1, -1};
+  return map;
+}
+
+std::optional<SignedAxis> signed_axis_named(std::string_view name) {
+  SignedAxis out;
+  if (!name.empty() && (name.front() == '+' || name.front() == '-')) {
+    out.sign = name.front() == '-' ? -1 : 1;
+    name.remove_prefix(1);
+  }
+  if (name.size() != 1) return std::nullopt;
+  const char c = static_cast<char>(name.front() | 0x20);  // lower case
+  if (c < 'x' || c > 'z') return std::nullopt;
+  out.axis = c - 'x';
+  return out;
+}
+
+std::string name_of(SignedAxis a) {
+  return std::string(a.sign < 0 ? "-" : "+") + static_cast<char>('x' + a.axis);
+}
+
+SignedAxis nearest_axis(const QVector3D& v, int except) {
+  SignedAxis best{except == 0 ? 1 : 0, 1};
+  float longest = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (i == except || std::abs(v[i]) <= longest) continue;
+    longest = std::abs(v[i]);
+    best = {i, v[i] < 0 ? -1 : 1};
+  }
+  return best;
+}
+
+AxisMap upright_file_axes(SignedAxis up, SignedAxis left) {
+  if (left.axis == up.axis) left = {up.axis == 0 ? 2 : 0, 1};
+  // Front = left x up, as z = x x y in a right-handed frame.
+  QVector3D l, u;
+  l[left.axis] = static_cast<float>(left.sign);
+  u[up.axis] = static_cast<float>(up.sign);
+  const SignedAxis front = nearest_axis(QVector3D::crossProduct(l, u));
+  AxisMap map;
+  map.axis = {left.axis, up.axis, front.axis};
+  map.sign = {left.sign, up.sign, front.sign};
   return map;
 }
 

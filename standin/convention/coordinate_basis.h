@@ -15,7 +15,9 @@
 #include <QQuaternion>
 #include <QVector3D>
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvinta::standin {
 
@@ -48,5 +50,23 @@ AxisMap stream_to_file();
 AxisMap file_to_stream();
 // Half a turn about y, for a file whose performer faces -z.
 AxisMap half_turn_about_up();
+
+// One of the six directions along the axes: axis 0, 1, 2 for x, y, z.
+struct SignedAxis {
+  int axis = 1;
+  int sign = 1;
+  bool operator==(const SignedAxis&) const = default;
+};
+// "x", "+y", "-z" (case ignored); nullopt for anything else.
+std::optional<SignedAxis> signed_axis_named(std::string_view name);
+std::string name_of(SignedAxis a);  // "+z"
+// The axis direction nearest to `v`, leaving out axis `except`.
+SignedAxis nearest_axis(const QVector3D& v, int except = -1);
+
+// A right-handed file whose performer stands along `up` with the left side
+// toward `left` (another axis) turned into the files' own convention (y up,
+// left side +x, facing +z): a rotation, then file_to_stream() carries it on.
+// A Z-up file facing -y (y up turned +90 degrees about x) is up +z, left +x.
+AxisMap upright_file_axes(SignedAxis up, SignedAxis left);
 
 }  // namespace orvinta::standin

@@ -101,13 +101,6 @@ std::vector<std::string> joint_names(const BvhClip& clip) {
   return names;
 }
 
-bool below(const BvhClip& clip, std::size_t joint, int ancestor) {
-  for (int j = clip.joints[joint].parent; j >= 0;
-       j = clip.joints[static_cast<std::size_t>(j)].parent)
-    if (j == ancestor) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string normalised_joint_name(std::string_view name) {
@@ -133,19 +126,25 @@ std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
       for (std::string_view alias : toe_aliases) {
         const std::string wanted = expand(alias, side);
         for (std::size_t j = 0; j < names.size() && toes[b] < 0; ++j)
-          if (names[j] == wanted && below(clip, j, match[b])) toes[b] = static_cast<int>(j);
+          if (names[j] == wanted && is_below(clip, j, match[b])) toes[b] = static_cast<int>(j);
       }
     }
   }
   return toes;
 }
 
-std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip) {
+std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip,
+                                                const std::vector<FixedMatch>& fixed) {
   const std::vector<std::string> names = joint_names(clip);
   std::vector<bool> taken(clip.joints.size(), false);
   std::array<int, tables::kBoneCount> match;
   match.fill(-1);
+  for (const auto& [bone, joint] : fixed) {
+    match[bone] = joint;
+    taken[static_cast<std::size_t>(joint)] = true;
+  }
   for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+    if (match[b] >= 0) continue;
     for (const std::string& wanted : candidates(tables::bone_records[b].name)) {
       for (std::size_t j = 0; j < names.size() && match[b] < 0; ++j) {
         if (taken[j] || clip.joints[j].end_site() || names[j] != wanted) continue;
@@ -156,6 +155,13 @@ std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip) {
     }
   }
   return match;
+}
+
+std::string_view known_naming_styles() {
+  return "CMU and Motion Builder (LeftUpLeg, LeftForeArm, LeftHand), Mixamo "
+         "(mixamorig:LeftArm), Unreal (thigh_l, upperarm_l, hand_l), collar style (LeftCollar, "
+         "LeftShoulder, LeftElbow, LeftWrist, LeftHip, LeftKnee, LeftAnkle) and short forms "
+         "(l_thigh, l_uparm, r_forearm)";
 }
 
 }  // namespace orvinta::sim

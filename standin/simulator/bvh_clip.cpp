@@ -31,6 +31,13 @@ QQuaternion joint_rotation(const BvhJoint& joint, std::span<const double> row) {
   return q;
 }
 
+bool is_below(const BvhClip& clip, std::size_t joint, int ancestor) {
+  for (int j = clip.joints[joint].parent; j >= 0;
+       j = clip.joints[static_cast<std::size_t>(j)].parent)
+    if (j == ancestor) return true;
+  return false;
+}
+
 QVector3D joint_translation(const BvhJoint& joint, std::span<const double> row) {
   QVector3D t(joint.offset[0], joint.offset[1], joint.offset[2]);
   for (std::size_t i = 0; i < joint.channels.size(); ++i) {

@@ -39,6 +39,9 @@ struct BvhClip {
 // the order the file lists them (the first listed is the outermost).
 QQuaternion joint_rotation(const BvhJoint& joint, std::span<const double> row);
 
+// Whether `ancestor` lies above `joint` in the tree (a joint is not its own).
+bool is_below(const BvhClip& clip, std::size_t joint, int ancestor);
+
 // The joint's translation channels, or its offset when it has none.
 QVector3D joint_translation(const BvhJoint& joint, std::span<const double> row);
 

@@ -6,6 +6,8 @@
 #include "coordinate_basis.h"
 #include "end_sites.h"
 #include "simulator/bone_aliases.h"
+#include "simulator/file_axes.h"
+#include "simulator/foot_grounding.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -81,19 +83,23 @@ FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
   return pose;
 }
 
-bool descends_from(const BvhClip& clip, int joint, int ancestor) {
-  for (int j = joint; j >= 0; j = clip.joints[static_cast<std::size_t>(j)].parent)
-    if (j == ancestor) return j != joint;
-  return false;
+bool is_thumb(const BvhJoint& joint) {
+  return normalised_joint_name(joint.name).find("thumb") != std::string::npos;
 }
 
-// Follows first children to the end of the file's chain (a tip or End Site).
-int chain_end(const BvhClip& clip, int joint) {
-  for (;;) {
+bool is_hand(std::size_t bone) {
+  return tables::bone_records[bone].name.ends_with("hand");
+}
+
+// Follows first children to the end of the file's chain (a tip or End Site);
+// from a hand, past its thumbs: a hand whose only child is a thumb ends there.
+int chain_end(const BvhClip& clip, int joint, bool from_hand) {
+  for (bool first = true;; first = false) {
     int child = -1;
     for (std::size_t c = static_cast<std::size_t>(joint) + 1; c < clip.joints.size() && child < 0;
          ++c)
-      if (clip.joints[c].parent == joint) child = static_cast<int>(c);
+      if (clip.joints[c].parent == joint && !(first && from_hand && is_thumb(clip.joints[c])))
+        child = static_cast<int>(c);
     if (child < 0) return joint;
     joint = child;
   }
@@ -133,7 +139,8 @@ int distinct_ancestor(const BvhClip& clip, const std::vector<QVector3D>& rest, i
 }
 
 struct Retargeter {
-  explicit Retargeter(const BvhClip& c) : clip(c), match(match_bones(c)) {}
+  Retargeter(const BvhClip& c, const std::vector<FixedMatch>& fixed)
+      : clip(c), match(match_bones(c, fixed)) {}
 
   const BvhClip& clip;
   std::array<int, kBones> match;
@@ -147,6 +154,7 @@ struct Retargeter {
   std::array<QQuaternion, kBones> rest_fix;
   QVector3D first_root;
   double scale = 1.0;
+  SourceFeet source_feet;
 
   // The stream's rest direction of bone b and the file joint it aims at: the
   // next matched bone down its chain, or else the chain's tip.
@@ -161,12 +169,22 @@ struct Retargeter {
     if (a >= 0) {
       const int joint = match[static_cast<std::size_t>(a)];
       return {rest.positions[static_cast<std::size_t>(a)] - from,
-              descends_from(clip, joint, match[b]) ? joint : -1};
+              is_below(clip, static_cast<std::size_t>(joint), match[b]) ? joint : -1};
     }
     const auto leaf = static_cast<std::size_t>(last);
     const QVector3D tip = rest.positions[leaf] + rest.rotations[leaf].rotatedVector(tips[leaf]);
-    const int joint = toes[b] >= 0 ? toes[b] : chain_end(clip, match[b]);
+    const int joint = toes[b] >= 0 ? toes[b] : chain_end(clip, match[b], is_hand(b));
     return {tip - from, joint == match[b] ? -1 : joint};
+  }
+
+  // A hand with nothing to aim at (no finger, no End Site) points on from its
+  // forearm at rest and turns only as its own joint does.
+  void carry_on_at_rest(std::size_t b, const QVector3D& mine, const std::vector<QVector3D>& file) {
+    const int to = match[b], from = distinct_ancestor(clip, file, to);
+    if (from < 0) return;
+    const QVector3D along =
+        to_stream.map(file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)]);
+    rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), along.normalized());
   }
 
   void align_rest_poses() {
@@ -176,7 +194,11 @@ struct Retargeter {
     for (std::size_t b = 0; b < kBones; ++b) {
       if (match[b] < 0) continue;
       const auto [mine, joint] = aim_target(b, aim, toes);
-      if (joint < 0 || mine.lengthSquared() < 1e-8f) continue;
+      if (mine.lengthSquared() < 1e-8f) continue;
+      if (joint < 0) {
+        if (is_hand(b)) carry_on_at_rest(b, mine, file);
+        continue;
+      }
       int from = match[b], to = joint;
       // The file's next joint sits in the same place (CMU's Neck on Spine1):
       // its segment carries on the one that leads into this joint.
@@ -211,8 +233,11 @@ struct Retargeter {
     return world.normalized();
   }
 
-  // One frame, and its lowest foot point with the hips unshifted.
-  std::pair<BodyValues, QVector3D> frame(std::span<const double> row) const {
+  struct Frame {
+    BodyValues body;
+    QVector3D lowest, source_lowest;  // cm: the feet's lowest points, the hips as the file has them
+  };
+  Frame frame(std::span<const double> row) const {
     const FilePose file = file_pose(clip, row);
     BodyValues body = tables::t_pose_data;
     std::array<QQuaternion, kBones> world;
@@ -235,7 +260,10 @@ struct Retargeter {
     body[0] += moved.x();
     body[1] = root.y() * scale;
     body[2] += moved.z();
-    return {body, lowest_foot_point(body, world)};
+    const QVector3D source_lowest =
+        lowest_source_point(source_feet, file.positions, file.rotations, to_stream) *
+        static_cast<float>(scale);
+    return {body, lowest_foot_point(body, world), source_lowest};
   }
 
   // The feet's soles: the toes' tip and the floor point under the ankle.
@@ -276,19 +304,6 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   return legs > 0 ? total / legs : 0.0;
 }
 
-// The stream's skeleton has its left side on -x once mirrored; a file whose
-// left side ends up on +x faces -z.
-bool faces_other_way(const std::array<int, kBones>& match,
-                     const std::vector<QVector3D>& stream_rest) {
-  for (std::string_view left : {"leftupleg", "leftarm", "leftshoulder"}) {
-    const int joint = match[tables::bone_index(left)];
-    if (joint < 0) continue;
-    const float x = stream_rest[static_cast<std::size_t>(joint)].x();
-    if (x != 0.0f) return x > 0.0f;
-  }
-  return false;
-}
-
 constexpr std::string_view kMainBones[] = {
     "hips",        "spine",      "neck",          "head",      "leftupleg",    "leftleg",
     "leftfoot",    "rightupleg", "rightleg",      "rightfoot", "leftshoulder", "leftarm",
@@ -307,40 +322,24 @@ void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
                    [&](std::string_view bone) { return match[tables::bone_index(bone)] < 0; });
 }
 
-// The floor under a capture: where the feet rest when they stand still. A
-// performer may also jump or climb, so only the lowest of those rests count.
-double floor_height(const std::vector<QVector3D>& lowest, double frame_time) {
-  constexpr double kStillSpeed = 10.0;  // cm/s across the floor
-  constexpr double kRestBand = 3.0;     // cm above the lowest rests
-  std::vector<double> rests;
-  for (std::size_t f = 1; f < lowest.size(); ++f) {
-    const QVector3D step = lowest[f] - lowest[f - 1];
-    if (std::hypot(step.x(), step.z()) < kStillSpeed * frame_time) rests.push_back(lowest[f].y());
-  }
-  if (rests.empty())
-    for (const QVector3D& p : lowest) rests.push_back(p.y());
-  if (rests.empty()) return 0.0;
-  std::sort(rests.begin(), rests.end());
-  const double low = rests[rests.size() / 10];
-  const auto band_end = std::upper_bound(rests.begin(), rests.end(), low + kRestBand);
-  const auto band_begin = rests.begin() + static_cast<std::ptrdiff_t>(rests.size() / 10);
-  return *(band_begin + (band_end - band_begin) / 2);
-}
-
 }  // namespace
 
-RetargetedClip retarget(const BvhClip& clip) {
+RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   RetargetedClip out;
   out.frame_time = clip.frame_time;
   if (clip.joints.empty() || clip.frame_count == 0) return out;
-  Retargeter r(clip);
+  Retargeter r(clip, options.fixed);
   report_matches(out, r.match);
   if (!out.playable) return out;
 
   std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
+  const FileAxes axes = file_axes(r.match, file_rest, options.up);
+  out.file_up = axes.up;
+  out.file_front = axes.front;
+  out.up_given = options.up.has_value();
+  out.to_stream = axes.to_stream;
+  r.to_stream = out.to_stream;
   for (QVector3D& p : file_rest) p = r.to_stream.map(p);
-  out.turned = faces_other_way(r.match, file_rest);
-  if (out.turned) r.to_stream = r.to_stream.then(standin::half_turn_about_up());
   r.align_rest_poses();
   r.first_root = r.to_stream.map(file_pose(clip, clip.frame(0)).positions[0]);
   const double file_leg = leg_length(r.match, file_rest);
@@ -350,16 +349,22 @@ RetargetedClip retarget(const BvhClip& clip) {
   r.scale = file_leg > 0 ? stream_leg / file_leg : 1.0;
   out.scale = r.scale;
 
+  r.source_feet = source_feet(
+      clip, {r.match[tables::bone_index("leftfoot")], r.match[tables::bone_index("rightfoot")]},
+      file_rest, r.to_stream);
+
   out.frames.reserve(clip.frame_count);
-  std::vector<QVector3D> lowest;
+  std::vector<QVector3D> lowest, source_lowest;
   lowest.reserve(clip.frame_count);
+  source_lowest.reserve(clip.frame_count);
   for (std::size_t f = 0; f < clip.frame_count; ++f) {
-    auto [body, foot] = r.frame(clip.frame(f));
-    out.frames.push_back(body);
-    lowest.push_back(foot);
+    Retargeter::Frame frame = r.frame(clip.frame(f));
+    out.frames.push_back(frame.body);
+    lowest.push_back(frame.lowest);
+    source_lowest.push_back(frame.source_lowest);
   }
-  out.floor_shift = -floor_height(lowest, clip.frame_time);
-  for (BodyValues& body : out.frames) body[1] += out.floor_shift;
+  const std::vector<double> lifts = hip_lifts(lowest, source_lowest, clip.frame_time);
+  for (std::size_t f = 0; f < out.frames.size(); ++f) out.frames[f][1] += lifts[f];
   return out;
 }
 
@@ -370,6 +375,10 @@ std::string match_report(const RetargetedClip& clip) {
   text += "; not found:";
   for (const std::string& bone : clip.unmatched_main) text += " " + bone;
   return text;
+}
+
+std::string axes_report(const RetargetedClip& clip) {
+  return axes_report(clip.file_up, clip.file_front, clip.up_given);
 }
 
 }  // namespace orvinta::sim

@@ -2,18 +2,22 @@
 //
 // The file's joints are posed by forward kinematics and carried into the
 // stream's frame by the one conversion the stand-in has (a mirror, the file
-// being right-handed), plus half a turn about y for a file that faces -z.
+// being right-handed), after a turn that stands a file with another up axis
+// or facing (read from its rest pose: hips to head, right to left) upright.
 // Each matched joint's world rotation is applied to its bone's T-pose
 // orientation, then swung so the bone points where the file's segment points:
 // a joint without a counterpart (CMU's Neck1, LowerBack, a finger base) thus
 // passes its rotation on. Unmatched bones keep their T-pose angles. The hips
-// travel scaled by leg length against leg length and are set so that the
-// lowest foot rests on the floor.
+// travel scaled by leg length against leg length, at the height in each frame
+// that puts the lowest foot point as far above the floor as the file's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "coordinate_basis.h"
+#include "simulator/bone_aliases.h"
 #include "simulator/bvh_clip.h"
 #include "simulator/line_format.h"
 
@@ -26,13 +30,22 @@ struct RetargetedClip {
   std::vector<std::string> unmatched_main;  // of hips, spine, neck, head and the limbs
   bool playable = false;                    // hips and both arm and leg chains found
   double scale = 1.0;                       // file units to centimetres for the hip position
-  double floor_shift = 0.0;                 // cm added to the hips' height to ground the feet
-  bool turned = false;
+  standin::AxisMap to_stream;               // the file's axes into the stream's
+  standin::SignedAxis file_up;              // the file's up and front directions
+  standin::SignedAxis file_front{2, 1};
+  bool up_given = false;  // by the options, not read from the rest pose
 };
 
-RetargetedClip retarget(const BvhClip& clip);
+struct RetargetOptions {
+  std::optional<standin::SignedAxis> up;  // the file's up axis, instead of the guess
+  std::vector<FixedMatch> fixed;          // bones tied to joints by the user's bone map
+};
+
+RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options = {});
 
 // "matched 23 of 59 bones; not found: spine3" and the like.
 std::string match_report(const RetargetedClip& clip);
+// "up +z, facing -y (read from the rest pose): turned to y up, facing +z".
+std::string axes_report(const RetargetedClip& clip);
 
 }  // namespace orvinta::sim

@@ -19,6 +19,12 @@ constexpr OptionRow option_rows[] = {
     {"face-rate", "fps", "Face frames per second, 0 for none (default 60)."},
     {"full-speed", nullptr, "Write as fast as each client reads, ignoring the rates' clock."},
     {"source", "source", "builtin, bvh:<file> or stream:<file> (default builtin)."},
+    {"up-axis", "axis",
+     "The BVH file's up axis: x, y, z, -x, -y or -z (default: read from its rest pose, the "
+     "hips-to-head chain)."},
+    {"bone-map", "file",
+     "Which BVH joint drives which bone, one 'joint = bone' a line, for a capture whose joint "
+     "names are not recognised (format above)."},
     {"record", "file", "Write every line sent to the first client to this file."},
     {"duration", "seconds", "Stop after this many seconds."},
     {"frames", "n",
@@ -109,7 +115,14 @@ std::variant<SimOptions, QString> read_options(const QCommandLineParser& parser)
   o.face_rate = in.number("face-rate", 0, kMaxRate).value_or(kDefaultRate);
   o.full_speed = in.has("full-speed");
   in.source(o);
+  if (in.has("up-axis")) {
+    o.bvh_up = standin::signed_axis_named(in.text("up-axis").toStdString());
+    if (!o.bvh_up)
+      in.fail("up-axis",
+              QStringLiteral("'%1' is not x, y, z, -x, -y or -z").arg(in.text("up-axis")));
+  }
   o.record_path = in.text("record");
+  o.bone_map_path = in.text("bone-map");
   o.duration_s = in.number("duration", 0, 1e7);
   o.frames = in.count("frames");
   o.loop = !in.has("no-loop");

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "simulator/bone_map.h"
 #include "simulator/capture_server.h"
 #include "simulator/command_line.h"
 #include "simulator/source_factory.h"
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("orvinta-capture-sim");
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Streams body and face frames, one JSON object per line, to every client that connects.");
+      QString::fromStdString("Streams body and face frames, one JSON object per line, to every "
+                             "client that connects.\n\n" +
+                             orvinta::sim::bone_map_help()));
   parser.addHelpOption();
   orvinta::sim::add_options(parser);
   parser.process(app);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "coordinate_basis.h"
+
 namespace orvinta::sim {
 
 enum class SourceType { builtin, bvh, stream };
@@ -27,9 +29,11 @@ struct SimOptions {
   bool full_speed = false;          // ignore the clock, write as fast as the socket drains
   SourceType source = SourceType::builtin;
   QString source_path;
-  QString record_path;                  // empty: no recording
-  std::optional<double> duration_s;     // stop the server after this long
-  std::optional<std::uint64_t> frames;  // body and face frames per client, then close it
+  std::optional<standin::SignedAxis> bvh_up;  // unset: read from the file's rest pose
+  QString bone_map_path;                      // empty: joints matched by name alone
+  QString record_path;                        // empty: no recording
+  std::optional<double> duration_s;           // stop the server after this long
+  std::optional<std::uint64_t> frames;        // body and face frames per client, then close it
   bool stats = false;
   bool loop = true;
   FaultOptions faults;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "simulator/bone_map.h"
 #include "simulator/builtin_performance.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
@@ -25,6 +26,26 @@ std::optional<std::string> read_file(const QString& path, std::string& error) {
   return file.readAll().toStdString();
 }
 
+// The bones the user's map ties to the clip's joints, or the message saying
+// what is wrong with the map.
+std::variant<std::vector<FixedMatch>, std::string> mapped_bones(const QString& map_path,
+                                                                const BvhClip& clip) {
+  std::vector<FixedMatch> fixed;
+  if (map_path.isEmpty()) return fixed;
+  std::string error;
+  const std::optional<std::string> text = read_file(map_path, error);
+  if (!text) return error;
+  const std::string where = map_path.toStdString() + ": ";
+  auto map = read_bone_map(*text);
+  if (auto* e = std::get_if<std::string>(&map)) return where + *e;
+  const BoneMap& entries = std::get<BoneMap>(map);
+  auto joints = joints_of(entries, clip);
+  if (auto* e = std::get_if<std::string>(&joints)) return where + *e;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    fixed.emplace_back(entries[i].bone, std::get<std::vector<int>>(joints)[i]);
+  return fixed;
+}
+
 std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::string text,
                                                      SourceNotes& notes) {
   const std::string path = o.source_path.toStdString();
@@ -32,10 +53,15 @@ std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::s
   if (auto* error = std::get_if<std::string>(&parsed)) return path + ": " + *error;
   const BvhClip& source = std::get<BvhClip>(parsed);
   if (!source.warning.empty()) notes.warnings.push_back(path + ": " + source.warning);
-  const RetargetedClip clip = retarget(source);
+  auto fixed = mapped_bones(o.bone_map_path, source);
+  if (auto* error = std::get_if<std::string>(&fixed)) return *error;
+  const RetargetedClip clip =
+      retarget(source, {o.bvh_up, std::move(std::get<std::vector<FixedMatch>>(fixed))});
   if (!clip.playable)
-    return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) + ")";
-  notes.info.push_back(path + ": " + match_report(clip));
+    return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) +
+           "); the joint names recognised are those of " + std::string(known_naming_styles()) +
+           "; for other names give a bone map with --bone-map <file> (see --help)";
+  notes.info.push_back(path + ": " + match_report(clip) + "; " + axes_report(clip));
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(clip.frames.size());
   for (const BodyValues& frame : clip.frames) lines->push_back(body_line(frame));

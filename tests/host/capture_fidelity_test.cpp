@@ -170,13 +170,31 @@ test::BvhFile recorded(const Take& take) {
 }
 
 // The lowest point of the feet: the toes' End Site, or the sole under the
-// ankle (the ankle's T-pose height below it).
+// ankle (the ankle's T-pose height below it), straight down: the lowest the
+// heel could be.
 double lowest_foot_point(const Posed& take, double ankle_height) {
   double lowest = 1e9;
   for (const char* side : {"left", "right"}) {
     const std::string foot = std::string(side) + "foot";
     lowest = std::min({lowest, take[foot + ">"][1], take[foot][1] - ankle_height});
   }
+  return lowest;
+}
+
+// The take with the heels as its only End Sites: the sole under each ankle
+// at rest (the T-pose turns no leg bone), turning with the foot.
+test::BvhFile with_heels(test::BvhFile take, double ankle_height) {
+  take.end_sites.clear();
+  for (std::size_t j = 0; j < take.joints.size(); ++j)
+    if (take.joints[j].name.ends_with("foot"))
+      take.end_sites.push_back({static_cast<int>(j), {0, -ankle_height, 0}});
+  return take;
+}
+
+double lowest_sole_point(const Posed& take, const test::BvhFile& heels, std::size_t frame) {
+  double lowest = std::min(take["leftfoot>"][1], take["rightfoot>"][1]);
+  for (const auto& heel : test::bvh_end_site_positions(heels, frame))
+    lowest = std::min(lowest, heel[1]);
   return lowest;
 }
 
@@ -238,14 +256,13 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     ASSERT_EQ(take_file.frames.size(), clip.frames.size());
 
     // The source's axes into the stream's and on into the take's.
-    AxisMap convert = file_to_stream();
-    if (clip.turned) convert = convert.then(half_turn_about_up());
-    convert = convert.then(stream_to_file());
+    const AxisMap convert = clip.to_stream.then(stream_to_file());
 
     Posed source(source_file), take(take_file);
+    const test::BvhFile heels = with_heels(take_file, ankle_height);
     std::map<std::string, std::vector<double>> errors;
     KneeCount source_knees, take_knees;
-    std::vector<double> source_low, take_low;
+    std::vector<double> source_low, take_low, sole_low;
     std::vector<bool> still;
     Vec last_low{};
     for (std::size_t f = 0; f < take_file.frames.size(); ++f) {
@@ -271,6 +288,7 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
       last_low = low;
       source_low.push_back(source_lowest(source, c) * clip.scale);
       take_low.push_back(lowest_foot_point(take, ankle_height));
+      sole_low.push_back(lowest_sole_point(take, heels, f));
     }
 
     std::cout << c.file << ": frames sent " << clip.frames.size() << ", in the take "
@@ -303,6 +321,22 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
               << " frames): signed mean " << signed_sum / std::max<std::size_t>(1, standing.size())
               << ", |height| mean " << ground.mean << " p95 " << ground.p95 << "\n";
     EXPECT_LE(ground.mean, 2.0);
+    // In every frame, not only on average: the lowest foot point seldom below
+    // the floor, and on it in the frames where the feet are lowest (the
+    // performers also jump and climb, so the feet may rightly leave it).
+    const auto sunk_share = [](const std::vector<double>& low) {
+      return static_cast<double>(
+                 std::count_if(low.begin(), low.end(), [](double y) { return y < -1.0; })) /
+             static_cast<double>(low.size());
+    };
+    const double low_p5 = percentile(sole_low, 0.05);
+    std::cout << "  lowest sole point below -1 cm in " << 100.0 * sunk_share(sole_low)
+              << "% of frames (lowest " << *std::min_element(sole_low.begin(), sole_low.end())
+              << " cm), 5th percentile " << low_p5 << " cm; with the heel straight under the "
+              << "ankle " << 100.0 * sunk_share(take_low) << "%, lowest "
+              << *std::min_element(take_low.begin(), take_low.end()) << " cm\n";
+    EXPECT_LT(sunk_share(sole_low), 0.01);
+    EXPECT_NEAR(low_p5, 0.0, 1.0);
   }
 }
 

@@ -76,25 +76,51 @@ TEST(bvh_parser, reads_hierarchy_and_motion) {
   EXPECT_EQ(parse_ok(text + text.substr(text.rfind("3 44"))).frame_count, 2u);
 }
 
+// Each refusal says where and what is wrong; motion rows must hold exactly
+// the channels' count of finite numbers.
 TEST(bvh_parser, reports_what_is_wrong_and_where) {
   const std::string good = fixture("Zrotation Xrotation Yrotation", "10 20 30");
+  const std::string first_row = "1 40 2 0 0 0 10 20 30 0 0 0\n";
+  const auto with_row = [&](const std::string& row) {
+    std::string text = good;
+    return text.replace(text.find(first_row), first_row.size(), row);
+  };
   const struct {
     std::string text;
     const char* message;
+    const char* where;  // the line named, or "" for a file-wide fault
   } rows[] = {
-      {"", "expected 'HIERARCHY'"},
-      {good.substr(0, good.find("MOTION")), "expected 'MOTION'"},
-      {fixture("Zrotation Wrotation Yrotation", "1 2 3"), "unknown channel 'Wrotation'"},
+      {"", "the file is empty; choose a BVH capture", ""},
+      {" \r\n\n", "the file is empty", ""},
+      {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "not a BVH file but binary data", ""},
+      {"<html>", "expected 'HIERARCHY', found '<html>': this is not a BVH file", "line 1: "},
+      {good.substr(0, good.find("End Site")),
+       "the file ends inside its HIERARCHY section, in joint 'Spine' (line 10): it was cut short",
+       ""},
+      {good.substr(0, good.find("MOTION")), "the file ends inside its MOTION header", ""},
+      {fixture("Zrotation Wrotation Yrotation", "1 2 3"), "unknown channel 'Wrotation'",
+       "line 9: "},
       {good.substr(0, good.find("Frame Time")) + "Frame Time: 0.02\n",
-       "motion ends before its first frame"},
-      {fixture("Zrotation Xrotation Yrotation", "1 2 x"), "expected a number, found 'x'"},
+       "motion ends before its first frame", "line 28: "},
+      {good.substr(0, good.find("Frame Time")) + "Frame Time: 0\n",
+       "the frame time must be seconds above 0", "line 27: "},
+      {fixture("Zrotation Xrotation Yrotation", "1 2 x"),
+       "value 9 of the motion row is 'x', not a number", "line 28: "},
+      {with_row("1 40 2 0 0 0 10 20 30 0 0 0 7\n"),
+       "the motion row holds 13 values, but the joints' channels need 12", "line 28: "},
+      {with_row("1 40 2 0 0 0 10 20 30 0 0\n"),
+       "the motion row holds 11 values, but the joints' channels need 12", "line 28: "},
+      {with_row("1 40 2 0 nan 0 10 20 30 0 0 0\n"),
+       "value 5 of the motion row is 'nan', not a finite number", "line 28: "},
+      {with_row("1 40 2 0 0 0 10 20 30 0 0 -inf\n"), "value 12 of the motion row is '-inf'",
+       "line 28: "},
   };
   for (const auto& row : rows) {
     auto parsed = parse_bvh(row.text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << row.message;
-    EXPECT_NE(std::get<std::string>(parsed).find(row.message), std::string::npos)
-        << std::get<std::string>(parsed);
-    EXPECT_EQ(std::get<std::string>(parsed).rfind("line ", 0), 0u);
+    const std::string& message = std::get<std::string>(parsed);
+    EXPECT_NE(message.find(row.message), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(row.where, 0), 0u) << message;
   }
 }
 
@@ -102,6 +128,8 @@ TEST(bvh_parser, reports_what_is_wrong_and_where) {
 // (a CSV renamed) is named by at most 80 characters of its first line.
 TEST(bvh_parser, forgives_a_short_motion_and_quotes_little) {
   const std::string good = fixture("Zrotation Xrotation Yrotation", "10 20 30");
+  // Cut inside its last row, and cut after it: the whole rows play.
+  EXPECT_EQ(std::get<BvhClip>(parse_bvh(good.substr(0, good.rfind("3 44")))).frame_count, 1u);
   auto shortened = parse_bvh(good.substr(0, good.size() - 8));
   ASSERT_TRUE(std::holds_alternative<BvhClip>(shortened));
   const BvhClip& clip = std::get<BvhClip>(shortened);
@@ -117,7 +145,7 @@ TEST(bvh_parser, forgives_a_short_motion_and_quotes_little) {
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
   const std::string& message = std::get<std::string>(refused);
   EXPECT_NE(message.find("'" + csv.substr(0, 80) + "...'"), std::string::npos) << message;
-  EXPECT_LT(message.size(), 160u) << message;
+  EXPECT_LT(message.size(), 260u) << message;
 }
 
 // A skeleton the simulator plays: hips, the joints under test above them
@@ -183,7 +211,7 @@ TEST(bvh_retarget, converts_any_channel_order_to_the_frame_convention) {
 TEST(bvh_retarget, scales_the_hips_by_leg_length_and_holds_unmatched_bones) {
   const BvhClip clip = parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "0 0 0"));
   const RetargetedClip out = retarget(clip);
-  EXPECT_FALSE(out.turned);
+  EXPECT_EQ(axes_report(out), "up +y, facing +z (read from the rest pose)");
   EXPECT_TRUE(out.playable);
   EXPECT_EQ(out.matched_bones, 12);
   const auto length = [](std::size_t b) {
@@ -244,7 +272,8 @@ TEST(bvh_retarget, joint_without_counterpart_keeps_the_segment_direction) {
 TEST(bvh_retarget, turns_a_file_that_faces_the_other_way) {
   const RetargetedClip out =
       retarget(parse_ok(playable(spine_with("Zrotation Xrotation Yrotation"), "10 20 0", -9.0)));
-  EXPECT_TRUE(out.turned);
+  EXPECT_EQ(axes_report(out),
+            "up +y, facing -z (read from the rest pose): turned to y up, facing +z");
   const double* spine = out.frames[0].data() + 6 * bone("spine");
   EXPECT_TRUE(same_rotation(quaternion_of({spine[3], spine[4], spine[5]}),
                             about('Z', 10.0f) * about('X', -20.0f)));
@@ -312,7 +341,8 @@ TEST(bvh_retarget, plays_a_cmu_capture) {
   EXPECT_EQ(clip.frame_count, 2752u);
   EXPECT_NEAR(clip.frame_time, 0.0083333, 1e-9);
   const RetargetedClip out = retarget(clip);
-  EXPECT_FALSE(out.turned);  // right-handed, facing +z: the mirror alone
+  // right-handed, facing +z: the mirror alone
+  EXPECT_EQ(axes_report(out), "up +y, facing +z (read from the rest pose)");
   // hips, legs, spine to head, shoulders to hands, a thumb and a finger a side
   EXPECT_EQ(out.matched_bones, 23);
   EXPECT_TRUE(out.unmatched_main.empty()) << match_report(out);

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "capture_variants.h"
+#include "simulator/bvh_parser.h"
 #include "simulator/command_line.h"
 #include "stream_client.h"
 
@@ -31,10 +33,26 @@ TEST(command_line, defaults_match_the_panel) {
 }
 
 TEST(command_line, reads_values) {
-  const auto o = std::get<SimOptions>(
-      parse({"--port", "0", "--body-rate", "240", "--face-rate", "0", "--source",
-             "bvh:/tmp/a b.bvh", "--frames", "100", "--fault-split", "0.5", "--fault-drop-after",
-             "7", "--seed", "9", "--full-speed", "--no-loop"}));
+  const auto o = std::get<SimOptions>(parse({"--port",
+                                             "0",
+                                             "--body-rate",
+                                             "240",
+                                             "--face-rate",
+                                             "0",
+                                             "--source",
+                                             "bvh:/tmp/a b.bvh",
+                                             "--frames",
+                                             "100",
+                                             "--fault-split",
+                                             "0.5",
+                                             "--fault-drop-after",
+                                             "7",
+                                             "--seed",
+                                             "9",
+                                             "--full-speed",
+                                             "--no-loop",
+                                             "--up-axis",
+                                             "-Z"}));
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.body_rate, 240.0);
   EXPECT_EQ(o.face_rate, 0.0);
@@ -46,6 +64,7 @@ TEST(command_line, reads_values) {
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.full_speed);
   EXPECT_FALSE(o.loop);
+  EXPECT_EQ(o.bvh_up, (standin::SignedAxis{2, -1}));
 }
 
 TEST(command_line, rejects_bad_values_by_name) {
@@ -61,6 +80,7 @@ TEST(command_line, rejects_bad_values_by_name) {
       {{"--frames", "-3"}, "--frames"},
       {{"--source", "bvh:"}, "--source"},
       {{"--source", "mp4:x"}, "--source"},
+      {{"--up-axis", "w"}, "--up-axis: 'w' is not x, y, z"},
       {{"--no-such-option"}, "no-such-option"},
   };
   for (const auto& row : rows) {
@@ -86,7 +106,9 @@ CommandRun run_command(const QStringList& args) {
 TEST(capture_sim_command, help_lists_the_options) {
   const CommandRun r = run_command({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* option : {"--port", "--source", "--fault-split", "--full-speed", "--record"})
+  for (const char* option :
+       {"--port", "--source", "--fault-split", "--full-speed", "--record", "--bone-map",
+        "--up-axis", "one 'joint = bone' a line", "lefthandmiddle1"})
     EXPECT_TRUE(r.out.contains(option)) << option;
 }
 
@@ -117,11 +139,99 @@ TEST(capture_sim_command, fails_cleanly) {
       {{"--body-rate", "0", "--face-rate", "0"}, "nothing to send"},
       {{"--source", "bvh:" + renamed}, "cannot play it, the hips or a limb is missing"},
       {{"--source", "bvh:" + renamed}, "matched 0 of 59 bones; not found: hips spine neck head"},
+      {{"--source", "bvh:" + renamed}, "the joint names recognised are those of CMU and Motion"},
+      {{"--source", "bvh:" + renamed}, "give a bone map with --bone-map <file> (see --help)"},
+      {{"--source", "bvh:" + renamed, "--bone-map", "/nonexistent.map"},
+       "cannot read /nonexistent.map"},
   };
   for (const auto& row : rows) {
     const CommandRun r = run_command(row.args);
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
+  }
+}
+
+// The renamed capture plays once a bone map names its joints; a map that
+// names a joint the capture lacks is refused with the map's line.
+TEST(capture_sim_command, bone_map_plays_renamed_joints) {
+  QTemporaryDir dir;
+  const QString renamed = renamed_capture(dir);
+  if (renamed.isEmpty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::string map = "# 01_01 renamed\n";
+  for (const char* side : {"Left", "Right"})
+    for (const char* part : {"UpLeg", "Leg", "Foot", "Shoulder", "Arm", "ForeArm", "Hand"}) {
+      std::string bone = std::string(side) + part;
+      for (char& c : bone) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      map += "Thing" + std::string(side) + part + " = " + bone + "\n";
+    }
+  map +=
+      "ThingHips = hips\nThingSpine = spine\nThingSpine1 = spine1\nThingNeck = neck\n"
+      "ThingHead = head\n";
+  const QString map_path = testing::write_file(dir, "renamed.map", map);
+  const CommandRun played = run_command(
+      {"--port", "0", "--duration", "0", "--source", "bvh:" + renamed, "--bone-map", map_path});
+  EXPECT_EQ(played.exit_code, 0) << played.err.toStdString();
+  EXPECT_TRUE(played.out.contains("matched 19 of 59 bones; every main bone found"))
+      << played.out.toStdString();
+
+  const QString wrong = testing::write_file(dir, "wrong.map", map + "ThingTail = spine2\n");
+  const CommandRun refused = run_command(
+      {"--port", "0", "--duration", "0", "--source", "bvh:" + renamed, "--bone-map", wrong});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(refused.err.contains("wrong.map: line 21: the capture has no joint 'ThingTail'"))
+      << refused.err.toStdString();
+}
+
+// Files that are wrong in one way each, made from a real capture: each is
+// refused in one line that names the file, what is wrong and where, or plays
+// with what was done said on stdout.
+TEST(capture_sim_command, troublesome_files) {
+  const std::string cmu = testing::cmu_capture("01_01.bvh");
+  if (cmu.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string z_up = testing::bvh_text(testing::turned_clip(
+      std::get<BvhClip>(parse_bvh(cmu)), {{0, 2, 1}, {1, -1, 1}}));  // +90 degrees about x
+  const std::string thumb_only = testing::bvh_text(testing::without_joints(
+      std::get<BvhClip>(parse_bvh(cmu)), {"LeftFingerBase", "RightFingerBase"}));
+  const std::string row_line = "line " + std::to_string(testing::motion_row_line(cmu, 700)) + ": ";
+  const auto row_700 = [&](auto edit) { return testing::with_motion_row(cmu, 700, edit); };
+  const struct {
+    const char* name;
+    std::string text;
+    int exit_code;
+    std::string gist;  // on stderr when refused, else on stdout
+  } rows[] = {
+      {"z-up.bvh", z_up, 0,
+       "every main bone found; up +z, facing -y (read from the rest pose): turned to y up, "
+       "facing +z"},
+      {"thumb-only-hands.bvh", thumb_only, 0, "matched 21 of 59 bones; every main bone found"},
+      {"long-row.bvh", row_700([](std::string& r) { r += " 0"; }), 1,
+       row_line + "the motion row holds 97 values, but the joints' channels need 96"},
+      {"short-row.bvh", row_700([](std::string& r) { r.erase(r.rfind(' ')); }), 1,
+       row_line + "the motion row holds 95 values, but the joints' channels need 96"},
+      {"nan.bvh", row_700([](std::string& r) { r.replace(r.find(' '), 1, " nan "); }), 1,
+       row_line + "value 2 of the motion row is 'nan', not a finite number"},
+      {"cut-in-last-row.bvh", cmu.substr(0, cmu.size() - 20), 0, "matched 23 of 59 bones"},
+      {"empty.bvh", "", 1, "empty.bvh: the file is empty; choose a BVH capture"},
+      {"picture.bvh", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1,
+       "picture.bvh: this is not a BVH file but binary data"},
+      {"cut-header.bvh", cmu.substr(0, cmu.find("LeftFoot")), 1,
+       "cut-header.bvh: the file ends inside its HIERARCHY section, in joint 'LeftLeg'"},
+      {"no-frame-time.bvh",
+       [&] {
+         std::string text = cmu;
+         return text.replace(text.find(".0083333"), 8, "0");
+       }(),
+       1, "the frame time must be seconds above 0"},
+  };
+  QTemporaryDir dir;
+  for (const auto& row : rows) {
+    const QString path = testing::write_file(dir, row.name, row.text);
+    const CommandRun r = run_command({"--port", "0", "--duration", "0", "--source", "bvh:" + path});
+    EXPECT_EQ(r.exit_code, row.exit_code) << row.name << ": " << r.err.toStdString();
+    const QString& shown = row.exit_code == 0 ? r.out : r.err;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(row.gist)))
+        << row.name << ": " << shown.toStdString();
+    if (row.exit_code != 0) EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
   }
 }
 

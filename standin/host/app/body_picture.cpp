@@ -46,6 +46,35 @@ void mark_line(TileMask& mask, const QPointF& from, const QPointF& to) {
     mask.mark(around(QRectF(from + along * (steps ? double(i) / steps : 0.0), QSizeF(0, 0))));
 }
 
+// The face sits on the head's front, the nose points the way it faces; both
+// scale with the head (its joint to its top), 20 cm where no top is known.
+FaceMarker face_marker(const ViewportPose& pose, const Projector& project) {
+  FaceMarker marker;
+  const int head = pose.head;
+  const QVector3D front = pose.facing.head_front.normalized(),
+                  up = pose.facing.head_up.normalized();
+  if (head < 0 || static_cast<std::size_t>(head) >= pose.joints.size() || front.isNull())
+    return marker;
+  const QVector3D joint = pose.joints[static_cast<std::size_t>(head)];
+  QVector3D top = joint + 20 * up;
+  for (const EndSitePoint& tip : pose.end_sites)
+    if (tip.bone == head) top = tip.position;
+  const float length = (top - joint).length();
+  const QVector3D centre = (joint + top) / 2 + 0.45f * length * front;
+  const QVector3D side = QVector3D::crossProduct(up, front).normalized();
+  constexpr int kRingPoints = 12;
+  for (int i = 0; i < kRingPoints; ++i) {
+    const float a = 2.0f * 3.14159265f * static_cast<float>(i) / kRingPoints;
+    const auto p = project(centre + 0.4f * length * (std::cos(a) * side + std::sin(a) * up));
+    if (!p) return {};
+    marker.ring << *p;
+  }
+  const auto from = project(centre), to = project(centre + 0.9f * length * front);
+  if (!from || !to) return {};
+  marker.nose = QLineF(*from, *to);
+  return marker;
+}
+
 }  // namespace
 
 BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget) {
@@ -72,6 +101,11 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSi
     add_bone(tip.bone, *at);
   }
   body.bones.assign(bones.begin(), bones.end());
+  body.face = face_marker(pose, project);
+  if (!body.face.ring.isEmpty()) {
+    covered.mark(around(body.face.ring.boundingRect()));
+    mark_line(covered, body.face.nose.p1(), body.face.nose.p2());
+  }
   body.shadows = contact_shadows(project, pose);
   for (const ContactShadow& shadow : body.shadows)
     covered.mark(around(shadow.outline.boundingRect()));
@@ -86,6 +120,15 @@ void draw_body(QPainter& painter, const BodyPicture& body) {
   for (const auto& [color, lines] : body.bones) {
     painter.setPen(QPen(QColor(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLines(lines);
+  }
+  if (!body.face.ring.isEmpty()) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(120, 230, 160), 2));
+    painter.setBrush(QColor(120, 230, 160, 60));
+    painter.drawPolygon(body.face.ring);
+    painter.setPen(QPen(QColor(150, 255, 180), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(body.face.nose);
+    painter.setRenderHint(QPainter::Antialiasing, false);
   }
   // A joint is a stamp of one small round image: far cheaper than an ellipse each.
   static const QImage dot = joint_dot();

@@ -5,6 +5,7 @@
 
 #include <QLineF>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRegion>
 #include <QRgb>
 #include <QVector>
@@ -19,10 +20,17 @@ namespace orvinta::standin::host {
 
 struct ViewportPose;
 
+// Where the head faces: a ring on the face and a nose out of it.
+struct FaceMarker {
+  QPolygonF ring;  // empty when the head or its facing is unknown
+  QLineF nose;
+};
+
 struct BodyPicture {
-  std::vector<std::optional<QPointF>> joints;  // null behind the camera
+  std::vector<std::optional<QPointF>> joints;           // null behind the camera
   std::vector<std::pair<QRgb, QVector<QLineF>>> bones;  // one pen per colour
   std::vector<ContactShadow> shadows;
+  FaceMarker face;
   QRegion covered;  // with room for line caps, joint dots and shadow edges
 };
 

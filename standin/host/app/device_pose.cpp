@@ -11,8 +11,9 @@ const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel&
       setup_->settings == body.settings)
     return *setup_;
   setup_.reset();  // until the new one is whole: a bad set-up throws
-  Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}};
+  Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}, {}};
   setup.end_site_offsets = device_end_sites(setup.skeleton, body.t_pose, body.settings);
+  setup.facing = device_facing_bones(setup.skeleton, body.t_pose, body.settings);
   return setup_.emplace(std::move(setup));
 }
 
@@ -26,9 +27,12 @@ ViewportPose DevicePoseReader::read() {
       pose.skeleton = setup.skeleton;
       // Before the first frame the avatar stands in the device's T-pose.
       const auto& blocks = body->latest.empty() ? body->t_pose : body->latest;
-      ViewFrame frame = view_frame(setup.skeleton, setup.end_site_offsets, blocks, body->settings);
+      ViewFrame frame =
+          view_frame(setup.skeleton, setup.end_site_offsets, blocks, body->settings, setup.facing);
       pose.joints = std::move(frame.joints);
       pose.end_sites = std::move(frame.end_sites);
+      pose.facing = frame.facing;
+      pose.head = setup.facing.head;
     } catch (const std::invalid_argument&) {
       pose.joints.clear();  // not set up yet, or a frame of another shape
       pose.end_sites.clear();

@@ -26,6 +26,7 @@ class DevicePoseReader {
     BodyDeviceSettings settings;
     Skeleton skeleton;
     std::vector<QVector3D> end_site_offsets;
+    FacingBones facing;
   };
   const Setup& setup_of(const BodyDeviceModel& body);
 

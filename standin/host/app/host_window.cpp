@@ -105,13 +105,25 @@ void HostWindow::build_menus() {
       view->addAction("&Follow Hips", this, [this](bool on) { viewport_->set_follow(on); });
   follow->setCheckable(true);
   follow->setChecked(viewport_->follows());
+  // Unchecked, the camera stays put: F fixes it or lets it turn again.
+  QAction* turn = view->addAction(
+      "&Turn with Performer", this, [this](bool on) { viewport_->set_turn_with_performer(on); },
+      Qt::Key_F);
+  turn->setCheckable(true);
+  turn->setChecked(viewport_->turns_with_performer());
   view->addAction(
-      "&Front", this, [this] { viewport_->view_from(ViewPreset::Front); }, Qt::Key_1);
+          "&Front", this, [this] { viewport_->view_from(ViewPreset::Front); }, Qt::Key_1)
+      ->setObjectName("view_front_action");
   view->addAction(
-      "&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3);
+          "&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3)
+      ->setObjectName("view_side_action");
   view->addAction(
-      "&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7);
-  view->addAction("Reset &Camera", this, [this] { viewport_->reset_camera(); });
+          "&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7)
+      ->setObjectName("view_top_action");
+  view->addAction("Reset &Camera", this, [this] { viewport_->reset_camera(); })
+      ->setObjectName("view_reset_action");
+  // Named, so that a script's "menu" step can choose them too.
+  turn->setObjectName("view_turn_action");
   // RLPy's RUi.AddMenu finds the plug-in menu by this object name.
   menuBar()->addMenu("&Plugins")->setObjectName("rlpy_menu_plugins");
 }

@@ -5,15 +5,14 @@
 #include <QWheelEvent>
 #include <cmath>
 
-
 namespace orvinta::standin::host {
 namespace {
 
 constexpr float kLongestFollowStep = 0.1f;  // s: a pause is not a jump
 
 bool same_view(const OrbitCamera& a, const OrbitCamera& b) {
-  return a.target == b.target && a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance &&
-         a.field_of_view == b.field_of_view;
+  return a.target == b.target && a.yaw == b.yaw && a.facing == b.facing && a.pitch == b.pitch &&
+         a.distance == b.distance && a.field_of_view == b.field_of_view;
 }
 constexpr float kDegreesPerPixel = 0.4f;
 
@@ -33,8 +32,8 @@ void Viewport::set_pose(ViewportPose pose) {
   pose_ = std::move(pose);
   body_current_ = false;
   move_camera_with(pose_);
-  const QRegion face = face_.set_face(pose_.expression_names, pose_.weights, pose_.face_note, size(),
-                                      fontMetrics());
+  const QRegion face =
+      face_.set_face(pose_.expression_names, pose_.weights, pose_.face_note, size(), fontMetrics());
   if (!same_view(camera_, painted_camera_)) {
     update();
     return;
@@ -62,7 +61,22 @@ void Viewport::move_camera_with(const ViewportPose& pose) {
   if (!since_pose_.isValid()) since_pose_.start();
   if (pose.joints.empty()) return;
   floor_.include(pose.joints.front());
+  if (!framed_) {
+    face_and_frame();
+    return;
+  }
   if (follow_) follow(camera_, pose.joints.front(), seconds);
+  if (turn_) turn_with(camera_, pose.facing.hips_front, seconds);
+}
+
+void Viewport::face_and_frame() {
+  if (pose_.joints.empty()) return;
+  framed_ = true;
+  if (turn_) {
+    camera_.turning = true;
+    turn_with(camera_, pose_.facing.hips_front, 1e3f);
+  }
+  frame_body(camera_, {pose_.joints, pose_.skeleton.parents, pose_.end_sites}, size());
 }
 
 void Viewport::set_caption(const QString& caption) {
@@ -78,13 +92,15 @@ void Viewport::set_record_badge(std::optional<RecordBadge> badge) {
 
 void Viewport::view_from(ViewPreset preset) {
   apply_preset(camera_, preset);
+  face_and_frame();
   update();
 }
 
 void Viewport::reset_camera() {
   camera_ = OrbitCamera{};
   floor_ = FloorArea{};
-  if (!pose_.joints.empty()) follow(camera_, pose_.joints.front(), 1e3f);
+  framed_ = false;
+  face_and_frame();
   update();
 }
 

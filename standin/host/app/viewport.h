@@ -23,6 +23,8 @@ struct ViewportPose {
   Skeleton skeleton;
   std::vector<QVector3D> joints;        // view frame, cm; empty when nothing to pose
   std::vector<EndSitePoint> end_sites;  // toes, the head's top, fingertips
+  Facing facing;                        // where the hips and the head face
+  int head = -1;                        // the head's joint, for its face marker
   std::vector<std::string> expression_names;
   std::vector<double> weights;
   std::string avatar;
@@ -47,6 +49,10 @@ class Viewport : public QWidget {
   // Following keeps the hips in view as the performer walks (on by default).
   void set_follow(bool follow) { follow_ = follow; }
   bool follows() const { return follow_; }
+  // Turning keeps the camera at the performer's front as the hips turn (on by
+  // default); off, the camera stays where it is.
+  void set_turn_with_performer(bool turn) { turn_ = turn; }
+  bool turns_with_performer() const { return turn_; }
   void view_from(ViewPreset preset);
   void reset_camera();
   const PaintStats& paint_stats() const { return paint_stats_; }
@@ -64,18 +70,22 @@ class Viewport : public QWidget {
   // The body as the camera sees it now, pictured again if the view changed.
   const BodyPicture& body_picture();
   void move_camera_with(const ViewportPose& pose);
+  // Looks at the front of the performer and frames the whole body.
+  void face_and_frame();
 
   ViewportPose pose_;
   OrbitCamera camera_;
   OrbitCamera painted_camera_;  // as the last paint saw it
   BodyPicture body_;
   bool body_current_ = false;  // pictured for pose_
-  OrbitCamera body_camera_;  // what body_ was pictured for
+  OrbitCamera body_camera_;    // what body_ was pictured for
   QSize body_size_;
   QRegion drawn_body_;  // where the body is on screen, or will be at the next paint
   FacePanel face_;
   FloorArea floor_;
   bool follow_ = true;
+  bool turn_ = true;
+  bool framed_ = false;  // the camera has framed a pose since the last reset
   QElapsedTimer since_pose_;
   QPoint drag_from_;
   QString caption_;

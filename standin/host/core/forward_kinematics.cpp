@@ -71,8 +71,31 @@ std::vector<QVector3D> device_end_sites(const Skeleton& skeleton, const std::vec
   return end_site_offsets(rest, to_view.unmap({0, 1, 0}), to_view.unmap({0, 0, 1}));
 }
 
+FacingBones device_facing_bones(const Skeleton& skeleton, const std::vector<double>& t_pose,
+                                const BodyDeviceSettings& settings) {
+  const AxisMap to_view =
+      device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
+  const QVector3D front = to_view.unmap({0, 0, 1}), up = to_view.unmap({0, 1, 0});
+  const std::vector<JointPose> rest = pose_skeleton(skeleton, t_pose, frame_convention(settings));
+  FacingBones facing;
+  for (std::size_t b = 0; b < skeleton.size(); ++b) {
+    if (skeleton.parents[b] < 0 && facing.hips < 0) facing.hips = static_cast<int>(b);
+    if (skeleton.names[b] == "head" && facing.head < 0) facing.head = static_cast<int>(b);
+  }
+  const auto own = [&](int b, const QVector3D& v) {
+    return rest[static_cast<std::size_t>(b)].rotation.inverted().rotatedVector(v);
+  };
+  if (facing.hips >= 0) facing.hips_front = own(facing.hips, front);
+  if (facing.head >= 0) {
+    facing.head_front = own(facing.head, front);
+    facing.head_up = own(facing.head, up);
+  }
+  return facing;
+}
+
 ViewFrame view_frame(const Skeleton& skeleton, const std::vector<QVector3D>& end_site_offsets,
-                     const std::vector<double>& blocks, const BodyDeviceSettings& settings) {
+                     const std::vector<double>& blocks, const BodyDeviceSettings& settings,
+                     const FacingBones& facing) {
   const AxisMap to_view =
       device_to_view(settings.up_axis, settings.front_axis, settings.coordinate_system);
   const std::vector<JointPose> pose = pose_skeleton(skeleton, blocks, frame_convention(settings));
@@ -84,6 +107,13 @@ ViewFrame view_frame(const Skeleton& skeleton, const std::vector<QVector3D>& end
     const QVector3D tip = pose[b].position + pose[b].rotation.rotatedVector(end_site_offsets[b]);
     frame.end_sites.push_back({static_cast<int>(b), to_view.map(tip)});
   }
+  const auto turned = [&](int b, const QVector3D& own) {
+    return b < 0 || static_cast<std::size_t>(b) >= pose.size()
+               ? QVector3D()
+               : to_view.map(pose[static_cast<std::size_t>(b)].rotation.rotatedVector(own));
+  };
+  frame.facing = {turned(facing.hips, facing.hips_front), turned(facing.head, facing.head_front),
+                  turned(facing.head, facing.head_up)};
   return frame;
 }
 

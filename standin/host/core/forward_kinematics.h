@@ -47,14 +47,31 @@ struct EndSitePoint {
   QVector3D position;  // view frame, cm
 };
 
+// Which way the hips and the head face: the skeleton's front (and, for the
+// head, its up) at the T-pose, in each bone's own frame; -1 for a bone the
+// skeleton lacks (found by name, "hips" being the root).
+struct FacingBones {
+  int hips = -1, head = -1;
+  QVector3D hips_front, head_front, head_up;
+};
+FacingBones device_facing_bones(const Skeleton& skeleton, const std::vector<double>& t_pose,
+                                const BodyDeviceSettings& settings);
+
+// Those directions in one frame, in the view frame; null for a missing bone.
+struct Facing {
+  QVector3D hips_front, head_front, head_up;
+};
+
 // A frame's joints and end sites in the view frame, posed once; `end_site_offsets`
-// as device_end_sites gives them.
+// as device_end_sites gives them, `facing` as device_facing_bones does.
 struct ViewFrame {
   std::vector<QVector3D> joints;
   std::vector<EndSitePoint> end_sites;
+  Facing facing;
 };
 ViewFrame view_frame(const Skeleton& skeleton, const std::vector<QVector3D>& end_site_offsets,
-                     const std::vector<double>& blocks, const BodyDeviceSettings& settings);
+                     const std::vector<double>& blocks, const BodyDeviceSettings& settings,
+                     const FacingBones& facing = {});
 
 // Where the end sites lie in a frame, in the view frame.
 std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,

@@ -26,7 +26,7 @@ void OrbitCamera::zoom(float factor) {
 }
 
 QVector3D OrbitCamera::eye() const {
-  const float y = yaw * kPi / 180, p = pitch * kPi / 180;
+  const float y = (yaw + facing) * kPi / 180, p = pitch * kPi / 180;
   // The avatar faces +z: at yaw 0 the camera stands in front of it.
   return target +
          distance * QVector3D(std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p));
@@ -41,8 +41,8 @@ Projector::Projector(const OrbitCamera& camera, QSize viewport) : viewport_(view
   QMatrix4x4 view;
   view.lookAt(right_handed(camera.eye()), right_handed(camera.target), {0, 1, 0});
   QMatrix4x4 projection;
-  projection.perspective(camera.field_of_view,
-                         float(viewport.width()) / float(viewport.height()), 1.0f, 100000.0f);
+  projection.perspective(camera.field_of_view, float(viewport.width()) / float(viewport.height()),
+                         1.0f, 100000.0f);
   view_projection_ = projection * view;
 }
 
@@ -79,6 +79,63 @@ void follow(OrbitCamera& camera, const QVector3D& hips, float seconds) {
   const QVector2D step = offset * ((distance - kFollowSlack) / distance) * share;
   camera.target.setX(camera.target.x() + step.x());
   camera.target.setZ(camera.target.z() + step.y());
+}
+
+namespace {
+
+// Degrees from `from` to `to` the short way round, -180..180.
+float turn_between(float from, float to) {
+  return std::remainder(to - from, 360.0f);
+}
+
+}  // namespace
+
+void frame_body(OrbitCamera& camera, const BodyExtent& body, QSize viewport) {
+  if (body.joints.empty() || body.parents.size() != body.joints.size() || viewport.isEmpty())
+    return;
+  // Each joint's distance from the hips along the bones, the farthest it can be.
+  std::vector<float> along(body.joints.size(), 0);
+  float reach = 0;
+  for (std::size_t j = 1; j < body.joints.size(); ++j) {
+    const int p = body.parents[j];
+    if (p < 0) continue;
+    along[j] = along[static_cast<std::size_t>(p)] +
+               (body.joints[j] - body.joints[static_cast<std::size_t>(p)]).length();
+    reach = std::max(reach, along[j]);
+  }
+  for (const EndSitePoint& tip : body.tips)
+    if (tip.bone >= 0 && static_cast<std::size_t>(tip.bone) < body.joints.size()) {
+      const auto b = static_cast<std::size_t>(tip.bone);
+      reach = std::max(reach, along[b] + (tip.position - body.joints[b]).length());
+    }
+  // Everything lies within `reach` of the hips and above the floor: a sphere
+  // around the middle of floor and top holds that ball's top, its widest ring
+  // at hip height and its ring on the floor.
+  const QVector3D hips = body.joints.front();
+  const float hip_height = std::max(hips.y(), 0.0f), top = hip_height + reach, middle = top / 2;
+  const float floor_ring = std::sqrt(std::max(reach * reach - hip_height * hip_height, 0.0f));
+  const float radius =
+      1.05f * std::max({top - middle, std::hypot(reach, middle - hip_height),
+                        reach > hip_height ? std::hypot(floor_ring, middle) : middle});
+  const float half_fov = camera.field_of_view * kPi / 360;
+  const float aspect = float(viewport.width()) / float(viewport.height());
+  const float narrowest = std::min(half_fov, std::atan(std::tan(half_fov) * aspect));
+  camera.target = {hips.x(), middle, hips.z()};
+  camera.distance = std::clamp(radius / std::sin(narrowest), 30.0f, 5000.0f);
+}
+
+void turn_with(OrbitCamera& camera, const QVector3D& hips_front, float seconds) {
+  constexpr float kTimeConstant = 0.8f;  // s to cover about two thirds of the way
+  constexpr float kSettled = 2;          // degrees: the turn is done
+  if (std::hypot(hips_front.x(), hips_front.z()) < 1e-3f) return;  // facing straight up or down
+  const float wanted = std::atan2(hips_front.x(), hips_front.z()) * 180 / kPi;
+  const float off = turn_between(camera.facing, wanted);
+  // Once turning, on until the front is seen again.
+  if (!camera.turning && std::abs(off) <= kTurnSlack) return;
+  camera.turning = std::abs(off) > kSettled;
+  if (!camera.turning) return;
+  const float share = 1.0f - std::exp(-std::max(seconds, 0.0f) / kTimeConstant);
+  camera.facing = std::remainder(camera.facing + off * share, 360.0f);
 }
 
 }  // namespace orvinta::standin::host

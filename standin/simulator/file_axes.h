@@ -1,0 +1,30 @@
+// Which way a BVH file stands: its up axis from the rest pose (the chain from
+// the hips to the head) and its facing from its right and left sides, and the
+// map that stands it upright in the stream's axes.
+#pragma once
+
+#include <QVector3D>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "coordinate_basis.h"
+#include "core/skeleton_tables.h"
+
+namespace orvinta::sim {
+
+struct FileAxes {
+  standin::SignedAxis up, front;
+  standin::AxisMap to_stream;  // the file's axes into the stream's
+};
+
+// `match`: the file joint of each stream bone (-1 for none); `file_rest`: the
+// file's joints at rest in its own axes; `up`, when given, is taken as it stands.
+FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
+                   const std::vector<QVector3D>& file_rest, std::optional<standin::SignedAxis> up);
+
+// "up +z, facing -y (read from the rest pose): turned to y up, facing +z".
+std::string axes_report(standin::SignedAxis up, standin::SignedAxis front, bool up_given);
+
+}  // namespace orvinta::sim
