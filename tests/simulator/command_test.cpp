@@ -231,7 +231,9 @@ TEST(capture_sim_command, troublesome_files) {
     const QString& shown = row.exit_code == 0 ? r.out : r.err;
     EXPECT_TRUE(shown.contains(QString::fromStdString(row.gist)))
         << row.name << ": " << shown.toStdString();
-    if (row.exit_code != 0) EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    if (row.exit_code != 0) {
+      EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
   }
 }
 
