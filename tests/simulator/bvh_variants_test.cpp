@@ -78,8 +78,13 @@ TEST(bvh_retarget, stands_a_capture_with_any_up_axis_upright) {
   }
   const BvhClip z_up =
       parse_ok(testing::bvh_text(testing::turned_clip(original, {{0, 2, 1}, {1, -1, 1}})));
-  EXPECT_LT(farthest_apart(retarget(z_up, {.up = standin::SignedAxis{2, 1}}), played), 0.1);
-  const RetargetedClip as_told = retarget(z_up, {.up = standin::SignedAxis{1, 1}});
+  const auto up_along = [](int axis) {
+    RetargetOptions options;
+    options.up = standin::SignedAxis{axis, 1};
+    return options;
+  };
+  EXPECT_LT(farthest_apart(retarget(z_up, up_along(2)), played), 0.1);
+  const RetargetedClip as_told = retarget(z_up, up_along(1));
   EXPECT_EQ(axes_report(as_told), "up +y, facing +z (up as --up-axis says)");
   EXPECT_GT(farthest_apart(as_told, played), 50.0);  // lying down, as the user said
 }
