@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the stand-in need.
 # Idempotent: packages already present are left alone. Runs as root, or through sudo.
+#   setup.sh            what the build and the tests need
+#   setup.sh windows    what scripts/test-windows.sh needs: mingw-w64, wine, npm
+#   setup.sh libcxx     what scripts/test-compilers.sh adds: LLVM's libc++
 set -euo pipefail
+
+# The Windows cross check: a 64-bit wine runs the mingw-w64 builds headless.
+# npm (which the machine may already have from another source) fetches simdjson.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64)
+libcxx_packages=(libc++-14-dev libc++abi-14-dev)
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -13,6 +21,16 @@ packages=(
   xvfb xauth
   assimp-testmodels libassimp-dev
 )
+
+case ${1:-} in
+  windows)
+    packages=("${windows_packages[@]}")
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
+  libcxx) packages=("${libcxx_packages[@]}") ;;
+  "") ;;
+  *) echo "setup: unknown group ${1}" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
