@@ -7,7 +7,7 @@
 # windows installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=build-windows
+build_dir=build-wine
 
 simdjson_package=@nozbe/simdjson@3.9.4
 simdjson_tarball=nozbe-simdjson-3.9.4.tgz
