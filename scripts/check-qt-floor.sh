@@ -47,7 +47,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Debian's tag, "5.14.1" or "5.2.0~alpha1", as major.minor; a private API's
 # tag is not a version and stays as it is.
 awk '/^ [^ ]+@Qt_5/ {
-       split($1, name, "@"); version = $NF; sub(/~.*/, "", version)
+       sub(/^\([^)]*\)/, "", $1); split($1, name, "@"); version = $NF; sub(/~.*/, "", version)
        if (version ~ /^5\.[0-9]+/) { split(version, v, "."); version = v[1] "." v[2] }
        print name[1] "\t" version
      }' "${symbols_files[@]}" | sort -u -k1,1 >"$scratch/qt"
@@ -64,7 +64,7 @@ newer=$(while IFS=$'\t' read -r version name; do
   within_floor "$version" || printf '  %s\t%s\n' "$version" "$name"
 done <"$scratch/current")
 if [ -n "$newer" ]; then
-  echo "check-qt-floor: the shipped code imports Qt functions newer than $floor:" >&2
+  echo "check-qt-floor: the shipped code imports Qt functions newer than $floor (or private):" >&2
   echo "$newer" >&2
   exit 1
 fi

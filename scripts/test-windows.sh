@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-wine
 
-simdjson_package=@nozbe/simdjson@3.9.4
-simdjson_tarball=nozbe-simdjson-3.9.4.tgz
+simdjson_version=3.9.4
+simdjson_tarball=nozbe-simdjson-$simdjson_version.tgz
 simdjson_sha256=d5c2e068967f1c3061123813d9b6e58ae4b180eb9c8b65b3db9a7f26a2a8a5c1
 
 wine=""
@@ -27,10 +27,10 @@ if [ -n "$missing" ]; then
 fi
 
 # simdjson's single-file source, pinned and checked, into the build tree.
-simdjson_dir=$build_dir/simdjson
+simdjson_dir=$build_dir/simdjson-$simdjson_version
 if [ ! -f "$simdjson_dir/simdjson.cpp" ]; then
   mkdir -p "$simdjson_dir"
-  (cd "$simdjson_dir" && npm pack --silent "$simdjson_package" >/dev/null)
+  (cd "$simdjson_dir" && npm pack --silent "@nozbe/simdjson@$simdjson_version" >/dev/null)
   if ! echo "$simdjson_sha256  $simdjson_dir/$simdjson_tarball" | sha256sum --check --quiet; then
     echo "windows: $simdjson_tarball does not match its recorded checksum" >&2
     rm -f "$simdjson_dir/$simdjson_tarball"
