@@ -17,12 +17,13 @@ wine=""
 for candidate in wine64 /usr/lib/wine/wine64 wine; do
   if command -v "$candidate" >/dev/null 2>&1; then wine=$(command -v "$candidate"); break; fi
 done
-missing=""
-command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=" mingw-w64"
-[ -n "$wine" ] || missing+=" wine"
-command -v npm >/dev/null 2>&1 || missing+=" npm"
-if [ -n "$missing" ]; then
-  echo "windows: no${missing}, the core is not tested for Windows (bash scripts/setup.sh windows)"
+missing=()
+command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(mingw-w64)
+[ -n "$wine" ] || missing+=(wine)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows: no $(IFS=/; echo "${missing[*]}"), the core is not tested for Windows" \
+    "(bash scripts/setup.sh windows)"
   exit 0
 fi
 
