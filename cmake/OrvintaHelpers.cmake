@@ -1,12 +1,28 @@
 # Warnings for the project's own targets. What ships to the host (SHIPPED)
 # builds with warnings as errors when ORVINTA_WERROR is on, as in CI.
+# MSVC and clang-cl (MSVC is set for both) take their own flags: there -Wall
+# means /Wall, which floods, and -Werror is ignored. /utf-8 reads the sources
+# (and writes their literals, a "·" among them) as UTF-8 whatever the code page.
 option(ORVINTA_WERROR "Treat warnings in the shipped targets as errors" OFF)
 function(orvinta_warnings target)
   cmake_parse_arguments(ARG "SHIPPED" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  if(ARG_SHIPPED AND ORVINTA_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+    set(as_errors /WX)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    set(as_errors -Werror)
   endif()
+  if(ARG_SHIPPED AND ORVINTA_WERROR)
+    target_compile_options(${target} PRIVATE ${as_errors})
+  endif()
+endfunction()
+
+# A module of the plug-in folder. The generator expression keeps multi-config
+# generators from putting it in a folder per configuration: the panel reads
+# its layout file from beside the module.
+function(orvinta_plugin_module target)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY $<1:${ORVINTA_PLUGIN_DIR}>)
 endfunction()
 
 # One GoogleTest binary in one line:

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QQuaternion>
-#include <limits>
 #include <vector>
 
 #include "core/frame_decoder.h"
@@ -14,11 +13,6 @@ struct BodyState {
   double hip_x = 0, hip_y = 0, hip_z = 0;
   std::vector<QQuaternion> quaternions;  // element b for bone block b
 };
-
-// Doubles below this size round to a finite float; casting a larger one is
-// undefined, so the body step refuses an angle that does not fit.
-inline constexpr double kFloatLimit =
-    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 enum class BodyResult {
   Ignored,  // not an array of exactly 354 elements: nothing changed

@@ -16,6 +16,17 @@ namespace dom = simdjson::dom;
 
 constexpr std::size_t kKeptLineBytes = 64 << 10;
 
+namespace {
+
+// Python's json refuses a text that begins with a byte-order mark, and so did
+// simdjson before 3.6; later ones skip it. The decoder refuses it itself, so
+// what is a frame does not depend on simdjson's version.
+bool starts_with_byte_order_mark(std::string_view line) {
+  return line.starts_with("\xef\xbb\xbf");
+}
+
+}  // namespace
+
 struct FrameDecoder::Impl {
   dom::parser parser;
   std::vector<char> padded;  // the line plus simdjson's padding
@@ -38,6 +49,7 @@ simdjson::simdjson_result<dom::element> FrameDecoder::Impl::parse(std::string_vi
   std::size_t needed = line.size() + simdjson::SIMDJSON_PADDING;
   if (padded.size() < needed) padded.resize(needed);
   std::memcpy(padded.data(), line.data(), line.size());
+  if (starts_with_byte_order_mark(line)) return simdjson::TAPE_ERROR;
   auto doc = parser.parse(padded.data(), line.size(), false);
   // What simdjson refuses but Python's json reads (huge numbers, lone
   // surrogates, NaN and Infinity) gets a second chance; a line without any
@@ -133,6 +145,7 @@ bool FrameDecoder::Impl::holds_more_than_one_value(std::size_t length) {
 
 std::optional<DropReason> FrameDecoder::refusal(std::string_view line) {
   if (!simdjson::validate_utf8(line.data(), line.size())) return DropReason{DropCause::NotUtf8};
+  if (starts_with_byte_order_mark(line)) return DropReason{DropCause::NotJson};
   dom::element root;
   const auto error = impl_->parse(line).get(root);
   std::optional<DropReason> reason;

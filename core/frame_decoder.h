@@ -41,6 +41,10 @@ inline double frame_number(double value) {
   return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 inline constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+// Doubles below this size round to a finite float; casting a larger one is
+// undefined, so the body step refuses an angle that does not fit.
+inline constexpr double kFloatLimit =
+    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 struct Frame {
   FrameKind kind = FrameKind::Body;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/body_frame.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::stream {

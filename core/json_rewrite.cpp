@@ -1,5 +1,7 @@
 #include "core/json_rewrite.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -62,13 +64,17 @@ long decimal_exponent(std::string_view token) {
   return exponent + position;
 }
 
-// A JSON number as a double, whatever locale the host set (from_chars reads
-// a point). Out of range, from_chars leaves the value unset: an overflow
-// becomes infinity and an underflow zero, as strtod gives them.
+// A JSON number as a double by simdjson's own reading: the full parse's bits,
+// whatever locale the host set, and with any standard library (libc++ has no
+// from_chars for doubles). simdjson keeps an integer as one, refusing it
+// beyond 64 bits, so an integer is read with an exponent. It refuses an
+// overflow, which becomes infinity; an underflow it reads as zero.
 double parse_json_double(std::string_view token) {
+  std::string text(token);
+  if (token.find_first_of(".eE") == std::string_view::npos) text += "e0";
+  simdjson::dom::parser parser;
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (ec != std::errc::result_out_of_range) return value;
+  if (!parser.parse(text).get_double().get(value)) return value;
   const bool negative = !token.empty() && token[0] == '-';
   const double magnitude =
       decimal_exponent(token) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
@@ -100,7 +106,9 @@ bool rewrite_long_integer(std::span<char> text, std::size_t at, std::string_view
 }
 
 bool rewrite_number(std::span<char> text, std::size_t at, std::string_view token) {
-  if (std::isinf(parse_json_double(token))) {
+  // Only a number of 10^308 or more can overflow; the others need no reading.
+  const bool may_overflow = decimal_exponent(token) >= std::numeric_limits<double>::max_exponent10;
+  if (may_overflow && std::isinf(parse_json_double(token))) {
     fill(text, at, token.size(), "null");  // every overflowing token is longer than 4
     return true;
   }

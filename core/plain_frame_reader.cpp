@@ -19,13 +19,15 @@ constexpr int kMaxDigits = 19;
 constexpr int kMaxIntegerDigits = 18;
 
 // The double of digits * 10^exponent (up to 19 digits) by the conversion
-// simdjson's full parse uses, in its portable build: the doubles are the full
-// parse's to the bit on every processor. It declines the rare decimals that
-// need its slow path, and those the line's full parse must read.
+// simdjson's full parse uses: every kernel runs the same exact algorithm, so
+// the doubles are the full parse's to the bit on every processor. The kernel
+// built in is the one every simdjson has in every build (the portable one
+// is left out where the compiler may use AVX2). It declines the rare
+// decimals that need its slow path, and those the line's full parse must read.
 bool decimal_to_double(std::uint64_t digits, int exponent, double& out) {
   if (exponent < simdjson::internal::smallest_power || exponent > simdjson::internal::largest_power)
     return false;
-  return simdjson::fallback::numberparsing::compute_float_64(exponent, digits, false, out);
+  return simdjson::builtin::numberparsing::compute_float_64(exponent, digits, false, out);
 }
 
 struct Cursor {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the shipped code (core/, bridge/, entry/) beyond the tests: layers
 # point down, the given build (default build-dev/, the dev preset) compiled the
-# shipped targets with warnings as errors, and clang-tidy finds nothing in them.
+# shipped targets with warnings as errors and imports no Qt function newer than
+# the host's, and clang-tidy finds nothing in them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-dev}
@@ -13,6 +14,8 @@ if ! grep -q 'ORVINTA_WERROR:BOOL=ON' "$build_dir/CMakeCache.txt"; then
   exit 1
 fi
 echo "check-code: shipped targets built with warnings as errors in $build_dir"
+
+bash scripts/check-qt-floor.sh "$build_dir"
 
 # clang-tidy needs a compile command per file; the unity build has one per
 # batch, so it reads those of a configure-only tree without unity batches.

@@ -32,7 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "$load" -eq 1 ]; then bash scripts/setup.sh stress-ng; else bash scripts/setup.sh; fi
+bash scripts/setup.sh
+if [ "$load" -eq 1 ]; then bash scripts/setup.sh stress; fi
 
 build() {
   cmake --preset "$1" >/dev/null

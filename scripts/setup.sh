@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the stand-in need.
 # Idempotent: packages already present are left alone. Runs as root, or through sudo.
-# Extra package names as arguments are installed too (for a script that needs
-# one the build does not, such as stress-ng).
+#   setup.sh            what the build and the tests need
+#   setup.sh windows    what scripts/test-windows.sh needs: mingw-w64, wine, npm
+#   setup.sh libcxx     what scripts/test-compilers.sh adds: LLVM's libc++
+#   setup.sh stress     what scripts/flaky-check.sh adds: a load generator
 set -euo pipefail
+
+# The Windows cross check: a 64-bit wine runs the mingw-w64 builds headless.
+# npm (which the machine may already have from another source) fetches simdjson.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64)
+libcxx_packages=(libc++-14-dev libc++abi-14-dev)
 
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -14,8 +21,18 @@ packages=(
   clang libclang-rt-14-dev clang-tidy
   xvfb xauth
   assimp-testmodels libassimp-dev
-  "$@"
 )
+
+case ${1:-} in
+  windows)
+    packages=("${windows_packages[@]}")
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
+  libcxx) packages=("${libcxx_packages[@]}") ;;
+  stress) packages=(stress-ng) ;;
+  "") ;;
+  *) echo "setup: unknown group ${1}" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,4 +18,11 @@ ctest --preset asan -j "$(nproc)"
 
 bash scripts/test-python38.sh
 
+# What the Windows host meets: the core under wine, clang, a multi-config
+# generator and libc++.
+bash scripts/setup.sh windows
+bash scripts/test-windows.sh
+bash scripts/setup.sh libcxx
+bash scripts/test-compilers.sh
+
 bash fuzz/run.sh "${ORVINTA_FUZZ_SECONDS:-30}"

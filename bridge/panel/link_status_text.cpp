@@ -32,7 +32,8 @@ QString link_status_text(stream::LinkState state, const std::string& failure,
                                          static_cast<int>(stream::link_state_name(state).size()));
   if (state == stream::LinkState::Failed) {
     QString text = name + (failure.empty() ? QString() : ": " + escaped(failure));
-    return dot + QString("<span style=\"color:%1\">%2</span>").arg(dot_colour(state), text);
+    // One argument a call: the multi-argument arg() needs Qt 5.14 at run time.
+    return dot + QString("<span style=\"color:%1\">").arg(dot_colour(state)) + text + "</span>";
   }
   if (state != stream::LinkState::Up) return dot + name;
   QString text = dot + name + rates_and_drops(stats);

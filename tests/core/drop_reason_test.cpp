@@ -66,6 +66,11 @@ std::vector<DropCase> drop_cases() {
        {"line 1: not JSON"}},
       {"bad_first_value_then_more", {"{\"a\":\"\xe9\"} {", "}\n"}, {"line 1: not valid UTF-8"}},
       {"close_without_open", {"]", "\n"}, {"line 1: not JSON"}},
+      // Whatever simdjson's version, and however many values follow the mark.
+      {"byte_order_mark_is_not_json",
+       {"\xef\xbb\xbf" + good + "\n\xef\xbb\xbf" + good + good + "\n" + good + "\n"},
+       {"line 1: not JSON", "line 2: not JSON"},
+       1},
       {"line_over_a_mebibyte",
        {"{\"type\":\"bs\",\"pad\":\"" + std::string(StreamDecoder::kMaxPartialLine, 'x'),
         "\"}\n" + good + "\n"},

@@ -1,0 +1,28 @@
+# The core and its tests alone, without Python or Qt, as the Windows cross
+# check builds them (scripts/test-windows.sh): simdjson from its single-file
+# source, GoogleTest from Debian's sources. The body step and the tests that
+# hold the batch rotations to QQuaternion need Qt and are left out.
+set(ORVINTA_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.h and simdjson.cpp")
+set(ORVINTA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
+if(NOT EXISTS ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
+  message(FATAL_ERROR "ORVINTA_SIMDJSON_SOURCE_DIR (${ORVINTA_SIMDJSON_SOURCE_DIR}) has no simdjson.cpp")
+endif()
+
+add_library(simdjson STATIC ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
+target_include_directories(simdjson SYSTEM PUBLIC ${ORVINTA_SIMDJSON_SOURCE_DIR})
+add_library(simdjson::simdjson ALIAS simdjson)
+
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)  # Win32's own threads
+add_subdirectory(${ORVINTA_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+if(NOT TARGET GTest::gtest)  # older GoogleTests name their targets only so
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endif()
+
+include(cmake/OrvintaHelpers.cmake)
+enable_testing()
+add_subdirectory(core)
+add_subdirectory(docs)
+add_subdirectory(tests/core)
