@@ -44,4 +44,15 @@ std::string describe(const Drop& drop) {
   return "line " + std::to_string(drop.line) + ": " + describe(drop.reason);
 }
 
+std::string describe_host_refusal(std::string_view error) {
+  auto first_line = error.substr(0, error.find('\n'));
+  if (first_line.size() > kDropTextBytes) {
+    // Cut before a character, never inside one: the text goes to Python as UTF-8.
+    std::size_t cut = kDropTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(first_line[cut]) & 0xC0) == 0x80) --cut;
+    first_line = first_line.substr(0, cut);
+  }
+  return "host refused the frame: " + std::string(first_line);
+}
+
 }  // namespace orvinta::stream

@@ -48,4 +48,8 @@ struct Drop {
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
 
+// "host refused the frame: RuntimeError: device busy": the first line of the
+// host's error, which a traceback may follow.
+std::string describe_host_refusal(std::string_view error);
+
 }  // namespace orvinta::stream

@@ -20,6 +20,11 @@ QString rates_and_drops(const stream::LinkStats& s) {
                      .arg(std::lround(s.face_fps));
   if (s.dropped_lines > 0)
     text += QString(" · dropped %1 · last: %2").arg(s.dropped_lines).arg(escaped(s.last_drop));
+  // The host's own faults, apart from the server's.
+  if (s.host_refused_frames > 0)
+    text += QString(" · host refused %1 · last: %2")
+                .arg(s.host_refused_frames)
+                .arg(escaped(s.last_host_refusal));
   return text;
 }
 

@@ -173,6 +173,43 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   EXPECT_EQ(console.err(), "");
 }
 
+// A device call that raises: the server's frame was sound, so the frame is
+// neither good nor a bad line, and the log and console stay quiet.
+TEST_F(link_status, frame_the_host_refused_counts_under_its_own_reason) {
+  py::dict scope;
+  py::exec(R"(
+import RLPy
+original = RLPy.RIBodyDevice.ProcessData
+refusals = [1]
+def process_data(self, *args):
+    if refusals[0] > 0:
+        refusals[0] -= 1
+        raise RuntimeError("device is busy\nsecond line of the host's text")
+    return original(self, *args)
+RLPy.RIBodyDevice.ProcessData = process_data
+)",
+           scope);
+  bring_up();
+  Console console;
+  const auto lines_before = log_lines();
+  send(body_line() + body_line());
+  py::exec("RLPy.RIBodyDevice.ProcessData = original", scope);
+  EXPECT_EQ(stat("host_refused_frames"), 1);
+  EXPECT_EQ(link_stats()["last_host_refusal"].cast<std::string>(),
+            "line 1: host refused the frame: RuntimeError: device is busy");
+  EXPECT_EQ(stat("body_frames"), 1) << "the next frame applies";
+  EXPECT_EQ(stat("dropped_lines"), 0) << "not the server's fault";
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 1u);
+  EXPECT_TRUE(wait_until([] {
+    return status_line_has(
+        "body 1 fps · face 0 fps · host refused 1 · last: line 1: host refused the frame: "
+        "RuntimeError: device is busy");
+  })) << status_line();
+  EXPECT_EQ(log_lines(), lines_before);
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.err(), "");
+}
+
 TEST_F(link_status, silent_stream_says_so_while_up) {
   bring_up();
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
