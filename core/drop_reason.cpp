@@ -19,6 +19,7 @@ constexpr CauseText kFixedTexts[] = {
     {DropCause::ValuesNotList, "\"values\" not a list"},
     {DropCause::LineTooLong, "line over 1 MiB"},
     {DropCause::CutOff, "no line feed before the link closed"},
+    {DropCause::StartsInsideFrame, "starts inside a frame: data lost before it reached the plug-in"},
 };
 
 }  // namespace
@@ -42,6 +43,14 @@ std::string describe(const DropReason& reason) {
 
 std::string describe(const Drop& drop) {
   return "line " + std::to_string(drop.line) + ": " + describe(drop.reason);
+}
+
+DropReason blame_lost_start(const DropReason& reason, std::string_view line) {
+  if (reason.cause != DropCause::NotJson && reason.cause != DropCause::NotOneValue) return reason;
+  const auto first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos || line[first] == '{') return reason;
+  if (line.find('}', first) == std::string_view::npos) return reason;
+  return DropReason{DropCause::StartsInsideFrame};
 }
 
 std::string describe_host_refusal(std::string_view error) {

@@ -23,6 +23,7 @@ enum class DropCause {
   AngleOutOfRange,
   LineTooLong,
   CutOff,
+  StartsInsideFrame,
 };
 
 struct DropReason {
@@ -47,6 +48,11 @@ struct Drop {
 
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
+
+// A line that is no JSON and begins not at a frame's "{" but holds a frame's
+// end: the tail of a frame whose start was lost on the way (the host's client
+// discarded data, or the server lost its own). `reason` is the line's own.
+DropReason blame_lost_start(const DropReason& reason, std::string_view line);
 
 // "host refused the frame: RuntimeError: device busy": the first line of the
 // host's error, which a traceback may follow.

@@ -70,7 +70,13 @@ void StreamDecoder::finish_partial(std::string_view first_line, const Handlers& 
     drop_partial();
     return;
   }
-  note_refusal(partial_);
+  // The kept start and this item's bytes make no line. When these bytes begin
+  // inside a frame, what came between the two was lost on the way.
+  const DropReason lost = blame_lost_start(DropReason{DropCause::NotJson}, first_line);
+  if (lost.cause == DropCause::StartsInsideFrame)
+    note_fault(lost, first_line);
+  else
+    note_refusal(partial_);
   drop_partial();
   // The kept bytes were not the start of this line after all (a lost item,
   // a garbled tail): the line may still be whole on its own.
@@ -135,13 +141,15 @@ void StreamDecoder::note_fault(const DropReason& reason, std::string_view text) 
 void StreamDecoder::note_refusal(std::string_view text) {
   if (fault_) return;
   // A line that failed to decode has a reason; the fallback only guards the report.
-  note_fault(decoder_.refusal(text).value_or(DropReason{DropCause::NotJson}), text);
+  const auto reason = decoder_.refusal(text).value_or(DropReason{DropCause::NotJson});
+  note_fault(blame_lost_start(reason, text), text);
 }
 
 // The line's start as far as the scanner found it broken.
 void StreamDecoder::note_broken_line(std::string_view start) {
   if (!scanner_.value_ended()) {
-    note_fault(DropReason{DropCause::NotJson}, start);  // a close without an open
+    // A close without an open: often the tail of a frame whose start was lost.
+    note_fault(blame_lost_start(DropReason{DropCause::NotJson}, start), start);
     return;
   }
   // Something follows a value that ended: if that value is sound, there are two.

@@ -111,6 +111,7 @@ py::dict link_dict() {
   d["items_received"] = l.items_received;
   d["frames_received"] = l.frames_received;
   d["items_dropped"] = l.items_dropped;
+  d["bytes_dropped"] = l.bytes_dropped;
   return d;
 }
 

@@ -131,6 +131,7 @@ void TcpClient::add_item(QByteArray bytes) {
 // A dropped item takes one waiting data notification with it, so that every
 // notification still finds an item to read.
 void TcpClient::drop_oldest_item() {
+  stats_.bytes_dropped += static_cast<std::size_t>(items_.front().size());
   items_.pop_front();
   stats_.items_dropped++;
   const auto it = std::find_if(pending_.begin(), pending_.end(), [](const TcpNotification& n) {

@@ -122,6 +122,7 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       {.cause = DropCause::AngleOutOfRange, .index = 10},
       {DropCause::LineTooLong},
       {DropCause::CutOff},
+      {DropCause::StartsInsideFrame},
   };
   const auto rows =
       body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));

@@ -113,7 +113,7 @@ TEST_F(tcp_client, failed_attempts_report_a_fail_message) {
 
 TEST_F(tcp_client, items_are_bounded_and_handed_out_oldest_first) {
   connect_client();
-  run("client.SetMaximumDataCount(3)");
+  run("client.SetMaximumDataCount(3); before = RLPy.standin.link()");
   const QByteArray items[] = {"one\n", "two\n", "three\n", "four\n", "five!\n"};
   for (const QByteArray& item : items) send_item(item);
   // One notification per item, even for those dropped since.
@@ -130,6 +130,10 @@ while True:
     got.append(bytes(buffer))
 )");
   EXPECT_TRUE(eval("got == [b'three\\n', b'four\\n', b'five!\\n']").cast<bool>());
+  // What it discarded is on the host's own record, for its status bar.
+  run("after = RLPy.standin.link()");
+  EXPECT_EQ(eval("after['items_dropped'] - before['items_dropped']").cast<int>(), 2);
+  EXPECT_EQ(eval("after['bytes_dropped'] - before['bytes_dropped']").cast<int>(), 8);
 }
 
 TEST_F(tcp_client, notifications_are_never_reentrant) {

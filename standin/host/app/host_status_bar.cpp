@@ -74,7 +74,9 @@ void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
   rates_->setText(QString("Body %1 fps | Face %2 fps")
                       .arg(tally.body().meter.rate(), 0, 'f', 1)
                       .arg(tally.face().meter.rate(), 0, 'f', 1));
-  counts_->setText(QString("Received %1 items, %2 frames | applied %3 | dropped %4 items")
+  // What the host's client discarded is the host's loss, not a server's bad
+  // line: it is not called "dropped" like the panel's count.
+  counts_->setText(QString("Received %1 items, %2 frames | applied %3 | host discarded %4 items")
                        .arg(link.items_received)
                        .arg(link.frames_received)
                        .arg(tally.body().applied + tally.face().applied)

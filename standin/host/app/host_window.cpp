@@ -266,6 +266,7 @@ void HostWindow::refresh_status() {
     viewport_->set_record_badge(RecordBadge{capture.elapsed_s, capture.take_name});
   }
   status_->refresh(link_stats(), capture, tally_);
+  if (const auto discarded = discards_.update(link_stats())) host_line(*discarded, true);
   const ViewportPose& pose = viewport_->pose();
   viewport_->set_caption(pose.avatar.empty()
                              ? QString()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device_pose.h"
+#include "discard_report.h"
 #include "frame_tally.h"
 #include "mocap_manager.h"
 #include "take_files.h"
@@ -71,6 +72,7 @@ class HostWindow : public QMainWindow {
   Viewport* viewport_;
   HostStatusBar* status_;
   FrameTally tally_;
+  DiscardReport discards_;
   std::vector<TakeFiles> takes_;
   QTimer repaint_;  // one viewport update per screen refresh at most
   QElapsedTimer since_sync_;
