@@ -92,8 +92,11 @@ void show_link_up() {
 
 LinkChange update_link_status(bool is_connected) {
   auto& st = state();
-  // A line the link cut off will never be finished.
-  if (!is_connected) st.decoder.reset();
+  // A line the link cut off will never be finished: it counts as dropped.
+  if (!is_connected) {
+    st.decoder.finish([&st](const Drop& drop) { st.link.health.count_drop(drop); });
+    st.decoder.reset();
+  }
   note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button);

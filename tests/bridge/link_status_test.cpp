@@ -210,6 +210,27 @@ RLPy.RIBodyDevice.ProcessData = process_data
   EXPECT_EQ(console.err(), "");
 }
 
+// The line the link's end cut off is the one drop, under the probe's reason,
+// whether the server closed or reset the link.
+TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    bring_up();
+    const std::string line = body_line();
+    send(body_line() + line.substr(0, line.size() / 2));
+    EXPECT_EQ(stat("dropped_lines"), 0) << "the line may still be finished";
+    if (reset)
+      peer_->abort();
+    else
+      peer_->disconnectFromHost();
+    ASSERT_TRUE(wait_until([] { return link_state() != "up"; }));
+    EXPECT_EQ(stat("dropped_lines"), 1);
+    EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
+              "line 2: no line feed before the link closed");
+    EXPECT_EQ(stat("body_frames"), 1);
+  }
+}
+
 TEST_F(link_status, silent_stream_says_so_while_up) {
   bring_up();
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
