@@ -81,6 +81,7 @@ void do_connect() {
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   note_link_connecting(st.link);
+  st.server_tried = server_field->text().toStdString();
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }

@@ -251,8 +251,10 @@ void HostWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Only until the plug-in tried a server: from then on its panel shows the
+// address it connects to.
 void HostWindow::fill_server_field(QDockWidget* dock) {
-  if (server_address_.isEmpty() || !dock) return;
+  if (server_address_.isEmpty() || !dock || !link_stats().address.empty()) return;
   if (auto* field = dock->findChild<QLineEdit*>("qtServerEdit")) field->setText(server_address_);
 }
 

@@ -45,8 +45,10 @@ class HostWindow : public QMainWindow {
   // With a user at the window, closing during a recording asks what to do
   // with the take; without one, the take is saved.
   void set_interactive(bool interactive) { interactive_ = interactive; }
-  // Filled into the plug-in's server field whenever its panel is shown.
+  // Filled into the plug-in's server field whenever its panel is shown, until
+  // the plug-in first connects; a script's `connect` goes there.
   void set_server_address(const QString& address) { server_address_ = address; }
+  const QString& server_address() const { return server_address_; }
   // Ends a running capture through the plug-in's own button where it shows
   // one, so the panel follows; a recording's take is saved.
   void stop_capture();
