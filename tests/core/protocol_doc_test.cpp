@@ -12,6 +12,7 @@
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
+#include "settle_times.h"
 
 namespace {
 
@@ -129,6 +130,33 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
   ASSERT_EQ(rows.size(), std::size(reasons));
   for (std::size_t r = 0; r < rows.size(); ++r)
     EXPECT_EQ(unquoted(rows[r][0]), stream::describe(reasons[r])) << "row " << r;
+}
+
+// The text of the first <tag> after `from` in `text`.
+std::string element_after(const std::string& text, std::size_t from, const std::string& tag) {
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  const auto start = text.find(open, from);
+  if (start == std::string::npos) return {};
+  const auto end = text.find(close, start);
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
+// The slider's layout: no 0, at which the avatar would stand still, and a
+// tooltip whose figures are those measured through the frame steps.
+TEST(protocol_doc, slider_runs_from_one_to_ten_and_its_tooltip_is_measured) {
+  const std::string layout = source_file("bridge/panel/OrvintaMoCap.ui");
+  const auto slider = layout.find("name=\"qtSlider\"");
+  ASSERT_NE(slider, std::string::npos);
+  const auto property = [&](const char* name, const char* tag) {
+    return element_after(layout, layout.find(std::string("name=\"") + name + "\"", slider), tag);
+  };
+  EXPECT_EQ(property("minimum", "number"), "1");
+  EXPECT_EQ(property("maximum", "number"), "10");
+  EXPECT_EQ(property("toolTip", "string"), docs::slider_tooltip());
+  const auto times = docs::measured_settle_times();
+  EXPECT_EQ(times.back().frames, 1) << "at 10 a frame passes unchanged";
+  for (std::size_t k = 1; k < times.size(); ++k)
+    EXPECT_LE(times[k].frames, times[k - 1].frames) << "a higher value follows sooner";
 }
 
 }  // namespace
