@@ -32,8 +32,11 @@ void TcpClient::detach() {
   socket_.abort();
 }
 
+// As the notifications told it: a link that closed is up until its down
+// notice was delivered, so a caller never sees "down" while the plug-in still
+// shows it up and its last data is on the way.
 bool TcpClient::is_connected() const {
-  return socket_.state() == QAbstractSocket::ConnectedState;
+  return reported_up_;
 }
 
 void TcpClient::connect_to(const QString& host, long port) {
@@ -43,6 +46,7 @@ void TcpClient::connect_to(const QString& host, long port) {
     return;
   }
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+  forget_items();
   stats_.address = QString("%1:%2").arg(host).arg(port).toStdString();
   stats_.state = LinkState::Connecting;
   socket_.connectToHost(host, static_cast<quint16>(port));
@@ -128,6 +132,17 @@ void TcpClient::add_item(QByteArray bytes) {
   pending_.push_back({TcpNotification::Data, false, {}});
 }
 
+// Nothing an old link sent is handed out after a new connect; its status
+// notices still go out, so the plug-in hears that it ended.
+void TcpClient::forget_items() {
+  items_.clear();
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [](const TcpNotification& n) {
+                                  return n.kind == TcpNotification::Data;
+                                }),
+                 pending_.end());
+}
+
 // A dropped item takes one waiting data notification with it, so that every
 // notification still finds an item to read.
 void TcpClient::drop_oldest_item() {
@@ -164,6 +179,7 @@ void TcpClient::drain() {
   while (!pending_.empty()) {
     const TcpNotification n = std::move(pending_.front());
     pending_.pop_front();
+    if (n.kind == TcpNotification::Status) reported_up_ = n.connected;
     if (!detached_) deliver_(n);
     if (!alive) return;  // its owner let it go in the call
     if (slice.elapsed() >= kSliceMs) break;
