@@ -112,6 +112,7 @@ py::dict link_dict() {
   d["frames_received"] = l.frames_received;
   d["items_dropped"] = l.items_dropped;
   d["bytes_dropped"] = l.bytes_dropped;
+  d["ended_by"] = l.ended_by;
   return d;
 }
 

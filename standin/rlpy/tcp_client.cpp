@@ -47,12 +47,16 @@ void TcpClient::connect_to(const QString& host, long port) {
   }
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
   forget_items();
+  disconnect_asked_ = false;
+  link_error_.clear();
+  stats_.ended_by.clear();
   stats_.address = QString("%1:%2").arg(host).arg(port).toStdString();
   stats_.state = LinkState::Connecting;
   socket_.connectToHost(host, static_cast<quint16>(port));
 }
 
 void TcpClient::disconnect_link() {
+  disconnect_asked_ = true;
   if (socket_.state() == QAbstractSocket::ConnectedState)
     socket_.disconnectFromHost();
   else
@@ -112,6 +116,9 @@ void TcpClient::on_connected() {
 
 void TcpClient::on_disconnected() {
   stats_.state = LinkState::Down;
+  stats_.ended_by = disconnect_asked_     ? "the plug-in disconnected"
+                    : link_error_.isEmpty() ? "the server closed the link"
+                                            : "the link failed: " + link_error_.toStdString();
   if (!link_up_) return;
   link_up_ = false;
   post({TcpNotification::Status, false, {}});
@@ -121,7 +128,8 @@ void TcpClient::on_error(QAbstractSocket::SocketError error) {
   // A peer that closes ends the link; the status says so, it is no failure.
   if (error == QAbstractSocket::RemoteHostClosedError) return;
   if (socket_.state() != QAbstractSocket::ConnectedState) stats_.state = LinkState::Down;
-  post({TcpNotification::Fail, false, socket_.errorString()});
+  link_error_ = socket_.errorString();
+  post({TcpNotification::Fail, false, link_error_});
 }
 
 void TcpClient::add_item(QByteArray bytes) {

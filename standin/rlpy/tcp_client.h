@@ -71,6 +71,8 @@ class TcpClient : public QObject {
   std::size_t max_items_ = 100;
   bool link_up_ = false;
   bool reported_up_ = false;  // by the last status notification delivered
+  bool disconnect_asked_ = false;
+  QString link_error_;  // the socket's error while the link lasted
   bool draining_ = false;
   bool detached_ = false;
   bool drain_posted_ = false;

@@ -80,8 +80,10 @@ class HostWindow : public QMainWindow {
   QElapsedTimer since_sync_;
   DevicePoseReader poses_;
   bool live_frame_pending_ = false;
-  // What the viewport shows was posed from these devices.
+  // What the viewport shows was posed from these devices, by a running
+  // capture (live) or at rest.
   const void *posed_body_ = nullptr, *posed_face_ = nullptr;
+  bool posed_live_ = false;
   std::string posed_avatar_;
   bool interactive_ = false;
   QString server_address_;

@@ -31,6 +31,8 @@ struct LinkStats {
   // plug-in: data lost on the host's side, not the server's.
   std::size_t items_dropped = 0;
   std::size_t bytes_dropped = 0;
+  // How the last link ended ("the server closed the link", ...); empty while up.
+  std::string ended_by;
 };
 const LinkStats& link_stats();
 LinkStats& mutable_link_stats();
