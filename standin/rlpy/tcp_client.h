@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 
+#include "line_kinds.h"
 #include "link_stats.h"
 
 namespace orvinta::standin {
@@ -67,6 +68,7 @@ class TcpClient : public QObject {
   LinkStats& stats_;
   QTcpSocket socket_;
   std::deque<QByteArray> items_;
+  LineKinds kinds_;
   std::deque<TcpNotification> pending_;
   std::size_t max_items_ = 100;
   bool link_up_ = false;

@@ -27,6 +27,8 @@ struct LinkStats {
   std::string address;  // "host:port", empty before the first Connect
   std::size_t items_received = 0;
   std::size_t frames_received = 0;  // line ends in the items received
+  // Lines by the kind of frame they hold, whatever a device made of them.
+  std::size_t body_lines = 0, face_lines = 0;
   // Oldest items the client discarded beyond the maximum, unread by the
   // plug-in: data lost on the host's side, not the server's.
   std::size_t items_dropped = 0;
