@@ -1,5 +1,8 @@
 #include "core/drop_reason.h"
 
+#include "core/expression_tables.h"
+#include "core/skeleton_tables.h"
+
 namespace orvinta::stream {
 namespace {
 
@@ -22,6 +25,19 @@ constexpr CauseText kFixedTexts[] = {
     {DropCause::StartsInsideFrame, "starts inside a frame: data lost before it reached the plug-in"},
 };
 
+// " (rightarm, rotation about z)", " (jawOpen)", or nothing.
+std::string element_name(const DropReason& reason) {
+  using Element = DropReason::Element;
+  if (reason.element == Element::FaceWeight && reason.index < tables::kExpressionCount)
+    return " (" + std::string(tables::face_weight_names[reason.index]) + ")";
+  if (reason.element != Element::BodyValue || reason.index >= tables::kBodyValueCount) return {};
+  constexpr const char* kOffsets[tables::kBlockSize] = {
+      "position x", "position y", "position z", "rotation about x", "rotation about y",
+      "rotation about z"};
+  const auto& bone = tables::bone_records[reason.index / tables::kBlockSize];
+  return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % tables::kBlockSize] + ")";
+}
+
 }  // namespace
 
 std::string describe(const DropReason& reason) {
@@ -30,9 +46,9 @@ std::string describe(const DropReason& reason) {
       return std::to_string(reason.count) + " values, " + (reason.at_most ? "at most " : "") +
              std::to_string(reason.expected) + " expected";
     case DropCause::NotNumber:
-      return "not a number at index " + std::to_string(reason.index);
+      return "not a number at index " + std::to_string(reason.index) + element_name(reason);
     case DropCause::AngleOutOfRange:
-      return "angle out of range at index " + std::to_string(reason.index);
+      return "angle out of range at index " + std::to_string(reason.index) + element_name(reason);
     default:
       break;
   }

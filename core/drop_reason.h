@@ -32,9 +32,13 @@ struct DropReason {
   std::size_t expected = 0;  // WrongCount: the values a frame of its kind holds
   bool at_most = false;      // WrongCount: fewer than `expected` would do
   std::size_t index = 0;     // NotNumber, AngleOutOfRange: the first bad element
+  // NotNumber, AngleOutOfRange: what the element is, so the reason can name
+  // the bone and axis, or the face weight.
+  enum class Element { Unknown, BodyValue, FaceWeight } element = Element::Unknown;
 };
 
-// "not JSON", "353 values, 354 expected", "not a number at index 7"...
+// "not JSON", "353 values, 354 expected",
+// "not a number at index 89 (rightshoulder, rotation about z)"...
 std::string describe(const DropReason& reason);
 
 // The line's start as kept for a report: enough bytes for 80 characters.

@@ -143,7 +143,7 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   const Case cases[] = {
       {"{\"type\":\"body\",\"values\":[1,2\n", "not JSON"},
       {body_line(353), "353 values, 354 expected"},
-      {text_at_7, "not a number at index 7"},
+      {text_at_7, "not a number at index 7 (rightupleg, position y)"},
   };
   bring_up();
   Console console;

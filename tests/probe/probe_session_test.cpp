@@ -64,7 +64,7 @@ TEST(probe_session, reports_each_reason_once_with_its_first_line) {
   ASSERT_EQ(run.exit_code, kDropped);
   const std::vector<std::string> expected_drops = {
       "dropped line 2: 353 values, 354 expected",
-      "dropped line 5: not a number at index 0",
+      "dropped line 5: not a number at index 0 (hips, position x)",
       "dropped line 6: 53 values, at most 52 expected",
       "dropped line 7: no \"values\"",
       "dropped line 8: no line feed before the link closed",
