@@ -65,6 +65,8 @@ DropReason blame_lost_start(const DropReason& reason, std::string_view line) {
   if (reason.cause != DropCause::NotJson && reason.cause != DropCause::NotOneValue) return reason;
   const auto first = line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos || line[first] == '{') return reason;
+  // A byte-order mark before the frame is the server's own mistake.
+  if (line.substr(first, 3) == "\xEF\xBB\xBF") return reason;
   if (line.find('}', first) == std::string_view::npos) return reason;
   return DropReason{DropCause::StartsInsideFrame};
 }
