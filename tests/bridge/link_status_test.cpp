@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "core/skeleton_tables.h"
 #include "harness.h"
@@ -229,6 +232,26 @@ TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
               "line 2: no line feed before the link closed");
     EXPECT_EQ(stat("body_frames"), 1);
   }
+}
+
+// The keys the protocol document lists are the keys a script gets.
+TEST(link_stats, keys_are_those_the_protocol_document_lists) {
+  std::ifstream in(std::string(ORVINTA_SOURCE_DIR) + "/docs/protocol.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const auto begin = doc.find("<!-- begin link-stats-keys -->"),
+             end = doc.find("<!-- end link-stats-keys -->");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::set<std::string> documented;
+  std::istringstream rows(doc.substr(begin, end - begin));
+  for (std::string row; std::getline(rows, row);)
+    if (row.rfind("| `", 0) == 0) documented.insert(row.substr(3, row.find('`', 3) - 3));
+  open_panel();
+  std::set<std::string> keys;
+  for (const auto& item : link_stats()) keys.insert(py::str(item.first).cast<std::string>());
+  EXPECT_EQ(keys, documented);
 }
 
 TEST_F(link_status, silent_stream_says_so_while_up) {

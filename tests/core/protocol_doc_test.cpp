@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
+#include "sample_frames.h"
 #include "settle_times.h"
 
 namespace {
@@ -132,6 +134,26 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
   ASSERT_EQ(rows.size(), std::size(reasons));
   for (std::size_t r = 0; r < rows.size(); ++r)
     EXPECT_EQ(unquoted(rows[r][0]), stream::describe(reasons[r])) << "row " << r;
+}
+
+// The line sizes the document gives: the T-pose written as the document's
+// tables write numbers, and frames with six significant digits.
+TEST(protocol_doc, line_sizes_are_as_the_document_says) {
+  std::string t_pose = R"({"type":"body","values":[)";
+  for (std::size_t i = 0; i < tables::kBodyValueCount; ++i) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, tables::t_pose_data[i]).ptr;
+    t_pose += (i ? "," : "") + std::string(text, end);
+  }
+  t_pose += "]}\n";
+  EXPECT_NEAR(static_cast<double>(t_pose.size()), 1500, 100);
+  EXPECT_NEAR(static_cast<double>(samples::body_line().size()), 2600, 100);
+  EXPECT_NEAR(static_cast<double>(samples::frame_line("bs", std::vector<double>(52, 0)).size()),
+              130, 5);
+  EXPECT_LE(samples::face_line().size(), 450u);
+  const std::string text = source_file("docs/protocol.md");
+  EXPECT_NE(text.find("a body frame is 1.5 KB (the T-pose) to 2.6 KB"), std::string::npos);
+  EXPECT_NE(text.find("A face frame is 130 to 450 bytes"), std::string::npos);
 }
 
 // The text of the first <tag> after `from` in `text`.

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <numbers>
 
 #include "core/skeleton_tables.h"
@@ -113,6 +117,25 @@ TEST_P(lint, warns_once_with_the_evidence) {
 
 INSTANTIATE_TEST_SUITE_P(stream_lint, lint, testing::ValuesIn(lint_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The document's table of warnings names each warning the cases above give.
+TEST(stream_lint, document_explains_every_warning) {
+  const char* source = std::getenv("ORVINTA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream in(std::string(source) + "/docs/protocol.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  auto at = doc.find("## What `orvinta-probe` warns about");
+  ASSERT_NE(at, std::string::npos);
+  std::set<std::string> documented;
+  std::istringstream lines(doc.substr(at, doc.find("\n## ", at + 1) - at));
+  for (std::string row; std::getline(lines, row);)
+    if (row.rfind("| `", 0) == 0) documented.insert(row.substr(3, row.find('`', 3) - 3));
+  std::set<std::string> warned;
+  for (const auto& c : lint_cases()) warned.insert(c.warnings.begin(), c.warnings.end());
+  EXPECT_EQ(documented, warned);
+}
 
 }  // namespace
 }  // namespace orvinta::probe
