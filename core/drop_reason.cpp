@@ -38,9 +38,7 @@ std::string element_name(const DropReason& reason) {
   return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % tables::kBlockSize] + ")";
 }
 
-}  // namespace
-
-std::string describe(const DropReason& reason) {
+std::string describe_cause(const DropReason& reason) {
   switch (reason.cause) {
     case DropCause::WrongCount:
       return std::to_string(reason.count) + " values, " + (reason.at_most ? "at most " : "") +
@@ -55,6 +53,14 @@ std::string describe(const DropReason& reason) {
   for (const auto& entry : kFixedTexts)
     if (entry.cause == reason.cause) return std::string(entry.text);
   return "dropped";
+}
+
+}  // namespace
+
+std::string describe(const DropReason& reason) {
+  const std::string text = describe_cause(reason);
+  if (!reason.joined_items) return text;
+  return text + "; joined from two data items: data the host lost between them may be the cause";
 }
 
 std::string describe(const Drop& drop) {

@@ -66,7 +66,7 @@ void StreamDecoder::finish_partial(std::string_view first_line, const Handlers& 
   }
   partial_.append(first_line);
   if (decoder_.decode(partial_, frame_)) {
-    deliver(partial_, handlers);
+    deliver(partial_, handlers, true);
     drop_partial();
     return;
   }
@@ -93,10 +93,12 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
         drop_partial();
       }
       return;
-    case LineScanner::Verdict::MayBeComplete:
+    case LineScanner::Verdict::MayBeComplete: {
+      const bool joined = !partial_.empty();
       partial_.append(bytes);
-      read_ended_value(handlers);
+      read_ended_value(handlers, joined);
       return;
+    }
     case LineScanner::Verdict::Broken:
       // Nothing can mend the line: its bytes up to the line feed are not kept.
       if (!fault_) note_broken_line(partial_.append(bytes));
@@ -106,10 +108,10 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
 }
 
 // The line's value has ended at this item's end; only blanks may follow.
-void StreamDecoder::read_ended_value(const Handlers& handlers) {
+void StreamDecoder::read_ended_value(const Handlers& handlers, bool joined) {
   switch (decoder_.read_line(partial_, frame_)) {
     case LineStatus::Frame:
-      deliver(partial_, handlers);
+      deliver(partial_, handlers, joined);
       drop_partial();
       return;
     case LineStatus::NotFrame:  // finished, and no more bytes can make it a frame
@@ -124,10 +126,11 @@ void StreamDecoder::read_ended_value(const Handlers& handlers) {
   }
 }
 
-void StreamDecoder::deliver(std::string_view text, const Handlers& handlers) {
+void StreamDecoder::deliver(std::string_view text, const Handlers& handlers, bool joined) {
   line_gave_frame_ = true;
   frame_.line = lines_ + 1;
   frame_.text = text;
+  frame_.joined = joined;
   handlers.on_frame(frame_);
   auto& numbers = frame_.values.numbers;
   if (numbers.capacity() * sizeof(double) > kKeptBufferBytes) numbers = {};

@@ -62,7 +62,10 @@ void take_frame(Frame& frame, double now) {
   auto& health = state().link.health;
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
-    if (const auto fault = values_fault(frame)) {
+    if (auto fault = values_fault(frame)) {
+      // A line the host's items cut may be whole JSON and still wrong for
+      // what the host lost between them.
+      fault->joined_items = frame.joined;
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
       return;
     }

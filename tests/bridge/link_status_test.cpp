@@ -213,6 +213,24 @@ RLPy.RIBodyDevice.ProcessData = process_data
   EXPECT_EQ(console.err(), "");
 }
 
+// What the host loses between two items can join the halves of two frames
+// into one line of sound JSON: its wrong count says it may be the host's loss.
+TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
+  bring_up();
+  const std::string first = body_line(), second = body_line();
+  send(first.substr(0, first.size() / 2));  // ends inside the values
+  send(second.substr(second.size() / 2 + 7));
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  const std::string last = link_stats()["last_drop"].cast<std::string>();
+  EXPECT_NE(last.find(" values, 354 expected; joined from two data items: data the host lost "
+                      "between them may be the cause"),
+            std::string::npos)
+      << last;
+  send(body_line(353));
+  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 2: 353 values, 354 expected")
+      << "a line of one item is the server's";
+}
+
 // The line the link's end cut off is the one drop, under the probe's reason,
 // whether the server closed or reset the link.
 TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
