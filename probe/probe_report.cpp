@@ -30,14 +30,22 @@ QString fixed(double value, int decimals = 1) {
 }  // namespace
 
 QString line_excerpt(std::string_view text, int characters) {
-  const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+  // Decoding drops a leading byte-order mark; the report must show it.
   QString out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    out = "\\uFEFF";
+    text.remove_prefix(3);
+    --characters;
+  }
+  const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
   for (int i = 0; i < decoded.size() && i < characters; ++i) {
     const QChar c = decoded[i];
     if (c == '\r')
       out += "\\r";
     else if (c == '\t')
       out += "\\t";
+    else if (c.unicode() == 0xfeff)  // a byte-order mark, invisible otherwise
+      out += "\\uFEFF";
     else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
       out += QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
     else

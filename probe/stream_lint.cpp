@@ -161,7 +161,7 @@ void StreamLint::on_rates(double body_fps, double face_fps) {
            number(kMaxDeviceRate) +
            "): the plug-in applies every one, so the avatar plays fast; write at the capture's "
            "own pace",
-       number(fastest) + " " + (body_fps >= face_fps ? "body" : "face") +
+       std::to_string(std::lround(fastest)) + " " + (body_fps >= face_fps ? "body" : "face") +
            " frames in the last second");
 }
 

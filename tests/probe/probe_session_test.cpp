@@ -133,6 +133,7 @@ TEST(probe_report, excerpt_shows_eighty_characters_with_controls_escaped) {
       {"\x01z", "\\x01z"},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"w\xe9!", "w\xef\xbf\xbd!"},  // not UTF-8: the replacement character
+      {"\xef\xbb\xbf{", "\\uFEFF{"},     // a byte-order mark shows
   };
   for (const auto& c : cases) EXPECT_EQ(line_excerpt(c.text).toStdString(), c.excerpt) << c.text;
 }
