@@ -58,7 +58,7 @@ std::string describe_cause(const DropReason& reason) {
 }  // namespace
 
 std::string describe(const DropReason& reason) {
-  const std::string text = describe_cause(reason);
+  std::string text = describe_cause(reason);
   if (!reason.joined_items) return text;
   return text + "; joined from two data items: data the host lost between them may be the cause";
 }
