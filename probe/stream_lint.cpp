@@ -73,10 +73,10 @@ void StreamLint::on_bytes(std::span<const std::uint8_t> bytes) {
 
 void StreamLint::on_frame(const stream::Frame& frame, double now) {
   if (frame.kind == stream::FrameKind::Face) {
-    check_gap(face_times_, "face", frame, now);
+    check_gap(face_times_, frame, now);
     return;
   }
-  check_gap(body_times_, "body", frame, now);
+  check_gap(body_times_, frame, now);
   if (frame.values.numbers.size() == tables::kExpressionCount)
     warn("face-type",
          "a frame of a face's " + std::to_string(tables::kExpressionCount) +
@@ -140,8 +140,10 @@ void StreamLint::judge_radians() {
            std::to_string(largest_angle_line_));
 }
 
-void StreamLint::check_gap(KindTimes& times, const char* kind, const stream::Frame& frame,
-                           double now) {
+void StreamLint::check_gap(KindTimes& times, const stream::Frame& frame, double now) {
+  const char* kind = times.kind;
+  ++times.count;
+  if (!times.first) times.first = now;
   if (times.last && now - *times.last > kGapSeconds)
     warn("gaps",
          std::string("the frames stop for a while: the host holds the last pose meanwhile, and "
@@ -153,16 +155,30 @@ void StreamLint::check_gap(KindTimes& times, const char* kind, const stream::Fra
   times.last_line = frame.line;
 }
 
+namespace {
+
+const std::string kTooFast =
+    "more frames a second than any capture device sends (at most " +
+    std::to_string(static_cast<int>(StreamLint::kMaxDeviceRate)) +
+    "): the plug-in applies every one, so the avatar plays fast; write at the capture's own pace";
+
+}  // namespace
+
 void StreamLint::on_rates(double body_fps, double face_fps) {
   const double fastest = std::max(body_fps, face_fps);
   if (fastest <= kMaxDeviceRate) return;
-  warn("frame-rate",
-       "more frames a second than any capture device sends (at most " +
-           number(kMaxDeviceRate) +
-           "): the plug-in applies every one, so the avatar plays fast; write at the capture's "
-           "own pace",
+  warn("frame-rate", kTooFast,
        std::to_string(std::lround(fastest)) + " " + (body_fps >= face_fps ? "body" : "face") +
            " frames in the last second");
+}
+
+// More frames than a device sends in a second, in less than a second.
+void StreamLint::judge_whole_rate(const KindTimes& times) {
+  if (times.count <= kMaxDeviceRate || !times.first) return;
+  const double span = *times.last - *times.first;
+  if (span >= 1.0) return;  // the ticks judged it
+  warn("frame-rate", kTooFast,
+       std::to_string(times.count) + " " + times.kind + " frames in " + number(span) + " s");
 }
 
 void StreamLint::on_drop(const stream::Drop& drop) {
@@ -175,6 +191,8 @@ void StreamLint::on_drop(const stream::Drop& drop) {
 
 void StreamLint::finish() {
   if (body_frames_ < kFramesForRadians) judge_radians();
+  judge_whole_rate(body_times_);
+  judge_whole_rate(face_times_);
 }
 
 }  // namespace orvinta::probe

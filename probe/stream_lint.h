@@ -39,7 +39,8 @@ class StreamLint {
   // Every frame decoded, also one whose values the plug-in would refuse.
   void on_frame(const stream::Frame& frame, double now);
   void on_drop(const stream::Drop& drop);
-  // Once a second: the rates of the last second.
+  // Once a second: the rates of the last second. A stream shorter than that
+  // is judged on its whole length at finish().
   void on_rates(double body_fps, double face_fps);
   // The stream ended: what needed more frames is judged now.
   void finish();
@@ -47,15 +48,18 @@ class StreamLint {
 
  private:
   struct KindTimes {
-    std::optional<double> last;
+    const char* kind;
+    std::optional<double> first, last;
     std::uint64_t last_line = 0;
+    long count = 0;
   };
   void warn(std::string name, std::string text, std::string evidence);
   bool warned_about(std::string_view name) const;
   void check_t_pose_offsets(const stream::Frame& frame);
   void track_angles(const stream::Frame& frame);
   void judge_radians();
-  void check_gap(KindTimes& times, const char* kind, const stream::Frame& frame, double now);
+  void check_gap(KindTimes& times, const stream::Frame& frame, double now);
+  void judge_whole_rate(const KindTimes& times);
 
   Sink sink_;
   std::vector<std::string> warned_;
@@ -64,7 +68,7 @@ class StreamLint {
   double largest_angle_ = 0;
   std::size_t largest_angle_index_ = 0;
   std::uint64_t largest_angle_line_ = 0;
-  KindTimes body_times_, face_times_;
+  KindTimes body_times_{"body"}, face_times_{"face"};
 };
 
 }  // namespace orvinta::probe

@@ -88,6 +88,10 @@ std::vector<LintCase> lint_cases() {
        {"face-type"},
        "\"type\":\"face\""},
       {"too_fast", {{0, frame_line("body", moving)}, {1, "", 8000}}, {"frame-rate"}, "8000 body"},
+      {"burst_shorter_than_a_second",
+       std::vector<Piece>(300, Piece{0.25, frame_line("body", moving)}),
+       {"frame-rate"},
+       "300 body frames in 0 s"},
       {"gap", joined(steady(moving, 10), steady(moving, 10, 2.0)), {"gaps"}, "for 1.85 s"},
   };
 }
