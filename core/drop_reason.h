@@ -23,6 +23,7 @@ enum class DropCause {
   AngleOutOfRange,
   LineTooLong,
   CutOff,
+  StartsInsideFrame,
 };
 
 struct DropReason {
@@ -31,9 +32,16 @@ struct DropReason {
   std::size_t expected = 0;  // WrongCount: the values a frame of its kind holds
   bool at_most = false;      // WrongCount: fewer than `expected` would do
   std::size_t index = 0;     // NotNumber, AngleOutOfRange: the first bad element
+  // NotNumber, AngleOutOfRange: what the element is, so the reason can name
+  // the bone and axis, or the face weight.
+  enum class Element { Unknown, BodyValue, FaceWeight } element = Element::Unknown;
+  // The plug-in joined the line from two of the host's data items: what the
+  // host discarded between them may be the fault, not the server.
+  bool joined_items = false;
 };
 
-// "not JSON", "353 values, 354 expected", "not a number at index 7"...
+// "not JSON", "353 values, 354 expected",
+// "not a number at index 89 (rightshoulder, rotation about z)"...
 std::string describe(const DropReason& reason);
 
 // The line's start as kept for a report: enough bytes for 80 characters.
@@ -47,5 +55,14 @@ struct Drop {
 
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
+
+// A line that is no JSON and begins not at a frame's "{" but holds a frame's
+// end: the tail of a frame whose start was lost on the way (the host's client
+// discarded data, or the server lost its own). `reason` is the line's own.
+DropReason blame_lost_start(const DropReason& reason, std::string_view line);
+
+// "host refused the frame: RuntimeError: device busy": the first line of the
+// host's error, which a traceback may follow.
+std::string describe_host_refusal(std::string_view error);
 
 }  // namespace orvinta::stream

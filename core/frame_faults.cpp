@@ -18,9 +18,11 @@ std::optional<DropReason> list_fault(const FrameValues& values) {
   return std::nullopt;
 }
 
-std::optional<DropReason> first_not_number(const std::vector<double>& numbers) {
+std::optional<DropReason> first_not_number(const std::vector<double>& numbers,
+                                           DropReason::Element element) {
   for (std::size_t i = 0; i < numbers.size(); ++i)
-    if (!std::isfinite(numbers[i])) return DropReason{.cause = DropCause::NotNumber, .index = i};
+    if (!std::isfinite(numbers[i]))
+      return DropReason{.cause = DropCause::NotNumber, .index = i, .element = element};
   return std::nullopt;
 }
 
@@ -33,10 +35,12 @@ std::optional<DropReason> body_values_fault(const FrameValues& values) {
     return DropReason{.cause = DropCause::WrongCount,
                       .count = numbers.size(),
                       .expected = tables::kBodyValueCount};
-  if (auto fault = first_not_number(numbers)) return fault;
+  if (auto fault = first_not_number(numbers, DropReason::Element::BodyValue)) return fault;
   for (std::size_t i = 0; i < numbers.size(); ++i)
     if (is_angle(i) && !(std::fabs(numbers[i]) < kFloatLimit))
-      return DropReason{.cause = DropCause::AngleOutOfRange, .index = i};
+      return DropReason{.cause = DropCause::AngleOutOfRange,
+                        .index = i,
+                        .element = DropReason::Element::BodyValue};
   return std::nullopt;
 }
 
@@ -48,7 +52,7 @@ std::optional<DropReason> face_values_fault(const FrameValues& values, std::size
                       .count = numbers.size(),
                       .expected = max_weights,
                       .at_most = true};
-  return first_not_number(numbers);
+  return first_not_number(numbers, DropReason::Element::FaceWeight);
 }
 
 }  // namespace orvinta::stream

@@ -23,11 +23,19 @@ double LinkHealth::Kind::rate(double now) const {
 void LinkHealth::count_frame(FrameKind kind, double now) {
   (kind == FrameKind::Face ? face_ : body_).count(now);
   last_frame_ = now;
+  last_arrival_ = now;
 }
 
 void LinkHealth::count_drop(const Drop& drop) {
   ++dropped_;
   last_drop_ = describe(drop);
+}
+
+void LinkHealth::count_host_refusal(std::uint64_t line, std::string_view error, double now) {
+  ++host_refused_;
+  last_host_refusal_ = "line " + std::to_string(line) + ": " + describe_host_refusal(error);
+  // The server is not silent when the host refuses what it sends.
+  last_arrival_ = now;
 }
 
 LinkStats LinkHealth::stats(double now) const {
@@ -36,10 +44,12 @@ LinkStats LinkHealth::stats(double now) const {
   s.face_frames = face_.total;
   s.dropped_lines = dropped_;
   s.last_drop = last_drop_;
+  s.host_refused_frames = host_refused_;
+  s.last_host_refusal = last_host_refusal_;
   s.body_fps = body_.rate(now);
   s.face_fps = face_.rate(now);
   if (last_frame_) s.seconds_since_frame = std::max(0.0, now - *last_frame_);
-  s.seconds_silent = std::max(0.0, now - last_frame_.value_or(came_up_));
+  s.seconds_silent = std::max(0.0, now - last_arrival_.value_or(came_up_));
   return s;
 }
 

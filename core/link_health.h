@@ -4,6 +4,7 @@
 // stream probe count alike and tests need no clock.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct LinkStats {
   long face_frames = 0;
   long dropped_lines = 0;
   std::string last_drop;  // "line 1204: 353 values, 354 expected"; empty when none
+  // Frames the host's device refused: the stream was sound, the host was not.
+  long host_refused_frames = 0;
+  std::string last_host_refusal;  // "line 88: host refused the frame: RuntimeError: ..."
   double body_fps = 0;
   double face_fps = 0;
   std::optional<double> seconds_since_frame;  // none before the first frame
@@ -42,6 +46,9 @@ class LinkHealth {
   // A frame that was not dropped (one that came before an avatar was chosen counts).
   void count_frame(FrameKind kind, double now);
   void count_drop(const Drop& drop);
+  // A sound frame the host's device refused; `error` is the host's error text,
+  // of which only the first line is kept.
+  void count_host_refusal(std::uint64_t line, std::string_view error, double now);
   LinkStats stats(double now) const;
 
  private:
@@ -55,7 +62,10 @@ class LinkHealth {
   Kind body_, face_;
   long dropped_ = 0;
   std::string last_drop_;
+  long host_refused_ = 0;
+  std::string last_host_refusal_;
   std::optional<double> last_frame_;
+  std::optional<double> last_arrival_;  // of any frame, refused by the host or not
   double came_up_ = 0;
 };
 

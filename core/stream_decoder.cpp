@@ -66,11 +66,17 @@ void StreamDecoder::finish_partial(std::string_view first_line, const Handlers& 
   }
   partial_.append(first_line);
   if (decoder_.decode(partial_, frame_)) {
-    deliver(partial_, handlers);
+    deliver(partial_, handlers, true);
     drop_partial();
     return;
   }
-  note_refusal(partial_);
+  // The kept start and this item's bytes make no line. When these bytes begin
+  // inside a frame, what came between the two was lost on the way.
+  const DropReason lost = blame_lost_start(DropReason{DropCause::NotJson}, first_line);
+  if (lost.cause == DropCause::StartsInsideFrame)
+    note_fault(lost, first_line);
+  else
+    note_refusal(partial_);
   drop_partial();
   // The kept bytes were not the start of this line after all (a lost item,
   // a garbled tail): the line may still be whole on its own.
@@ -87,10 +93,12 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
         drop_partial();
       }
       return;
-    case LineScanner::Verdict::MayBeComplete:
+    case LineScanner::Verdict::MayBeComplete: {
+      const bool joined = !partial_.empty();
       partial_.append(bytes);
-      read_ended_value(handlers);
+      read_ended_value(handlers, joined);
       return;
+    }
     case LineScanner::Verdict::Broken:
       // Nothing can mend the line: its bytes up to the line feed are not kept.
       if (!fault_) note_broken_line(partial_.append(bytes));
@@ -100,10 +108,10 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
 }
 
 // The line's value has ended at this item's end; only blanks may follow.
-void StreamDecoder::read_ended_value(const Handlers& handlers) {
+void StreamDecoder::read_ended_value(const Handlers& handlers, bool joined) {
   switch (decoder_.read_line(partial_, frame_)) {
     case LineStatus::Frame:
-      deliver(partial_, handlers);
+      deliver(partial_, handlers, joined);
       drop_partial();
       return;
     case LineStatus::NotFrame:  // finished, and no more bytes can make it a frame
@@ -118,10 +126,11 @@ void StreamDecoder::read_ended_value(const Handlers& handlers) {
   }
 }
 
-void StreamDecoder::deliver(std::string_view text, const Handlers& handlers) {
+void StreamDecoder::deliver(std::string_view text, const Handlers& handlers, bool joined) {
   line_gave_frame_ = true;
   frame_.line = lines_ + 1;
   frame_.text = text;
+  frame_.joined = joined;
   handlers.on_frame(frame_);
   auto& numbers = frame_.values.numbers;
   if (numbers.capacity() * sizeof(double) > kKeptBufferBytes) numbers = {};
@@ -135,13 +144,15 @@ void StreamDecoder::note_fault(const DropReason& reason, std::string_view text) 
 void StreamDecoder::note_refusal(std::string_view text) {
   if (fault_) return;
   // A line that failed to decode has a reason; the fallback only guards the report.
-  note_fault(decoder_.refusal(text).value_or(DropReason{DropCause::NotJson}), text);
+  const auto reason = decoder_.refusal(text).value_or(DropReason{DropCause::NotJson});
+  note_fault(blame_lost_start(reason, text), text);
 }
 
 // The line's start as far as the scanner found it broken.
 void StreamDecoder::note_broken_line(std::string_view start) {
   if (!scanner_.value_ended()) {
-    note_fault(DropReason{DropCause::NotJson}, start);  // a close without an open
+    // A close without an open: often the tail of a frame whose start was lost.
+    note_fault(blame_lost_start(DropReason{DropCause::NotJson}, start), start);
     return;
   }
   // Something follows a value that ended: if that value is sound, there are two.

@@ -57,8 +57,8 @@ class StreamDecoder {
   void handle_line(std::string_view line, const Handlers& handlers);
   void finish_partial(std::string_view first_line, const Handlers& handlers);
   void extend_partial(std::string_view bytes, const Handlers& handlers);
-  void read_ended_value(const Handlers& handlers);
-  void deliver(std::string_view text, const Handlers& handlers);
+  void read_ended_value(const Handlers& handlers, bool joined);
+  void deliver(std::string_view text, const Handlers& handlers, bool joined = false);
   void note_fault(const DropReason& reason, std::string_view text);
   void note_refusal(std::string_view text);
   void note_broken_line(std::string_view start);

@@ -25,9 +25,14 @@ std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Connects to a capture server, decodes its stream as the Orvinta MoCap plug-in does, and "
-      "prints frame rates once a second and every new reason a line was dropped.\n"
-      "Exit status: 0 for a clean stream, 1 when lines were dropped, 2 when it could not "
-      "connect, 3 for a bad command line.");
+      "prints frame rates once a second, every new reason a line was dropped, and a warning "
+      "(once each) for common mistakes the plug-in lets pass: a byte-order mark, angles in "
+      "radians, bone positions far from the T-pose offsets, more frames a second than a "
+      "capture device sends or long gaps, a face frame under another type. Warnings never "
+      "change what the plug-in applies.\n"
+      "Exit status: 0 for a clean stream (warnings or not), 1 when lines were dropped, 2 when "
+      "it could not connect, 3 for a bad command line, 4 when the link came up but no frame "
+      "arrived.");
   const QCommandLineOption help({"h", "help"}, "Displays this help.");
   const QCommandLineOption seconds("seconds",
                                    "Stop after this many seconds (default: when the "

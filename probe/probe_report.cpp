@@ -1,5 +1,6 @@
 #include "probe/probe_report.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -16,6 +17,12 @@ double milliseconds(double seconds) {
   return std::round(seconds * 1000.0) / 1000.0;
 }
 
+QStringList warning_names(const ProbeSummary& summary) {
+  QStringList names;
+  for (const auto& name : summary.warnings) names << QString::fromStdString(name);
+  return names;
+}
+
 QString fixed(double value, int decimals = 1) {
   return QString::number(value, 'f', decimals);
 }
@@ -23,14 +30,22 @@ QString fixed(double value, int decimals = 1) {
 }  // namespace
 
 QString line_excerpt(std::string_view text, int characters) {
-  const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+  // Decoding drops a leading byte-order mark; the report must show it.
   QString out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    out = "\\uFEFF";
+    text.remove_prefix(3);
+    --characters;
+  }
+  const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
   for (int i = 0; i < decoded.size() && i < characters; ++i) {
     const QChar c = decoded[i];
     if (c == '\r')
       out += "\\r";
     else if (c == '\t')
       out += "\\t";
+    else if (c.unicode() == 0xfeff)  // a byte-order mark, invisible otherwise
+      out += "\\uFEFF";
     else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
       out += QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
     else
@@ -78,6 +93,18 @@ void ProbeReport::new_drop(const stream::Drop& drop) {
   sink_("  > " + excerpt);
 }
 
+void ProbeReport::warning(const LintWarning& w) {
+  const QString name = QString::fromStdString(w.name), text = QString::fromStdString(w.text),
+                evidence = QString::fromStdString(w.evidence);
+  if (json_) {
+    sink_(json_line(
+        {{"event", "warning"}, {"warning", name}, {"text", text}, {"evidence", evidence}}));
+    return;
+  }
+  sink_("warning (" + name + "): " + text);
+  sink_("  > " + evidence);
+}
+
 void ProbeReport::summary(const ProbeSummary& summary) {
   const auto& s = summary.stats;
   if (json_) {
@@ -91,6 +118,7 @@ void ProbeReport::summary(const ProbeSummary& summary) {
                      {"face_frames", static_cast<double>(s.face_frames)},
                      {"dropped_lines", static_cast<double>(s.dropped_lines)},
                      {"reasons", reasons},
+                     {"warnings", QJsonArray::fromStringList(warning_names(summary))},
                      {"exit_code", summary.exit_code}}));
     return;
   }
@@ -102,6 +130,8 @@ void ProbeReport::summary(const ProbeSummary& summary) {
             .arg(s.dropped_lines));
   for (const auto& [reason, count] : summary.reasons)
     sink_(QString("  %1  %2").arg(count, 6).arg(QString::fromStdString(reason)));
+  if (!summary.warnings.empty()) sink_("  warnings: " + warning_names(summary).join(", "));
+  if (summary.exit_code == kNoFrames) sink_("  no frame arrived");
 }
 
 }  // namespace orvinta::probe

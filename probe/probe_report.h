@@ -11,14 +11,19 @@
 
 #include "core/drop_reason.h"
 #include "core/link_health.h"
+#include "probe/stream_lint.h"
 
 namespace orvinta::probe {
+
+// kNoFrames: the link came up, but nothing came over it.
+enum ExitCode { kClean = 0, kDropped = 1, kNoConnection = 2, kBadCommandLine = 3, kNoFrames = 4 };
 
 struct ProbeSummary {
   double seconds = 0;  // since the link came up
   std::uint64_t lines = 0;
   stream::LinkStats stats;
   std::vector<std::pair<std::string, long>> reasons;  // lines dropped per reason, first seen first
+  std::vector<std::string> warnings;                  // names, first warned first
   int exit_code = 0;
 };
 
@@ -35,6 +40,7 @@ class ProbeReport {
   void rates(double seconds, const stream::LinkStats& stats);
   // A reason not seen before in this run.
   void new_drop(const stream::Drop& drop);
+  void warning(const LintWarning& warning);
   void summary(const ProbeSummary& summary);
 
  private:

@@ -8,12 +8,18 @@
 namespace orvinta::probe {
 
 ProbeSession::ProbeSession(ProbeOptions options, ProbeReport& report)
-    : options_(std::move(options)), report_(report) {
+    : options_(std::move(options)),
+      report_(report),
+      lint_([this](const LintWarning& warning) { report_.warning(warning); }) {
   connect(&socket_, &QTcpSocket::connected, this, &ProbeSession::on_connected);
   connect(&socket_, &QTcpSocket::readyRead, this, &ProbeSession::on_ready_read);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &ProbeSession::on_socket_error);
   connect(&socket_, &QTcpSocket::disconnected, this, &ProbeSession::on_link_closed);
-  connect(&tick_, &QTimer::timeout, this, [this] { report_.rates(now(), health_.stats(now())); });
+  connect(&tick_, &QTimer::timeout, this, [this] {
+    const auto stats = health_.stats(now());
+    report_.rates(now(), stats);
+    lint_.on_rates(stats.body_fps, stats.face_fps);
+  });
   tick_.setTimerType(Qt::PreciseTimer);
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, &ProbeSession::stop);
@@ -36,12 +42,18 @@ void ProbeSession::stop() {
     return;
   }
   on_ready_read();
+  lint_.finish();
   ProbeSummary summary;
   summary.seconds = now();
-  summary.lines = decoder_.lines_ended();
+  // A last line without its line feed counts too when it gave a frame or a drop.
+  summary.lines = std::max<std::uint64_t>(decoder_.lines_ended(), last_line_);
   summary.stats = health_.stats(now());
   summary.reasons = reasons_;
-  summary.exit_code = summary.stats.dropped_lines > 0 ? kDropped : kClean;
+  summary.warnings = lint_.warned();
+  const bool nothing = summary.stats.body_frames + summary.stats.face_frames == 0;
+  summary.exit_code = summary.stats.dropped_lines > 0 ? kDropped
+                      : nothing                       ? kNoFrames
+                                                      : kClean;
   report_.summary(summary);
   end(summary.exit_code);
 }
@@ -57,9 +69,11 @@ void ProbeSession::on_connected() {
 
 void ProbeSession::on_ready_read() {
   const QByteArray bytes = socket_.readAll();
+  const std::span<const std::uint8_t> item{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size())};
+  lint_.on_bytes(item);
   decoder_.feed(
-      {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-       static_cast<std::size_t>(bytes.size())},
+      item,
       [this](stream::Frame& frame) { on_frame(frame); },
       [this](const stream::Drop& drop) { on_drop(drop); });
 }
@@ -85,6 +99,8 @@ void ProbeSession::on_link_closed() {
 // The plug-in's steps would refuse these values; the probe has no avatar, so
 // it holds a face frame to the stream's 52 weights.
 void ProbeSession::on_frame(stream::Frame& frame) {
+  note_line(frame.line);
+  lint_.on_frame(frame, now());
   const bool face = frame.kind == stream::FrameKind::Face;
   const auto fault = face ? stream::face_values_fault(frame.values, tables::kExpressionCount)
                           : stream::body_values_fault(frame.values);
@@ -96,7 +112,9 @@ void ProbeSession::on_frame(stream::Frame& frame) {
 }
 
 void ProbeSession::on_drop(const stream::Drop& drop) {
+  note_line(drop.line);
   health_.count_drop(drop);
+  lint_.on_drop(drop);
   const std::string reason = stream::describe(drop.reason);
   auto seen = std::find_if(reasons_.begin(), reasons_.end(),
                            [&](const auto& entry) { return entry.first == reason; });

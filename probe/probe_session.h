@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +18,6 @@
 #include "probe/probe_report.h"
 
 namespace orvinta::probe {
-
-enum ExitCode { kClean = 0, kDropped = 1, kNoConnection = 2, kBadCommandLine = 3 };
 
 class ProbeSession : public QObject {
   Q_OBJECT
@@ -39,6 +39,7 @@ class ProbeSession : public QObject {
   void on_link_closed();
   void on_frame(stream::Frame& frame);
   void on_drop(const stream::Drop& drop);
+  void note_line(std::uint64_t line) { last_line_ = std::max(last_line_, line); }
   void end(int exit_code);
   double now() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
   QString server() const;
@@ -50,6 +51,8 @@ class ProbeSession : public QObject {
   QElapsedTimer clock_;  // since the link came up
   stream::StreamDecoder decoder_;
   stream::LinkHealth health_;
+  StreamLint lint_;
+  std::uint64_t last_line_ = 0;  // the highest line number a frame or drop had
   std::vector<std::pair<std::string, long>> reasons_;
   bool connected_ = false;
   bool ended_ = false;

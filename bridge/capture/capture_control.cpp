@@ -23,6 +23,7 @@ void set_start_button_text(const char* text) {
 void start_mocap(bool preview_mode) {
   auto& st = state();
   st.do_mocap = true;
+  st.capture_previews = preview_mode;
   set_locked_controls_enabled(false);
   if (preview_mode) {
     view::show_log("Start mocaping(Preview)...");

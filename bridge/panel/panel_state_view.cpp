@@ -3,6 +3,8 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <cmath>
 #include <iterator>
 
@@ -21,12 +23,27 @@ void set_checked(const char* name, bool checked) {
     box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+// The mode the running capture was started in; a locked button must not
+// show the other one.
+void show_capture_mode(bool previews) {
+  const char* name = previews ? widget_name::preview_button : widget_name::record_button;
+  if (auto* mode_button = view::find_widget<QRadioButton>(name)) mode_button->setChecked(true);
+}
+
 }  // namespace
 
 void show_bridge_state() {
   const auto& st = state();
+  // Until a first attempt the layout's address stands; then the field names
+  // the server the link goes to, so a Connect after a Disconnect goes there too.
+  if (st.server_tried)
+    if (auto* field = view::find_widget<QLineEdit>(widget_name::server_edit))
+      field->setText(QString::fromStdString(*st.server_tried));
   if (st.connected) stream::show_link_up();
-  if (st.do_mocap) capture::show_capture_running();
+  if (st.do_mocap) {
+    capture::show_capture_running();
+    show_capture_mode(st.capture_previews);
+  }
   set_checked(widget_name::face_capture_switch, st.do_facecap);
   for (std::size_t part = 0; part < st.strengths.size(); ++part)
     set_checked(widget_name::face_part_boxes[part], st.strengths[part] != 0);

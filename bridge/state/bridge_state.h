@@ -60,6 +60,11 @@ struct BridgeState {
 
   // For the panel's status line and link_stats; never in the log.
   LinkRecord link;
+
+  // What a panel built anew shows besides the layout: the server field's text
+  // of the last connect attempt (the live link's), and the running capture's mode.
+  std::optional<std::string> server_tried;
+  bool capture_previews = true;
 };
 
 // The module's state; created by load_bridge_state().

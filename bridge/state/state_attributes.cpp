@@ -61,6 +61,8 @@ py::object link_stats() {
   d["face_frames"] = stats.face_frames;
   d["dropped_lines"] = stats.dropped_lines;
   d["last_drop"] = stats.last_drop;
+  d["host_refused_frames"] = stats.host_refused_frames;
+  d["last_host_refusal"] = stats.last_host_refusal;
   d["body_fps"] = stats.body_fps;
   d["face_fps"] = stats.face_fps;
   d["seconds_since_frame"] =

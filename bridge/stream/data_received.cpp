@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
@@ -24,14 +25,22 @@ bool apply_frame(Frame& frame) {
   return frame.values.present && apply_body_frame(frame.values);
 }
 
-// A bad frame ends only itself, silently; the next line goes on.
-bool apply_guarded(Frame& frame) {
+// What became of a frame at its step.
+struct Outcome {
+  bool taken = false;
+  std::string host_error;  // the host's error, when its call raised
+};
+
+// A bad frame ends only itself, silently; the next line goes on. What the
+// host raised is kept for the link's tally, never printed.
+Outcome apply_guarded(Frame& frame) {
   try {
-    return apply_frame(frame);
-  } catch (pybind11::error_already_set&) {
-  } catch (const std::exception&) {
+    return {apply_frame(frame), {}};
+  } catch (pybind11::error_already_set& error) {
+    return {false, error.what()};
+  } catch (const std::exception& error) {
+    return {false, error.what()};
   }
-  return false;
 }
 
 // The most weights a face frame may carry: the avatar's, or the stream's own
@@ -47,12 +56,21 @@ std::optional<DropReason> values_fault(const Frame& frame) {
 }
 
 // Applies the frame and counts it; one the step refused for a fault of its
-// values is counted as a dropped line instead.
+// values is counted as a dropped line instead, one the host refused under
+// its own reason.
 void take_frame(Frame& frame, double now) {
   auto& health = state().link.health;
-  if (!apply_guarded(frame)) {
-    if (const auto fault = values_fault(frame)) {
+  const Outcome outcome = apply_guarded(frame);
+  if (!outcome.taken) {
+    if (auto fault = values_fault(frame)) {
+      // A line the host's items cut may be whole JSON and still wrong for
+      // what the host lost between them.
+      fault->joined_items = frame.joined;
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
+      return;
+    }
+    if (!outcome.host_error.empty()) {
+      health.count_host_refusal(frame.line, outcome.host_error, now);
       return;
     }
   }

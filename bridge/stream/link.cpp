@@ -81,6 +81,7 @@ void do_connect() {
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   note_link_connecting(st.link);
+  st.server_tried = server_field->text().toStdString();
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }
@@ -92,8 +93,11 @@ void show_link_up() {
 
 LinkChange update_link_status(bool is_connected) {
   auto& st = state();
-  // A line the link cut off will never be finished.
-  if (!is_connected) st.decoder.reset();
+  // A line the link cut off will never be finished: it counts as dropped.
+  if (!is_connected) {
+    st.decoder.finish([&st](const Drop& drop) { st.link.health.count_drop(drop); });
+    st.decoder.reset();
+  }
   note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "settle_times.h"
+
 namespace orvinta::docs {
 
 // One row per bone: index, name, parent, host bone, T-pose position and rotation.
@@ -27,6 +29,7 @@ std::string python_bones();
 inline constexpr GeneratedSection kGeneratedSections[] = {
     {"docs/protocol.md", "bone-table", bone_table_markdown},
     {"docs/protocol.md", "face-table", face_table_markdown},
+    {"docs/protocol.md", "settle-table", settle_table_markdown},
     {"examples/t_pose.py", "t-pose", python_bones},
 };
 

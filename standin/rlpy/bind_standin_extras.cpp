@@ -110,7 +110,11 @@ py::dict link_dict() {
   d["address"] = l.address;
   d["items_received"] = l.items_received;
   d["frames_received"] = l.frames_received;
+  d["body_lines"] = l.body_lines;
+  d["face_lines"] = l.face_lines;
   d["items_dropped"] = l.items_dropped;
+  d["bytes_dropped"] = l.bytes_dropped;
+  d["ended_by"] = l.ended_by;
   return d;
 }
 

@@ -32,8 +32,11 @@ void TcpClient::detach() {
   socket_.abort();
 }
 
+// As the notifications told it: a link that closed is up until its down
+// notice was delivered, so a caller never sees "down" while the plug-in still
+// shows it up and its last data is on the way.
 bool TcpClient::is_connected() const {
-  return socket_.state() == QAbstractSocket::ConnectedState;
+  return reported_up_;
 }
 
 void TcpClient::connect_to(const QString& host, long port) {
@@ -43,12 +46,18 @@ void TcpClient::connect_to(const QString& host, long port) {
     return;
   }
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
+  forget_items();
+  kinds_.reset_line();
+  disconnect_asked_ = false;
+  link_error_.clear();
+  stats_.ended_by.clear();
   stats_.address = QString("%1:%2").arg(host).arg(port).toStdString();
   stats_.state = LinkState::Connecting;
   socket_.connectToHost(host, static_cast<quint16>(port));
 }
 
 void TcpClient::disconnect_link() {
+  disconnect_asked_ = true;
   if (socket_.state() == QAbstractSocket::ConnectedState)
     socket_.disconnectFromHost();
   else
@@ -108,6 +117,9 @@ void TcpClient::on_connected() {
 
 void TcpClient::on_disconnected() {
   stats_.state = LinkState::Down;
+  stats_.ended_by = disconnect_asked_     ? "the plug-in disconnected"
+                    : link_error_.isEmpty() ? "the server closed the link"
+                                            : "the link failed: " + link_error_.toStdString();
   if (!link_up_) return;
   link_up_ = false;
   post({TcpNotification::Status, false, {}});
@@ -117,20 +129,37 @@ void TcpClient::on_error(QAbstractSocket::SocketError error) {
   // A peer that closes ends the link; the status says so, it is no failure.
   if (error == QAbstractSocket::RemoteHostClosedError) return;
   if (socket_.state() != QAbstractSocket::ConnectedState) stats_.state = LinkState::Down;
-  post({TcpNotification::Fail, false, socket_.errorString()});
+  link_error_ = socket_.errorString();
+  post({TcpNotification::Fail, false, link_error_});
 }
 
 void TcpClient::add_item(QByteArray bytes) {
   stats_.items_received++;
   stats_.frames_received += static_cast<std::size_t>(bytes.count('\n'));
+  const std::size_t body = kinds_.body_lines(), face = kinds_.face_lines();
+  kinds_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  stats_.body_lines += kinds_.body_lines() - body;
+  stats_.face_lines += kinds_.face_lines() - face;
   items_.push_back(std::move(bytes));
   if (items_.size() > max_items_) drop_oldest_item();
   pending_.push_back({TcpNotification::Data, false, {}});
 }
 
+// Nothing an old link sent is handed out after a new connect; its status
+// notices still go out, so the plug-in hears that it ended.
+void TcpClient::forget_items() {
+  items_.clear();
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [](const TcpNotification& n) {
+                                  return n.kind == TcpNotification::Data;
+                                }),
+                 pending_.end());
+}
+
 // A dropped item takes one waiting data notification with it, so that every
 // notification still finds an item to read.
 void TcpClient::drop_oldest_item() {
+  stats_.bytes_dropped += static_cast<std::size_t>(items_.front().size());
   items_.pop_front();
   stats_.items_dropped++;
   const auto it = std::find_if(pending_.begin(), pending_.end(), [](const TcpNotification& n) {
@@ -163,6 +192,7 @@ void TcpClient::drain() {
   while (!pending_.empty()) {
     const TcpNotification n = std::move(pending_.front());
     pending_.pop_front();
+    if (n.kind == TcpNotification::Status) reported_up_ = n.connected;
     if (!detached_) deliver_(n);
     if (!alive) return;  // its owner let it go in the call
     if (slice.elapsed() >= kSliceMs) break;

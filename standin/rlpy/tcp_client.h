@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 
+#include "line_kinds.h"
 #include "link_stats.h"
 
 namespace orvinta::standin {
@@ -39,6 +40,7 @@ class TcpClient : public QObject {
   // go from inside a delivery and deletes it later.
   void detach();
 
+  // True from the delivery of the link-up notice to that of the link-down one.
   bool is_connected() const;
   void connect_to(const QString& host, long port);
   void disconnect_link();
@@ -57,6 +59,7 @@ class TcpClient : public QObject {
   void on_error(QAbstractSocket::SocketError error);
   void add_item(QByteArray bytes);
   void drop_oldest_item();
+  void forget_items();
   void post(TcpNotification n);
   void drain();
   void post_drain();
@@ -65,9 +68,13 @@ class TcpClient : public QObject {
   LinkStats& stats_;
   QTcpSocket socket_;
   std::deque<QByteArray> items_;
+  LineKinds kinds_;
   std::deque<TcpNotification> pending_;
   std::size_t max_items_ = 100;
   bool link_up_ = false;
+  bool reported_up_ = false;  // by the last status notification delivered
+  bool disconnect_asked_ = false;
+  QString link_error_;  // the socket's error while the link lasted
   bool draining_ = false;
   bool detached_ = false;
   bool drain_posted_ = false;

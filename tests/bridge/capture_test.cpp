@@ -5,7 +5,9 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTcpServer>
 
 #include "harness.h"
 #include "python_error.h"
@@ -301,7 +303,15 @@ TEST_F(capture, lost_link_stops_a_running_capture_only) {
 
 // A panel reopened during record tells what runs, and its start button stops it.
 TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
-  report_link(true);
+  choose_menu_entry();
+  EXPECT_EQ(widget<QLineEdit>("qtServerEdit").text(), "127.0.0.1:8765") << "before any attempt";
+  EXPECT_TRUE(widget<QRadioButton>("qtPreviewRdo").isChecked());
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  const QString address = QString("127.0.0.1:%1").arg(server.serverPort());
+  widget<QLineEdit>("qtServerEdit").setText(address);
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
   widget<QAbstractSlider>("qtSlider").setValue(3);
   widget<QCheckBox>("qtMouthBtn").setCheckState(Qt::Unchecked);
   widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
@@ -315,6 +325,9 @@ TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
   EXPECT_EQ(mocap_state(), "record");
   EXPECT_EQ(journal_count("RIMocapManager.Stop"), 0u);
   EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Disconnect");
+  EXPECT_EQ(widget<QLineEdit>("qtServerEdit").text(), address) << "the live link's server";
+  EXPECT_TRUE(widget<QRadioButton>("qtRecordRdo").isChecked());
+  EXPECT_FALSE(widget<QRadioButton>("qtPreviewRdo").isChecked());
   EXPECT_EQ(start_text(), "Cancel");
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, false));
   EXPECT_EQ(widget<QAbstractSlider>("qtSlider").value(), 3);

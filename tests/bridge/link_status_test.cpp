@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "core/link_health.h"
 #include "core/skeleton_tables.h"
@@ -166,7 +169,7 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   const Case cases[] = {
       {"{\"type\":\"body\",\"values\":[1,2\n", "not JSON"},
       {body_line(353), "353 values, 354 expected"},
-      {text_at_7, "not a number at index 7"},
+      {text_at_7, "not a number at index 7 (rightupleg, position y)"},
   };
   bring_up();
   Console console;
@@ -194,6 +197,111 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   EXPECT_EQ(log_lines(), lines_before);
   EXPECT_EQ(console.out(), "");
   EXPECT_EQ(console.err(), "");
+}
+
+// A device call that raises: the server's frame was sound, so the frame is
+// neither good nor a bad line, and the log and console stay quiet.
+TEST_F(link_status, frame_the_host_refused_counts_under_its_own_reason) {
+  py::dict scope;
+  py::exec(R"(
+import RLPy
+original = RLPy.RIBodyDevice.ProcessData
+refusals = [1]
+def process_data(self, *args):
+    if refusals[0] > 0:
+        refusals[0] -= 1
+        raise RuntimeError("device is busy\nsecond line of the host's text")
+    return original(self, *args)
+RLPy.RIBodyDevice.ProcessData = process_data
+)",
+           scope);
+  bring_up();
+  Console console;
+  const auto lines_before = log_lines();
+  send(body_line() + body_line());
+  py::exec("RLPy.RIBodyDevice.ProcessData = original", scope);
+  EXPECT_EQ(stat("host_refused_frames"), 1);
+  EXPECT_EQ(link_stats()["last_host_refusal"].cast<std::string>(),
+            "line 1: host refused the frame: RuntimeError: device is busy");
+  EXPECT_EQ(stat("body_frames"), 1) << "the next frame applies";
+  EXPECT_EQ(stat("dropped_lines"), 0) << "not the server's fault";
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 1u);
+  // The body rate is 1 until the frame leaves the rate window, which a busy
+  // machine may pass before the line's next refresh.
+  EXPECT_TRUE(wait_until([] {
+    return QRegularExpression(
+               "body [01] fps · face 0 fps · host refused 1 · last: line 1: host refused the "
+               "frame: RuntimeError: device is busy$")
+        .match(QString::fromStdString(status_line()))
+        .hasMatch();
+  })) << status_line();
+  EXPECT_EQ(log_lines(), lines_before);
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.err(), "");
+}
+
+// What the host loses between two items can join the halves of two frames
+// into one line of sound JSON: its wrong count says it may be the host's loss.
+TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
+  bring_up();
+  const std::string first = body_line(), second = body_line();
+  send(first.substr(0, first.size() / 2));  // ends inside the values
+  send(second.substr(second.size() / 2 + 7));
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  const std::string last = link_stats()["last_drop"].cast<std::string>();
+  EXPECT_NE(last.find(" values, 354 expected; joined from two data items: data the host lost "
+                      "between them may be the cause"),
+            std::string::npos)
+      << last;
+  send(body_line(353));
+  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 2: 353 values, 354 expected")
+      << "a line of one item is the server's";
+}
+
+// The line the link's end cut off is the one drop, under the probe's reason,
+// whether the server closed or reset the link.
+TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    bring_up();
+    const std::string line = body_line();
+    send(body_line() + line.substr(0, line.size() / 2));
+    EXPECT_EQ(stat("dropped_lines"), 0) << "the line may still be finished";
+    if (reset)
+      peer_->abort();
+    else
+      peer_->disconnectFromHost();
+    ASSERT_TRUE(wait_until([] { return link_state() != "up"; }));
+    EXPECT_EQ(stat("dropped_lines"), 1);
+    EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
+              "line 2: no line feed before the link closed");
+    EXPECT_EQ(stat("body_frames"), 1);
+    if (link_state() == "down")
+      EXPECT_TRUE(wait_until([] {
+        return status_line_has(
+            "down · last link · dropped 1 · last: line 2: no line feed before the link closed");
+      })) << status_line();
+  }
+}
+
+// The keys the protocol document lists are the keys a script gets.
+TEST(link_stats, keys_are_those_the_protocol_document_lists) {
+  std::ifstream in(std::string(ORVINTA_SOURCE_DIR) + "/docs/protocol.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const auto begin = doc.find("<!-- begin link-stats-keys -->"),
+             end = doc.find("<!-- end link-stats-keys -->");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::set<std::string> documented;
+  std::istringstream rows(doc.substr(begin, end - begin));
+  for (std::string row; std::getline(rows, row);)
+    if (row.rfind("| `", 0) == 0) documented.insert(row.substr(3, row.find('`', 3) - 3));
+  open_panel();
+  std::set<std::string> keys;
+  for (const auto& item : link_stats()) keys.insert(py::str(item.first).cast<std::string>());
+  EXPECT_EQ(keys, documented);
 }
 
 TEST_F(link_status, silent_stream_says_so_while_up) {

@@ -182,7 +182,7 @@ TEST(handlers, slider_sets_sensitivity) {
   const struct {
     int position;
     double sensitivity;
-  } rows[] = {{5, 0.5}, {0, 0.0}, {10, 1.0}, {7, 0.7}};
+  } rows[] = {{5, 0.5}, {1, 0.1}, {10, 1.0}, {7, 0.7}, {0, 0.1}};  // no 0: it would freeze
   for (const auto& row : rows) {
     widget<QSlider>("qtSlider").setValue(row.position);
     EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), row.sensitivity) << row.position;

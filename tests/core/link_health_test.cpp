@@ -101,5 +101,23 @@ TEST(link_health, last_drop_names_its_line_and_reset_starts_over) {
   EXPECT_FALSE(s.seconds_since_frame);
 }
 
+// What the host refused is its own tally: no frame, no dropped line, but the
+// server is not silent either.
+TEST(link_health, host_refusals_are_apart_from_frames_and_drops) {
+  LinkHealth health;
+  health.reset(0.0);
+  health.count_frame(FrameKind::Body, 0.5);
+  health.count_host_refusal(7, "RuntimeError: device busy\nTraceback...", 2.0);
+  const LinkStats s = health.stats(2.25);
+  EXPECT_EQ(s.host_refused_frames, 1);
+  EXPECT_EQ(s.last_host_refusal, "line 7: host refused the frame: RuntimeError: device busy");
+  EXPECT_EQ(s.body_frames, 1);
+  EXPECT_EQ(s.dropped_lines, 0);
+  EXPECT_EQ(s.last_drop, "");
+  EXPECT_DOUBLE_EQ(s.body_fps, 0);
+  EXPECT_NEAR(*s.seconds_since_frame, 1.75, 1e-9);
+  EXPECT_NEAR(s.seconds_silent, 0.25, 1e-9);
+}
+
 }  // namespace
 }  // namespace orvinta::stream

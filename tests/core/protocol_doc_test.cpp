@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
+#include "sample_frames.h"
+#include "settle_times.h"
 
 namespace {
 
@@ -118,16 +121,66 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       {DropCause::ValuesNotList},
       {.cause = DropCause::WrongCount, .count = 353, .expected = 354},
       {.cause = DropCause::WrongCount, .count = 53, .expected = 52, .at_most = true},
-      {.cause = DropCause::NotNumber, .index = 7},
-      {.cause = DropCause::AngleOutOfRange, .index = 10},
+      {.cause = DropCause::NotNumber, .index = 7, .element = stream::DropReason::Element::BodyValue},
+      {.cause = DropCause::AngleOutOfRange,
+       .index = 10,
+       .element = stream::DropReason::Element::BodyValue},
       {DropCause::LineTooLong},
       {DropCause::CutOff},
+      {DropCause::StartsInsideFrame},
   };
   const auto rows =
       body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));
   ASSERT_EQ(rows.size(), std::size(reasons));
   for (std::size_t r = 0; r < rows.size(); ++r)
     EXPECT_EQ(unquoted(rows[r][0]), stream::describe(reasons[r])) << "row " << r;
+}
+
+// The line sizes the document gives: the T-pose written as the document's
+// tables write numbers, and frames with six significant digits.
+TEST(protocol_doc, line_sizes_are_as_the_document_says) {
+  std::string t_pose = R"({"type":"body","values":[)";
+  for (std::size_t i = 0; i < tables::kBodyValueCount; ++i) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, tables::t_pose_data[i]).ptr;
+    t_pose += (i ? "," : "") + std::string(text, end);
+  }
+  t_pose += "]}\n";
+  EXPECT_NEAR(static_cast<double>(t_pose.size()), 1500, 100);
+  EXPECT_NEAR(static_cast<double>(samples::body_line().size()), 2600, 100);
+  EXPECT_NEAR(static_cast<double>(samples::frame_line("bs", std::vector<double>(52, 0)).size()),
+              130, 5);
+  EXPECT_LE(samples::face_line().size(), 450u);
+  const std::string text = source_file("docs/protocol.md");
+  EXPECT_NE(text.find("a body frame is 1.5 KB (the T-pose) to 2.6 KB"), std::string::npos);
+  EXPECT_NE(text.find("A face frame is 130 to 450 bytes"), std::string::npos);
+}
+
+// The text of the first <tag> after `from` in `text`.
+std::string element_after(const std::string& text, std::size_t from, const std::string& tag) {
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+  const auto start = text.find(open, from);
+  if (start == std::string::npos) return {};
+  const auto end = text.find(close, start);
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
+// The slider's layout: no 0, at which the avatar would stand still, and a
+// tooltip whose figures are those measured through the frame steps.
+TEST(protocol_doc, slider_runs_from_one_to_ten_and_its_tooltip_is_measured) {
+  const std::string layout = source_file("bridge/panel/OrvintaMoCap.ui");
+  const auto slider = layout.find("name=\"qtSlider\"");
+  ASSERT_NE(slider, std::string::npos);
+  const auto property = [&](const char* name, const char* tag) {
+    return element_after(layout, layout.find(std::string("name=\"") + name + "\"", slider), tag);
+  };
+  EXPECT_EQ(property("minimum", "number"), "1");
+  EXPECT_EQ(property("maximum", "number"), "10");
+  EXPECT_EQ(property("toolTip", "string"), docs::slider_tooltip());
+  const auto times = docs::measured_settle_times();
+  EXPECT_EQ(times.back().frames, 1) << "at 10 a frame passes unchanged";
+  for (std::size_t k = 1; k < times.size(); ++k)
+    EXPECT_LE(times[k].frames, times[k - 1].frames) << "a higher value follows sooner";
 }
 
 }  // namespace

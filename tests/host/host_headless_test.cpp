@@ -67,12 +67,15 @@ struct HostRun {
 // frames since (counted, not timed: a busy machine streams slower), the host
 // gets SIGTERM.
 HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
-                 const QString& signal_at = {}, const FrameServer* stream = nullptr) {
+                 const QString& signal_at = {}, const FrameServer* stream = nullptr,
+                 const QStringList& more_arguments = {}) {
   QProcess host;
   host.setProcessChannelMode(QProcess::MergedChannels);
   host.setProgram(ORVINTA_HOST_EXE);
-  host.setArguments({"--headless", "--plugin-dir", qEnvironmentVariable("ORVINTA_PLUGIN_DIR"),
-                     "--takes-dir", takes, "--screenshot", screenshot, "--script", script});
+  host.setArguments(QStringList{"--headless", "--plugin-dir",
+                                qEnvironmentVariable("ORVINTA_PLUGIN_DIR"), "--takes-dir", takes,
+                                "--screenshot", screenshot, "--script", script} +
+                    more_arguments);
   QEventLoop loop;
   QObject::connect(&host, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop,
                    &QEventLoop::quit);
@@ -122,10 +125,10 @@ class host_headless : public ::testing::Test {
 TEST_F(host_headless, script_records_a_take_and_saves_a_screenshot) {
   FrameServer server;
   const QString shot = dir_ + "/shot.png";
+  // The script's connect goes to the server the host was started for.
   const HostRun run =
-      run_host(QString("menu; connect 127.0.0.1:%1; preview 1; record 1.5; stop; screenshot; quit")
-                   .arg(server.port()),
-               dir_ + "/takes", shot);
+      run_host("menu; connect; preview 1; record 1.5; stop; screenshot; quit", dir_ + "/takes",
+               shot, {}, nullptr, {"--server", QString("127.0.0.1:%1").arg(server.port())});
   ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
   const QImage image(shot);
   ASSERT_FALSE(image.isNull()) << run.output.toStdString();

@@ -12,7 +12,7 @@ TEST(host_script, default_script_runs_the_whole_session) {
   for (const auto& step : steps) verbs.push_back(step.verb);
   EXPECT_EQ(verbs, (std::vector<Verb>{Verb::Menu, Verb::Connect, Verb::Preview, Verb::Record,
                                       Verb::Stop, Verb::Screenshot, Verb::Quit}));
-  EXPECT_EQ(steps[1].args, std::vector<std::string>{"127.0.0.1:8765"});
+  EXPECT_TRUE(steps[1].args.empty()) << "connects to --server, else 127.0.0.1:8765";
   EXPECT_EQ(steps[2].seconds, 3.0);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "discard_report.h"
 #include "host_window.h"
 
 namespace orvinta::standin::host {
@@ -35,6 +36,27 @@ TEST(host_status_bar, growing_counts_leave_the_window_size_alone) {
     EXPECT_LE(window.minimumSize().width(), shown.width()) << count;
     EXPECT_EQ(window.size(), shown) << count;
   }
+}
+
+// The host names its own loss once when it starts and once with the total of
+// the run, not at every refresh.
+TEST(discard_report, tells_a_run_of_discards_at_its_start_and_end) {
+  DiscardReport report;
+  LinkStats link;
+  EXPECT_FALSE(report.update(link));
+  link.items_dropped = 3, link.bytes_dropped = 3 * 32768;
+  const auto started = report.update(link);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(started->contains("discarding")) << started->toStdString();
+  link.items_dropped = 5, link.bytes_dropped = 5 * 32768;
+  EXPECT_FALSE(report.update(link)) << "still running";
+  const auto ended = report.update(link);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->contains("discarded 5 data items (160 KiB)")) << ended->toStdString();
+  EXPECT_FALSE(report.update(link));
+  link.items_dropped = 6, link.bytes_dropped = 6 * 32768;
+  EXPECT_TRUE(report.update(link));
+  EXPECT_TRUE(report.update(link)->contains("discarded 1 data items (32 KiB)"));
 }
 
 }  // namespace

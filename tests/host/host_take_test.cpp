@@ -7,8 +7,10 @@
 
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
+#include "device_pose.h"
 #include "host_status_bar.h"
 #include "host_window.h"
+#include "link_stats.h"
 #include "mocap_manager.h"
 #include "python_console.h"
 #include "take_fixture.h"
@@ -100,6 +102,9 @@ TEST_F(host_take, recorded_take_reads_back_with_every_frame_and_the_viewport_pos
   ASSERT_EQ(lines.size(), 1u + 9u);
   EXPECT_EQ(lines[0], "time,Brow_Raise_L,Jaw_Open,Mouth_Smile");
   EXPECT_TRUE(window_->status()->message().contains(QString::fromStdString(files.bvh.string())));
+  // Whole, in the viewport, until the next recording.
+  EXPECT_EQ(window_->viewport()->notice().toStdString(),
+            "Take saved: " + files.bvh.string() + ", " + files.csv.string());
   EXPECT_EQ(window_->tally().body().applied, 5u + 12u);
 }
 
@@ -115,6 +120,53 @@ TEST_F(host_take, idle_holds_the_last_live_pose) {
   EXPECT_EQ(held[12], after[12]);
   EXPECT_EQ(window_->tally().body().received, 4u);
   EXPECT_EQ(window_->tally().body().applied, 3u);
+  window_->sync_viewport();
+  EXPECT_EQ(window_->viewport()->pose().joints[12], held[12]);
+  EXPECT_TRUE(window_->viewport()->caption().contains("idle: the last captured pose, not live"))
+      << window_->viewport()->caption().toStdString();
+}
+
+// An avatar set up while idle was never captured: it stands at rest, and says so,
+// whatever the stream sent its devices.
+TEST_F(host_take, avatar_set_up_while_idle_stands_at_rest) {
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  manager.start(MocapState::Preview);
+  stream(3, 3);
+  manager.stop();
+  manager.remove_all_devices();  // the plug-in rebuilds the devices for the new avatar
+  const std::size_t rest_pose_body = manager.add_body_device("BodyDevice");
+  BodyDeviceModel* body = manager.body(rest_pose_body);
+  body->avatar = "Camila";
+  body->enabled = true;
+  body->bones = test::capture_bones();
+  body->t_pose = test::capture_t_pose();
+  manager.body_process(rest_pose_body, test::moving_frame(40));
+  window_->sync_viewport();
+  const ViewportPose at_rest = DevicePoseReader().read(true);
+  const ViewportPose& shown = window_->viewport()->pose();
+  EXPECT_EQ(shown.avatar, "Camila");
+  ASSERT_EQ(shown.joints.size(), at_rest.joints.size());
+  for (std::size_t j = 0; j < shown.joints.size(); ++j) EXPECT_EQ(shown.joints[j], at_rest.joints[j]);
+  EXPECT_TRUE(shown.weights.empty());
+  EXPECT_EQ(window_->viewport()->caption(), "Camila — idle: rest pose, not captured");
+}
+
+// A take that the link's end stopped says so where its path is shown.
+TEST_F(host_take, a_take_the_link_ended_says_so) {
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  manager.start(MocapState::Record);
+  stream(4, 4);
+  LinkStats& link = mutable_link_stats();
+  const LinkStats before = link;
+  link.state = LinkState::Down;
+  link.ended_by = "the server closed the link";
+  manager.stop();
+  link = before;
+  ASSERT_EQ(window_->takes().size(), 1u);
+  EXPECT_TRUE(window_->viewport()->notice().startsWith(
+      "Recording ended (the server closed the link). Take saved: "))
+      << window_->viewport()->notice().toStdString();
+  EXPECT_TRUE(window_->console()->text().contains("the recording ended with the link"));
 }
 
 // The bones each part moves; every other bone must keep its T-pose block.

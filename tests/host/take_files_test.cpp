@@ -56,6 +56,25 @@ TEST_F(take_folder, a_take_without_face_frames_writes_only_the_body) {
   EXPECT_TRUE(files.csv.empty());
 }
 
+// A disk that fills up mid-take (here /dev/full under the BVH's temporary
+// name) leaves no file at all, and the error gives the system's reason.
+TEST_F(take_folder, a_full_disk_leaves_no_cut_file) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const Take take = test::capture_take(400);
+  fs::create_directories(dir_);
+  const std::string stem = take_stem(dir_, take.avatar, when_);
+  fs::create_symlink("/dev/full", dir_ / (stem + ".bvh.part"));
+  try {
+    write_take(dir_, take, when_);
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find(stem + ".bvh"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(fs::is_empty(dir_)) << "a cut or half take was left";
+}
+
 TEST(take_files, file_safe_names) {
   const std::pair<const char*, const char*> cases[] = {{"Kim Lee", "Kim_Lee"},
                                                        {"../etc/passwd", "etc_passwd"},

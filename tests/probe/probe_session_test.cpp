@@ -66,7 +66,7 @@ TEST(probe_session, reports_each_reason_once_with_its_first_line) {
   ASSERT_EQ(run.exit_code, kDropped);
   const std::vector<std::string> expected_drops = {
       "dropped line 2: 353 values, 354 expected",
-      "dropped line 5: not a number at index 0",
+      "dropped line 5: not a number at index 0 (hips, position x)",
       "dropped line 6: 53 values, at most 52 expected",
       "dropped line 7: no \"values\"",
       "dropped line 8: no line feed before the link closed",
@@ -80,7 +80,8 @@ TEST(probe_session, reports_each_reason_once_with_its_first_line) {
     return line.rfind("summary: ", 0) == 0;
   });
   ASSERT_NE(summary, run.out.end());
-  EXPECT_NE(summary->find(" s, 7 lines, 1 body frames, 0 face frames, 6 dropped"),
+  // The cut last line is line 8: the summary counts it.
+  EXPECT_NE(summary->find(" s, 8 lines, 1 body frames, 0 face frames, 6 dropped"),
             std::string::npos)
       << *summary;
   EXPECT_TRUE(has_line(run, "       2  353 values, 354 expected"));
@@ -97,6 +98,33 @@ TEST(probe_session, clean_stream_exits_zero) {
     EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
 }
 
+// A server that never writes must not pass a server's CI as clean.
+TEST(probe_session, no_frame_at_all_has_its_own_exit_status) {
+  enum class Server { Closes, Resets, StaysSilent };
+  for (const Server kind : {Server::Closes, Server::Resets, Server::StaysSilent}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+      QTcpSocket* client = server.nextPendingConnection();
+      if (kind == Server::Closes) client->disconnectFromHost();
+      if (kind == Server::Resets) client->abort();
+    });
+    std::optional<int> exit_code;
+    std::vector<std::string> out;
+    ProbeReport report(false, [&](const QString& line) { out.push_back(line.toStdString()); });
+    ProbeSession session({"127.0.0.1", server.serverPort(), 0.5, false}, report);
+    QObject::connect(&session, &ProbeSession::finished, [&](int code) { exit_code = code; });
+    session.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!exit_code && clock.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(exit_code, kNoFrames);
+    EXPECT_NE(std::find(out.begin(), out.end(), "  no frame arrived"), out.end());
+  }
+}
+
 TEST(probe_report, excerpt_shows_eighty_characters_with_controls_escaped) {
   const struct {
     std::string text;
@@ -107,6 +135,7 @@ TEST(probe_report, excerpt_shows_eighty_characters_with_controls_escaped) {
       {"\x01z", "\\x01z"},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       {"w\xe9!", "w\xef\xbf\xbd!"},  // not UTF-8: the replacement character
+      {"\xef\xbb\xbf{", "\\uFEFF{"},     // a byte-order mark shows
   };
   for (const auto& c : cases) EXPECT_EQ(line_excerpt(c.text).toStdString(), c.excerpt) << c.text;
 }

@@ -112,7 +112,7 @@ TEST_F(tcp_client, failed_attempts_report_a_fail_message) {
 
 TEST_F(tcp_client, items_are_bounded_and_handed_out_oldest_first) {
   connect_client();
-  run("client.SetMaximumDataCount(3)");
+  run("client.SetMaximumDataCount(3); before = RLPy.standin.link()");
   const QByteArray items[] = {"one\n", "two\n", "three\n", "four\n", "five!\n"};
   for (const QByteArray& item : items) send_item(item);
   // One notification per item, even for those dropped since.
@@ -129,6 +129,10 @@ while True:
     got.append(bytes(buffer))
 )");
   EXPECT_TRUE(eval("got == [b'three\\n', b'four\\n', b'five!\\n']").cast<bool>());
+  // What it discarded is on the host's own record, for its status bar.
+  run("after = RLPy.standin.link()");
+  EXPECT_EQ(eval("after['items_dropped'] - before['items_dropped']").cast<int>(), 2);
+  EXPECT_EQ(eval("after['bytes_dropped'] - before['bytes_dropped']").cast<int>(), 8);
 }
 
 TEST_F(tcp_client, notifications_are_never_reentrant) {
@@ -207,6 +211,48 @@ TEST_F(tcp_client, get_data_at_checks_its_buffer) {
     EXPECT_EQ(error_of(c.call), c.error);
   }
   EXPECT_EQ(eval("client.GetDataSize(0)").cast<int>(), 5);
+}
+
+// A backlog that a slow callback works through after the server closed: the
+// client says it is connected until the down notice is delivered, so the
+// plug-in's button and IsConnected() never disagree.
+TEST_F(tcp_client, connected_until_the_down_notice_is_delivered) {
+  connect_client();
+  run(R"(
+import time
+seen_connected = []
+def on_data():
+    seen_connected.append(client.IsConnected())
+    time.sleep(0.01)
+)");
+  peer->write(QByteArray(8 * 32 * 1024, 'x'));  // several items
+  peer->flush();
+  peer->disconnectFromHost();
+  ASSERT_TRUE(pump_until([&] { return eval("events[-1] == ('status', False)").cast<bool>(); }));
+  EXPECT_GT(eval("len(seen_connected)").cast<int>(), 1);
+  EXPECT_TRUE(eval("all(seen_connected)").cast<bool>());
+  EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
+}
+
+// A new connect made while the old link's data still waits: none of it is
+// handed out after the connect, but the old link's end is still told.
+TEST_F(tcp_client, old_links_items_never_follow_a_new_connect) {
+  connect_client();
+  run(R"(
+def on_data():
+    if events.count(('data',)) == 1:
+        client.Connect('127.0.0.1', port)
+)");
+  QTcpSocket* old_peer = peer;
+  old_peer->write(QByteArray(8 * 32 * 1024, 'x'));
+  old_peer->flush();
+  ASSERT_TRUE(pump_until([&] { return eval("events[-1] == ('status', True)").cast<bool>() &&
+                                      event_count() > 2; }));
+  pump_until([] { return false; }, 100);
+  EXPECT_TRUE(eval("events == [('status', True), ('data',), ('status', False), ('status', True)]")
+                  .cast<bool>())
+      << py::str(eval("events")).cast<std::string>();
+  EXPECT_NE(peer, old_peer) << "the new link is up";
 }
 
 }  // namespace

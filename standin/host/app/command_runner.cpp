@@ -108,7 +108,10 @@ void CommandRunner::run_step(const CommandStep& step) {
     case Verb::Menu:
       return trigger_menu(arg("body_mocap_action"));
     case Verb::Connect:
-      return connect_to(arg("127.0.0.1:8765"));
+      // Without an address: the one the host was started for (--server).
+      return connect_to(!step.args.empty()                   ? arg("")
+                        : window_.server_address().isEmpty() ? QString("127.0.0.1:8765")
+                                                             : window_.server_address());
     case Verb::Disconnect:
       return disconnect();
     case Verb::Preview:

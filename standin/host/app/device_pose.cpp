@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "avatar_scene.h"
+#include "core/expression_tables.h"
 #include "mocap_manager.h"
 
 namespace orvinta::standin::host {
@@ -17,7 +19,7 @@ const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel&
   return setup_.emplace(std::move(setup));
 }
 
-ViewportPose DevicePoseReader::read() {
+ViewportPose DevicePoseReader::read(bool at_rest) {
   ViewportPose pose;
   const MocapManagerModel& manager = MocapManagerModel::instance();
   if (const BodyDeviceModel* body = manager.body_device()) {
@@ -26,7 +28,7 @@ ViewportPose DevicePoseReader::read() {
       const Setup& setup = setup_of(*body);
       pose.skeleton = setup.skeleton;
       // Before the first frame the avatar stands in the device's T-pose.
-      const auto& blocks = body->latest.empty() ? body->t_pose : body->latest;
+      const auto& blocks = body->latest.empty() || at_rest ? body->t_pose : body->latest;
       ViewFrame frame =
           view_frame(setup.skeleton, setup.end_site_offsets, blocks, body->settings, setup.facing);
       pose.joints = std::move(frame.joints);
@@ -41,18 +43,32 @@ ViewportPose DevicePoseReader::read() {
   const FacialDeviceModel* face = manager.facial_device();
   if (face) {
     pose.expression_names = face->expression_names;
-    pose.weights = face->latest;
+    if (!at_rest) pose.weights = face->latest;
   }
-  pose.face_note = face_note(face, pose.avatar);
+  pose.face_note = face && at_rest ? "Face of " + pose.avatar + ": at rest, not captured"
+                                   : face_note(face, pose.avatar);
   return pose;
 }
+
+namespace {
+
+// The plug-in drives only the face profiles of its table.
+bool profile_is_driven(const std::string& avatar) {
+  for (const AvatarModel& model : scene())
+    if (model.name == avatar) return tables::profile_index(model.expression_set) >= 0;
+  return true;  // not in the scene: nothing to say about it
+}
+
+}  // namespace
 
 std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar) {
   const std::string& avatar = face && !face->avatar.empty() ? face->avatar : body_avatar;
   const std::string whose = avatar.empty() ? "the avatar" : avatar;
   if (!face) return body_avatar.empty() ? "" : "Face of " + whose + ": not captured";
-  if (face->latest.empty()) return "Face of " + whose + ": not driven (no face frames)";
-  return "";
+  if (!face->latest.empty()) return "";
+  if (!profile_is_driven(avatar))
+    return "Face of " + whose + ": not driven (the plug-in does not support its face profile)";
+  return "Face of " + whose + ": not driven (no face frame reached its device yet)";
 }
 
 }  // namespace orvinta::standin::host

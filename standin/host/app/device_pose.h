@@ -15,8 +15,10 @@ namespace orvinta::standin::host {
 
 class DevicePoseReader {
  public:
-  // The pose of the manager's devices now, or an empty pose without a body device.
-  ViewportPose read();
+  // The pose of the manager's devices now, or an empty pose without a body
+  // device. `at_rest`: the devices' rest pose and no face weights, for an
+  // avatar that no capture drives.
+  ViewportPose read(bool at_rest = false);
 
  private:
   // What the skeleton was read from, and what it gave.
@@ -34,7 +36,8 @@ class DevicePoseReader {
 };
 
 // What the face panel says when it shows no weights: no face device for the
-// avatar, or one that no face frame reached. Empty when the face is driven.
+// avatar, a face profile the plug-in does not drive, or no face frame yet.
+// Empty when the face is driven.
 std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar);
 
 }  // namespace orvinta::standin::host

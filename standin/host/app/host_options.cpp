@@ -14,8 +14,9 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows the\n"
       "avatar its devices drive, records takes as BVH and face CSV. Without a display, or\n"
       "with --headless, it runs offscreen and follows a script (by default: choose the\n"
-      "menu entry, connect to 127.0.0.1:8765, preview 3 s, record 3 s, stop, screenshot).\n"
-      "Script commands: menu [action], connect [host:port], disconnect, preview <s>,\n"
+      "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
+      "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
+      "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
       "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.\n"
       "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.");
   const QCommandLineOption help({"h", "help"}, "Shows this help.");
@@ -31,7 +32,9 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "Where a take goes when the takes folder cannot be written (default: ~/orvinta-takes,\n"
       "then the temporary folder).",
       "dir");
-  const QCommandLineOption server("server", "Fills the panel's server field (host:port).",
+  const QCommandLineOption server("server",
+                                  "Fills the panel's server field (host:port) until the plug-in "
+                                  "first connects; a script's connect goes there.",
                                   "address");
   const QCommandLineOption measure(
       "measure", "Report viewport paint times and the longest event-loop stall at the end.");

@@ -41,10 +41,11 @@ QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
               .arg(paints.paints ? paints.total_ms / static_cast<double>(paints.paints) : 0.0, 0,
                    'f', 3)
               .arg(paints.max_ms, 0, 'f', 3),
-          QString("  link: %1 items, %2 frames received, %3 items dropped")
+          QString("  link: %1 items, %2 frames received, %3 items (%4 bytes) discarded by the host")
               .arg(link.items_received)
               .arg(link.frames_received)
-              .arg(link.items_dropped),
+              .arg(link.items_dropped)
+              .arg(link.bytes_dropped),
           QString("  longest event-loop stall while streaming: %1 ms")
               .arg(watch->longest_stall_ms(), 0, 'f', 1)};
 }

@@ -71,10 +71,17 @@ void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
   set_style(*capture_,
             capture.state == MocapState::Record ? "color: #e02020; font-weight: bold;" : "");
 
+  // The stream's rates, as the panel counts them: a face frame that no device
+  // takes (an unsupported face profile) still arrived.
+  const auto now = RateMeter::Clock::now();
+  body_rate_.sample(link.body_lines, now);
+  face_rate_.sample(link.face_lines, now);
   rates_->setText(QString("Body %1 fps | Face %2 fps")
-                      .arg(tally.body().meter.rate(), 0, 'f', 1)
-                      .arg(tally.face().meter.rate(), 0, 'f', 1));
-  counts_->setText(QString("Received %1 items, %2 frames | applied %3 | dropped %4 items")
+                      .arg(body_rate_.rate(), 0, 'f', 1)
+                      .arg(face_rate_.rate(), 0, 'f', 1));
+  // What the host's client discarded is the host's loss, not a server's bad
+  // line: it is not called "dropped" like the panel's count.
+  counts_->setText(QString("Received %1 items, %2 frames | applied %3 | host discarded %4 items")
                        .arg(link.items_received)
                        .arg(link.frames_received)
                        .arg(tally.body().applied + tally.face().applied)

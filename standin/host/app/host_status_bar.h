@@ -8,6 +8,7 @@
 #include "frame_tally.h"
 #include "link_stats.h"
 #include "mocap_manager.h"
+#include "rate_meter.h"
 
 class QLabel;
 
@@ -38,6 +39,8 @@ class HostStatusBar : public QStatusBar {
   QLabel* add_field(const char* object_name);
 
   QLabel *message_, *link_, *capture_, *rates_, *counts_;
+  // Frames of each kind as they arrive, driven devices or not.
+  RateMeter body_rate_, face_rate_;
 };
 
 }  // namespace orvinta::standin::host

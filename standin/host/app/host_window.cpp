@@ -38,6 +38,23 @@ int refresh_interval_ms() {
   return std::max(1, static_cast<int>(std::ceil(1000.0 / hz)));
 }
 
+// Whose pose the viewport shows, and whether a capture drives it: a pose
+// held while idle is not passed off as a live one.
+QString caption_text(const std::string& avatar, MocapState state, bool posed_live) {
+  if (avatar.empty()) return {};
+  const QString name = QString::fromStdString(avatar);
+  if (state != MocapState::Idle) return QString("%1 — %2").arg(name, mocap_state_name(state));
+  return name + (posed_live ? " — idle: the last captured pose, not live"
+                            : " — idle: rest pose, not captured");
+}
+
+// Why a take ended, when the link's end ended it.
+QString ended_by_link() {
+  const LinkStats& link = link_stats();
+  if (link.state == LinkState::Up || link.ended_by.empty()) return {};
+  return QString::fromStdString(link.ended_by);
+}
+
 QString files_text(const TakeFiles& files) {
   QString where;
   for (const auto& path : {files.bvh, files.csv})
@@ -163,14 +180,21 @@ bool HostWindow::devices_changed() const {
 void HostWindow::sync_viewport() {
   repaint_.stop();
   // A new avatar set-up shows at once, live or not.
-  if (!live_frame_pending_ && !devices_changed()) return;
+  const bool changed = devices_changed();
+  if (!live_frame_pending_ && !changed) return;
+  const bool live = live_frame_pending_;
   live_frame_pending_ = false;
   since_sync_.start();
   const MocapManagerModel& manager = MocapManagerModel::instance();
   posed_body_ = manager.body_device();
   posed_face_ = manager.facial_device();
   posed_avatar_ = manager.body_device() ? manager.body_device()->avatar : std::string();
-  viewport_->set_pose(poses_.read());
+  // An avatar set up while no capture runs stands at rest: the stream's last
+  // frame on it was never captured.
+  if (changed) posed_live_ = manager.state() != MocapState::Idle;
+  if (live) posed_live_ = true;
+  viewport_->set_pose(poses_.read(!posed_live_));
+  viewport_->set_caption(caption_text(viewport_->pose().avatar, manager.state(), posed_live_));
 }
 
 void HostWindow::on_state_changed(MocapState state) {
@@ -185,6 +209,7 @@ void HostWindow::on_state_changed(MocapState state) {
   const TakeSaver::Start start =
       saver_.begin(body ? body->avatar : std::string(), std::chrono::system_clock::now());
   recording_ = Recording{Clock::now(), QString::fromStdString(start.take_name)};
+  viewport_->set_notice({});
   host_line("recording take " + recording_->take_name + " into " + path_text(saver_.dir()));
   if (!start.problem.empty()) {
     const QString problem = QString::fromStdString(start.problem);
@@ -202,15 +227,21 @@ void HostWindow::on_take(const Take& take) {
     const TakeFiles& files = saved.files;
     takes_.push_back(files);
     const QString where = files_text(files);
+    const QString link_end = ended_by_link();
+    if (!link_end.isEmpty()) host_line("the recording ended with the link: " + link_end, true);
+    const QString ended = link_end.isEmpty() ? QString() : "Recording ended (" + link_end + "). ";
     if (where.isEmpty()) {
       host_line("take of " + QString::fromStdString(take.avatar) +
                 " held no frames; nothing written");
+      viewport_->set_notice(ended + "The take held no frames; nothing written");
       return;
     }
     host_line(QString("take saved (%1 body, %2 face frames): %3")
                   .arg(take.body.size())
                   .arg(take.face.size())
                   .arg(where));
+    // The whole path, where the user looks when a take ends; it stays.
+    viewport_->set_notice(ended + "Take saved: " + where);
     if (!saved.problem.empty()) {
       host_line("the takes folder could not be written (" + QString::fromStdString(saved.problem) +
                     "); the take went to the fallback " + path_text(saved.folder),
@@ -218,10 +249,11 @@ void HostWindow::on_take(const Take& take) {
       show_message("Takes folder not writable; take saved to fallback " + where, true);
       return;
     }
-    show_message("Take saved to " + where);
+    show_message(ended + "Take saved to " + where, !link_end.isEmpty());
   } catch (const std::exception& error) {
     host_line(QString("take not saved: ") + error.what(), true);
     show_message(QString("Take not saved: ") + error.what(), true);
+    viewport_->set_notice(QString("Take not saved: ") + error.what());
   }
 }
 
@@ -263,8 +295,10 @@ void HostWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Only until the plug-in tried a server: from then on its panel shows the
+// address it connects to.
 void HostWindow::fill_server_field(QDockWidget* dock) {
-  if (server_address_.isEmpty() || !dock) return;
+  if (server_address_.isEmpty() || !dock || !link_stats().address.empty()) return;
   if (auto* field = dock->findChild<QLineEdit*>("qtServerEdit")) field->setText(server_address_);
 }
 
@@ -278,11 +312,9 @@ void HostWindow::refresh_status() {
     viewport_->set_record_badge(RecordBadge{capture.elapsed_s, capture.take_name});
   }
   status_->refresh(link_stats(), capture, tally_);
+  if (const auto discarded = discards_.update(link_stats())) host_line(*discarded, true);
   const ViewportPose& pose = viewport_->pose();
-  viewport_->set_caption(pose.avatar.empty()
-                             ? QString()
-                             : QString("%1 — %2").arg(QString::fromStdString(pose.avatar),
-                                                      mocap_state_name(manager.state())));
+  viewport_->set_caption(caption_text(pose.avatar, manager.state(), posed_live_));
   if (devices_changed()) sync_viewport();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device_pose.h"
+#include "discard_report.h"
 #include "frame_tally.h"
 #include "mocap_manager.h"
 #include "take_files.h"
@@ -44,8 +45,10 @@ class HostWindow : public QMainWindow {
   // With a user at the window, closing during a recording asks what to do
   // with the take; without one, the take is saved.
   void set_interactive(bool interactive) { interactive_ = interactive; }
-  // Filled into the plug-in's server field whenever its panel is shown.
+  // Filled into the plug-in's server field whenever its panel is shown, until
+  // the plug-in first connects; a script's `connect` goes there.
   void set_server_address(const QString& address) { server_address_ = address; }
+  const QString& server_address() const { return server_address_; }
   // Ends a running capture through the plug-in's own button where it shows
   // one, so the panel follows; a recording's take is saved.
   void stop_capture();
@@ -71,13 +74,16 @@ class HostWindow : public QMainWindow {
   Viewport* viewport_;
   HostStatusBar* status_;
   FrameTally tally_;
+  DiscardReport discards_;
   std::vector<TakeFiles> takes_;
   QTimer repaint_;  // one viewport update per screen refresh at most
   QElapsedTimer since_sync_;
   DevicePoseReader poses_;
   bool live_frame_pending_ = false;
-  // What the viewport shows was posed from these devices.
+  // What the viewport shows was posed from these devices, by a running
+  // capture (live) or at rest.
   const void *posed_body_ = nullptr, *posed_face_ = nullptr;
+  bool posed_live_ = false;
   std::string posed_avatar_;
   bool interactive_ = false;
   QString server_address_;

@@ -85,6 +85,12 @@ void Viewport::set_caption(const QString& caption) {
   update();
 }
 
+void Viewport::set_notice(const QString& notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  update();
+}
+
 void Viewport::set_record_badge(std::optional<RecordBadge> badge) {
   record_badge_ = std::move(badge);
   update(QRect(width() / 2, 0, width() - width() / 2, 44));
@@ -125,6 +131,9 @@ void Viewport::draw_scene(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (record_badge_) draw_record_badge(painter, QPoint(width() - 10, 8), *record_badge_);
   texts_.draw(painter, QPoint(10, 8), caption_, QColor(200, 200, 200));
+  if (!notice_.isEmpty())
+    texts_.draw(painter, QPoint(10, 8 + painter.fontMetrics().height() + 4), notice_,
+                QColor(170, 210, 170));
   if (pose_.joints.empty())
     painter.drawText(rect(), Qt::AlignCenter,
                      "No body device yet: choose Plugins > Merrowdale Tech > Orvinta MoCap");

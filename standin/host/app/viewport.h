@@ -43,6 +43,10 @@ class Viewport : public QWidget {
   void set_pose(ViewportPose pose);
   const ViewportPose& pose() const { return pose_; }
   void set_caption(const QString& caption);
+  // A line under the caption that stays until replaced (where the last take went).
+  void set_notice(const QString& notice);
+  const QString& caption() const { return caption_; }
+  const QString& notice() const { return notice_; }
   // Shown while recording; none hides the badge.
   void set_record_badge(std::optional<RecordBadge> badge);
   OrbitCamera& camera() { return camera_; }
@@ -88,7 +92,7 @@ class Viewport : public QWidget {
   bool framed_ = false;  // the camera has framed a pose since the last reset
   QElapsedTimer since_pose_;
   QPoint drag_from_;
-  QString caption_;
+  QString caption_, notice_;
   std::optional<RecordBadge> record_badge_;
   mutable TextCache texts_;
   QPixmap still_layer_;

@@ -99,7 +99,7 @@ const char* verb_name(Verb verb) {
 
 const char* const kDefaultCommandScript =
     "menu body_mocap_action\n"
-    "connect 127.0.0.1:8765\n"
+    "connect\n"
     "preview 3\n"
     "record 3\n"
     "stop\n"

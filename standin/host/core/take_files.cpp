@@ -1,9 +1,12 @@
 #include "take_files.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "bvh_writer.h"
 #include "face_csv_writer.h"
@@ -21,14 +24,35 @@ std::string timestamp(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+// The system's reason for the failed call just made.
+std::string system_reason(int error) {
+  return error ? std::strerror(error) : "unknown reason";
+}
+
+// Written whole under a temporary name, or not at all: a full disk leaves no
+// cut file behind. The caller renames it when the whole take is written.
+fs::path part_path(const fs::path& final_path) {
+  return fs::path(final_path).concat(".part");
+}
+
 template <class Writer>
-fs::path write_file(const fs::path& path, const Take& take, Writer writer) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw std::runtime_error("cannot open " + path.string() + " for writing");
+void write_file(const fs::path& final_path, const Take& take, Writer writer) {
+  errno = 0;
+  std::ofstream out(part_path(final_path), std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw std::runtime_error("cannot open " + final_path.string() + ": " + system_reason(errno));
   writer(out, take);
+  out.flush();
+  int error = errno;
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-  return path;
+  if (!error) error = errno;
+  if (!out)
+    throw std::runtime_error("cannot write " + final_path.string() + ": " + system_reason(error));
+}
+
+void remove_parts(const std::vector<fs::path>& finals) {
+  std::error_code ignored;
+  for (const auto& path : finals) fs::remove(part_path(path), ignored);
 }
 
 }  // namespace
@@ -62,8 +86,28 @@ TakeFiles write_take(const fs::path& dir, const Take& take,
   if (error) throw std::runtime_error("cannot create " + dir.string() + ": " + error.message());
   const std::string stem = take_stem(dir, take.avatar, when);
   TakeFiles files;
-  if (!take.body.empty()) files.bvh = write_file(dir / (stem + ".bvh"), take, write_bvh);
-  if (!take.face.empty()) files.csv = write_file(dir / (stem + ".csv"), take, write_face_csv);
+  if (!take.body.empty()) files.bvh = dir / (stem + ".bvh");
+  if (!take.face.empty()) files.csv = dir / (stem + ".csv");
+  std::vector<fs::path> finals;
+  for (const auto& path : {files.bvh, files.csv})
+    if (!path.empty()) finals.push_back(path);
+  try {
+    if (!files.bvh.empty()) write_file(files.bvh, take, write_bvh);
+    if (!files.csv.empty()) write_file(files.csv, take, write_face_csv);
+  } catch (...) {
+    remove_parts(finals);
+    throw;
+  }
+  // Both files are whole: only now do they take their names.
+  for (std::size_t k = 0; k < finals.size(); ++k) {
+    fs::rename(part_path(finals[k]), finals[k], error);
+    if (!error) continue;
+    // Half a take is no take: what was named already goes too.
+    std::error_code ignored;
+    for (std::size_t named = 0; named < k; ++named) fs::remove(finals[named], ignored);
+    remove_parts(finals);
+    throw std::runtime_error("cannot name " + finals[k].string() + ": " + error.message());
+  }
   return files;
 }
 

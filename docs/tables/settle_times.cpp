@@ -1,0 +1,92 @@
+#include "settle_times.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/body_frame.h"
+#include "core/face_frame.h"
+#include "core/skeleton_tables.h"
+
+namespace orvinta::docs {
+namespace {
+
+constexpr int kMaxFrames = 1000;
+constexpr double kHipStep = 100.0;   // cm
+constexpr double kYawStep = 90.0;    // degrees, about y of the hips
+constexpr double kWeightStep = 100;  // a face weight from 0 to full
+
+bool followed(double value, double step) {
+  return std::abs(value) >= kFollowedShare * std::abs(step);
+}
+
+// Frames of a body step until both the hips and their yaw followed it.
+int body_frames(double sensitivity) {
+  stream::BodyState state;
+  state.quaternions.assign(tables::kBoneCount + 1, QQuaternion());
+  for (int frame = 1; frame <= kMaxFrames; ++frame) {
+    std::vector<double> values(tables::t_pose_data.begin(), tables::t_pose_data.end());
+    values[0] += kHipStep;
+    values[4] = kYawStep;
+    if (stream::apply_body_values(values, true, sensitivity, state) != stream::BodyResult::Send)
+      return kMaxFrames;
+    if (followed(values[0] - tables::t_pose_data[0], kHipStep) && followed(values[4], kYawStep))
+      return frame;
+  }
+  return kMaxFrames;
+}
+
+// Frames of a face step until the weight followed it, on a standard face.
+int face_frames(double sensitivity) {
+  const auto count = static_cast<long>(tables::kExpressionCount);
+  std::vector<double> exps(tables::kExpressionCount, 0.0), exp_array;
+  const stream::FaceSettings settings{sensitivity, {1, 1, 1, 1, 1}, 0, count};
+  stream::FrameValues values{true, true, std::vector<double>(tables::kExpressionCount, 0.0)};
+  values.numbers[0] = kWeightStep;
+  for (int frame = 1; frame <= kMaxFrames; ++frame) {
+    stream::apply_face_values(values, settings, exps, exp_array);
+    if (followed(exps[0] * 100.0, kWeightStep)) return frame;
+  }
+  return kMaxFrames;
+}
+
+std::string seconds_text(int frames) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", frames / kFrameRate);
+  return text;
+}
+
+}  // namespace
+
+std::vector<SettleTime> measured_settle_times() {
+  std::vector<SettleTime> times;
+  for (int slider = 1; slider <= 10; ++slider) {
+    const double sensitivity = slider / 10.0;
+    times.push_back({slider, std::max(body_frames(sensitivity), face_frames(sensitivity))});
+  }
+  return times;
+}
+
+std::string settle_table_markdown() {
+  std::string out =
+      "| slider | frames to follow 95% of a step | seconds at 60 frames a second |\n"
+      "| ---: | ---: | ---: |\n";
+  for (const SettleTime& t : measured_settle_times())
+    out += "| " + std::to_string(t.slider) + " | " + std::to_string(t.frames) + " | " +
+           seconds_text(t.frames) + " |\n";
+  return out;
+}
+
+std::string slider_tooltip() {
+  const auto times = measured_settle_times();
+  const SettleTime& smooth = times.front();
+  const SettleTime& live = times.back();
+  return "How closely the avatar follows the stream. At " + std::to_string(smooth.slider) +
+         " (Smooth) it takes " + std::to_string(smooth.frames) + " frames, " +
+         seconds_text(smooth.frames) +
+         " s at 60 frames a second, to follow 95% of a sudden movement; at " +
+         std::to_string(live.slider) + " (Live) it follows within " + std::to_string(live.frames) +
+         (live.frames == 1 ? " frame" : " frames") + ": every frame is passed on as it comes.";
+}
+
+}  // namespace orvinta::docs

@@ -1,0 +1,27 @@
+// How quickly the smoothing lets the avatar follow a sudden movement at each
+// slider value, measured by running a step through the plug-in's own body and
+// face steps, for the protocol document and the slider's tooltip.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvinta::docs {
+
+inline constexpr double kFrameRate = 60.0;     // frames a second of a usual capture
+inline constexpr double kFollowedShare = 0.95;  // of the step, "followed"
+
+struct SettleTime {
+  int slider = 0;  // the panel's slider value; the smoothing factor is a tenth of it
+  int frames = 0;  // frames until the hips, a bone's angle and a face weight all followed
+};
+
+// Slider values 1 to 10.
+std::vector<SettleTime> measured_settle_times();
+
+// The document's table of the measurements.
+std::string settle_table_markdown();
+// The slider's tooltip in the layout file.
+std::string slider_tooltip();
+
+}  // namespace orvinta::docs

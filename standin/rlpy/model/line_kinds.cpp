@@ -1,0 +1,91 @@
+#include "line_kinds.h"
+
+namespace orvinta::standin {
+namespace {
+
+// Longer strings need not be kept: only "type" and "bs" are compared.
+constexpr std::size_t kKeptStringBytes = 8;
+
+}  // namespace
+
+void LineKinds::feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\n') {
+      end_line();
+      continue;
+    }
+    if (!in_string_) {
+      on_structure(c);
+      continue;
+    }
+    if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      in_string_ = false;
+      if (depth_ == 1) end_string();
+      continue;
+    }
+    if (depth_ == 1 && text_.size() < kKeptStringBytes) text_ += c;
+  }
+}
+
+void LineKinds::reset_line() {
+  const std::size_t body = body_, face = face_;
+  *this = LineKinds{};
+  body_ = body, face_ = face;
+}
+
+void LineKinds::on_structure(char c) {
+  switch (c) {
+    case '"':
+      in_string_ = true;
+      text_.clear();
+      reading_type_ = depth_ == 1 && after_type_key_;
+      return;
+    case '{':
+    case '[':
+      ++depth_;
+      break;
+    case '}':
+    case ']':
+      if (depth_ > 0) --depth_;
+      return;
+    case ':':
+      if (depth_ == 1) after_type_key_ = last_key_ == "type";
+      return;
+    case ',':
+      if (depth_ == 1) after_type_key_ = false, last_key_.clear();
+      return;
+    case ' ':
+    case '\t':
+    case '\r':
+      return;
+    default:
+      break;
+  }
+  // A value other than text for "type" still makes a body frame.
+  if (depth_ >= 1 && after_type_key_ && !(c == '{' && depth_ == 1)) {
+    has_type_ = true;
+    type_is_bs_ = false;
+    after_type_key_ = false;
+  }
+}
+
+void LineKinds::end_string() {
+  if (reading_type_) {
+    has_type_ = true;
+    type_is_bs_ = text_ == "bs";
+    after_type_key_ = reading_type_ = false;
+    return;
+  }
+  last_key_ = text_;
+}
+
+void LineKinds::end_line() {
+  if (has_type_) ++(type_is_bs_ ? face_ : body_);
+  reset_line();
+}
+
+}  // namespace orvinta::standin

@@ -1,0 +1,145 @@
+// The probe's warnings: each mistake warned once, with its evidence, and a
+// sound stream warned about nothing.
+#include "probe/stream_lint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <numbers>
+
+#include "core/skeleton_tables.h"
+#include "core/stream_decoder.h"
+
+namespace orvinta::probe {
+namespace {
+
+using tables::kBlockSize;
+
+std::vector<double> t_pose() {
+  return {tables::t_pose_data.begin(), tables::t_pose_data.end()};
+}
+
+std::string frame_line(const char* type, const std::vector<double>& values) {
+  std::string line = std::string("{\"type\":\"") + type + "\",\"values\":[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.6g", values[i]);
+    line += (i ? "," : "") + std::string(number);
+  }
+  return line + "]}\n";
+}
+
+// One piece of a stream, arriving at `at` seconds; `rates` stands for a tick.
+struct Piece {
+  double at = 0;
+  std::string bytes;
+  std::optional<double> body_rate = std::nullopt;
+};
+
+struct LintCase {
+  const char* name;
+  std::vector<Piece> pieces;
+  std::vector<std::string> warnings;
+  const char* evidence = "";  // part of the first warning's evidence
+};
+
+std::vector<Piece> steady(const std::vector<double>& values, int frames, double from = 0,
+                          const char* type = "body") {
+  std::vector<Piece> pieces;
+  for (int k = 0; k < frames; ++k) pieces.push_back({from + k / 60.0, frame_line(type, values)});
+  return pieces;
+}
+
+std::vector<Piece> joined(std::vector<Piece> a, const std::vector<Piece>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<LintCase> lint_cases() {
+  auto moving = t_pose();
+  moving[14 * kBlockSize + 5] = 70;  // rightarm raised
+  auto radians = moving;
+  for (std::size_t i = 0; i < radians.size(); ++i)
+    if (i % kBlockSize >= 3) radians[i] *= std::numbers::pi / 180;
+  auto millimetres = t_pose();
+  for (std::size_t i = kBlockSize; i < millimetres.size(); ++i)
+    if (i % kBlockSize < 3) millimetres[i] *= 10;
+  auto swapped = t_pose();  // the legs' blocks in the other order
+  std::swap_ranges(swapped.begin() + 1 * kBlockSize, swapped.begin() + 4 * kBlockSize,
+                   swapped.begin() + 4 * kBlockSize);
+  std::reverse(swapped.begin() + 1 * kBlockSize, swapped.begin() + 7 * kBlockSize);
+  return {
+      {"sound_stream", joined(steady(moving, 120), steady(std::vector<double>(52, 30), 60, 0, "bs")),
+       {}},
+      {"byte_order_mark",
+       {{0, "\xEF\xBB"}, {0, "\xBF" + frame_line("body", moving)}, {0, frame_line("body", moving)}},
+       {"byte-order-mark"},
+       "EF BB BF"},
+      {"radians", steady(radians, 80), {"radians"}, "rightarm, rotation about z"},
+      {"radians_in_a_short_stream", steady(radians, 5), {"radians"}, "of 5 body frames"},
+      {"millimetres", steady(millimetres, 3), {"t-pose-offsets"}, "58 of 58 bones"},
+      {"bones_in_another_order", steady(swapped, 3), {"t-pose-offsets"}, "T-pose offset"},
+      {"face_frame_as_type_face",
+       steady(std::vector<double>(52, 30), 3, 0, "face"),
+       {"face-type"},
+       "\"type\":\"face\""},
+      {"too_fast", {{0, frame_line("body", moving)}, {1, "", 8000}}, {"frame-rate"}, "8000 body"},
+      {"burst_shorter_than_a_second",
+       std::vector<Piece>(300, Piece{0.25, frame_line("body", moving)}),
+       {"frame-rate"},
+       "300 body frames in 0 s"},
+      {"gap", joined(steady(moving, 10), steady(moving, 10, 2.0)), {"gaps"}, "for 1.85 s"},
+  };
+}
+
+class lint : public testing::TestWithParam<LintCase> {};
+
+TEST_P(lint, warns_once_with_the_evidence) {
+  std::vector<LintWarning> warnings;
+  StreamLint lint([&](const LintWarning& w) { warnings.push_back(w); });
+  stream::StreamDecoder decoder;
+  for (const Piece& piece : GetParam().pieces) {
+    const std::span<const std::uint8_t> bytes{
+        reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size()};
+    lint.on_bytes(bytes);
+    decoder.feed(
+        bytes, [&](stream::Frame& frame) { lint.on_frame(frame, piece.at); },
+        [&](const stream::Drop& drop) { lint.on_drop(drop); });
+    if (piece.body_rate) lint.on_rates(*piece.body_rate, 0);
+  }
+  lint.finish();
+  EXPECT_EQ(lint.warned(), GetParam().warnings);
+  ASSERT_EQ(warnings.size(), GetParam().warnings.size());
+  if (!warnings.empty())
+    EXPECT_NE(warnings[0].evidence.find(GetParam().evidence), std::string::npos)
+        << warnings[0].evidence;
+}
+
+INSTANTIATE_TEST_SUITE_P(stream_lint, lint, testing::ValuesIn(lint_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The document's table of warnings names each warning the cases above give.
+TEST(stream_lint, document_explains_every_warning) {
+  const char* source = std::getenv("ORVINTA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream in(std::string(source) + "/docs/protocol.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  auto at = doc.find("## What `orvinta-probe` warns about");
+  ASSERT_NE(at, std::string::npos);
+  std::set<std::string> documented;
+  std::istringstream lines(doc.substr(at, doc.find("\n## ", at + 1) - at));
+  for (std::string row; std::getline(lines, row);)
+    if (row.rfind("| `", 0) == 0) documented.insert(row.substr(3, row.find('`', 3) - 3));
+  std::set<std::string> warned;
+  for (const auto& c : lint_cases()) warned.insert(c.warnings.begin(), c.warnings.end());
+  EXPECT_EQ(documented, warned);
+}
+
+}  // namespace
+}  // namespace orvinta::probe
