@@ -49,7 +49,7 @@ class StreamLint {
  private:
   struct KindTimes {
     const char* kind;
-    std::optional<double> first, last;
+    std::optional<double> first = {}, last = {};
     std::uint64_t last_line = 0;
     long count = 0;
   };
