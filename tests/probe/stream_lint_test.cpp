@@ -114,9 +114,10 @@ TEST_P(lint, warns_once_with_the_evidence) {
   lint.finish();
   EXPECT_EQ(lint.warned(), GetParam().warnings);
   ASSERT_EQ(warnings.size(), GetParam().warnings.size());
-  if (!warnings.empty())
+  if (!warnings.empty()) {
     EXPECT_NE(warnings[0].evidence.find(GetParam().evidence), std::string::npos)
         << warnings[0].evidence;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(stream_lint, lint, testing::ValuesIn(lint_cases()),
