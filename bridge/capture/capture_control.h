@@ -7,9 +7,6 @@ namespace orvinta::capture {
 // Without a live link it only asks the user to connect.
 void trigger_mocap();
 
-// The start button's text and the locked set-up controls while capture runs.
-void show_capture_running();
-
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();
 

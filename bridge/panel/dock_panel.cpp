@@ -13,10 +13,10 @@
 #include "host/python_runtime.h"
 #include "panel/link_status_line.h"
 #include "panel/log_view.h"
-#include "panel/panel_state_view.h"
-#include "panel/signal_wiring.h"
+#include "panel/panel_controls.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "state/widget_names.h"
 
 namespace orvinta::panel {
 namespace {
@@ -61,18 +61,20 @@ void create_dialog() {
   // leaves the old one to be closed again by the next.
   auto window = host::CreateRDockWidget();
   st.ui = PanelObjects{};
+  find_controls(nullptr);
   st.ui.built = true;
   st.ui.window = std::move(window);
   st.ui.window.SetWindowTitle("Orvinta Motion & Facial Capture");
 
   auto widget = load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui");
   st.ui.widget = widget.get();
-  view::set_log_sink({show_log, clear_log});
+  find_controls(widget.get());
+  install_panel_hooks();
   QDockWidget* dialog = st.ui.window.GetWindow();
   st.ui.dialog = dialog;
   dialog->setWidget(widget.release());
 
-  fill_avatar_box(view::require_widget<QComboBox>(widget_name::avatar_box));
+  fill_avatar_box(require(controls().avatar_box, widget_name::avatar_box));
   show_bridge_state();
   wire_panel_signals();
   start_link_status_line();

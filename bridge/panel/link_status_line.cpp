@@ -6,6 +6,7 @@
 
 #include "host/python_runtime.h"
 #include "panel/link_status_text.h"
+#include "panel/panel_controls.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
 
@@ -27,7 +28,7 @@ void refresh(QLabel& label) {
 }  // namespace
 
 void start_link_status_line() {
-  auto* label = view::find_widget<QLabel>(widget_name::link_status);
+  QLabel* label = controls().link_status;
   if (!label) return;
   label->setTextFormat(Qt::RichText);
   refresh(*label);

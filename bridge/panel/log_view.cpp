@@ -5,12 +5,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "state/panel_view.h"
+#include "panel/panel_controls.h"
 
 namespace orvinta::panel {
 
 void show_log(const std::string& message) {
-  auto* log = view::find_widget<QTextEdit>(widget_name::log_view);
+  QTextEdit* log = controls().log_view;
   if (!log) return;
   // Inserted as plain text: a name such as "<b>" stays what it is.
   QTextCursor cursor(log->document());
@@ -21,7 +21,7 @@ void show_log(const std::string& message) {
 }
 
 void clear_log() {
-  if (auto* log = view::find_widget<QTextEdit>(widget_name::log_view)) log->clear();
+  if (QTextEdit* log = controls().log_view) log->clear();
 }
 
 }  // namespace orvinta::panel

@@ -1,55 +1,48 @@
 #include "state/panel_view.h"
 
-#include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QTextEdit>
-#include <stdexcept>
-
 #include "state/bridge_state.h"
 
 namespace orvinta::view {
 namespace {
 
-LogSink& log_sink() {
-  static LogSink sink;
-  return sink;
+PanelHooks& hooks() {
+  static PanelHooks installed;
+  return installed;
 }
 
 }  // namespace
 
-void set_log_sink(LogSink sink) {
-  log_sink() = sink;
+void set_panel_hooks(PanelHooks hooks_of_panel) {
+  hooks() = hooks_of_panel;
 }
 
 void show_log(const std::string& message) {
-  if (log_sink().append) log_sink().append(message);
+  if (hooks().append_log) hooks().append_log(message);
 }
 
 void clear_log() {
-  if (log_sink().clear) log_sink().clear();
+  if (hooks().clear_log) hooks().clear_log();
+}
+
+bool can_show(Shown part) {
+  return hooks().can_show && hooks().can_show(part);
+}
+
+void show(Shown part) {
+  if (hooks().show) hooks().show(part);
+}
+
+std::optional<std::string> server_text() {
+  if (!hooks().server_text) return std::nullopt;
+  return hooks().server_text();
+}
+
+bool preview_chosen() {
+  return hooks().preview_chosen && hooks().preview_chosen();
 }
 
 QWidget* panel_root() {
   return state().ui.widget.data();
 }
-
-template <class Widget>
-Widget& require_widget(const char* name) {
-  if (Widget* widget = find_widget<Widget>(name)) return *widget;
-  throw std::runtime_error(std::string("OrvintaMoCap.ui has no widget '") + name +
-                           "' of the kind " + Widget::staticMetaObject.className());
-}
-
-template QAbstractButton& require_widget<QAbstractButton>(const char*);
-template QAbstractSlider& require_widget<QAbstractSlider>(const char*);
-template QCheckBox& require_widget<QCheckBox>(const char*);
-template QComboBox& require_widget<QComboBox>(const char*);
-template QLineEdit& require_widget<QLineEdit>(const char*);
-template QRadioButton& require_widget<QRadioButton>(const char*);
-template QTextEdit& require_widget<QTextEdit>(const char*);
 
 }  // namespace orvinta::view

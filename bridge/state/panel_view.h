@@ -1,40 +1,49 @@
-// The panel as the layers below it see it: its widgets by object name and its
-// log. The panel fills the view when it builds; before that no widget is found
-// and log entries are dropped, as with a layout that lacks the log view.
+// The panel as the layers below it see it. They change the bridge state and
+// ask the panel to show it; they never touch a widget. The panel installs its
+// side when it builds; before that nothing is shown, no field is read and log
+// entries are dropped, as with a layout that lacks the log view.
 #pragma once
 
-#include <QString>
 #include <QWidget>
+#include <optional>
 #include <string>
-
-#include "state/widget_names.h"
 
 namespace orvinta::view {
 
-// How the panel shows its log; set by every build of the panel.
-struct LogSink {
-  void (*append)(const std::string& message) = nullptr;
-  void (*clear)() = nullptr;
+// The parts of the panel that a lower layer asks to be drawn again.
+enum class Shown {
+  LinkButton,   // the connect button's text, from `connected`
+  CaptureLock,  // the set-up controls locked while `do_mocap` is true
+  StartButton,  // the start button's text, from `do_mocap`
 };
-void set_log_sink(LogSink sink);
+
+// The panel's side; every member is set by every build of the panel.
+struct PanelHooks {
+  void (*append_log)(const std::string& message) = nullptr;
+  void (*clear_log)() = nullptr;
+  bool (*can_show)(Shown part) = nullptr;
+  void (*show)(Shown part) = nullptr;
+  std::optional<std::string> (*server_text)() = nullptr;
+  bool (*preview_chosen)() = nullptr;
+};
+void set_panel_hooks(PanelHooks hooks);
 
 // Appends `message` unchanged as one log entry.
 void show_log(const std::string& message);
 // Empties the log.
 void clear_log();
 
+// Whether the current panel has the control that shows `part`.
+bool can_show(Shown part);
+// Draws `part` from the bridge state, where the panel has its control.
+void show(Shown part);
+
+// The server field's text, or nothing without a field.
+std::optional<std::string> server_text();
+// Whether the preview mode is chosen; false without its button.
+bool preview_chosen();
+
 // The root of the current panel, or null before a panel was built.
 QWidget* panel_root();
-
-// The child `name` of the current panel if it is a `Widget`, else null.
-template <class Widget>
-Widget* find_widget(const char* name) {
-  QWidget* root = panel_root();
-  return root ? root->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
-}
-
-// Like find_widget, but a missing widget is an error naming it.
-template <class Widget>
-Widget& require_widget(const char* name);
 
 }  // namespace orvinta::view

@@ -1,7 +1,5 @@
 #include "stream/link.h"
 
-#include <QAbstractButton>
-#include <QLineEdit>
 #include <charconv>
 #include <vector>
 
@@ -71,24 +69,19 @@ void do_connect() {
     view::show_log("Disconnected to server");
     return;
   }
-  const auto* server_field = view::find_widget<QLineEdit>(widget_name::server_edit);
-  if (!server_field) return;
+  const auto server_text = view::server_text();
+  if (!server_text) return;
   st.tcp_client.SetMaximumDataCount(100);
   ensure_callback_registered(st);
-  const auto ip_port = split_at_colons(server_field->text().toStdString());
+  const auto ip_port = split_at_colons(*server_text);
   if (ip_port.size() != 2) return;
   const long port = parse_port(ip_port[1]);
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   note_link_connecting(st.link);
-  st.server_tried = server_field->text().toStdString();
+  st.server_tried = server_text;
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
-}
-
-void show_link_up() {
-  if (auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button))
-    connect_button->setText(QStringLiteral("Disconnect"));
 }
 
 LinkChange update_link_status(bool is_connected) {
@@ -100,15 +93,10 @@ LinkChange update_link_status(bool is_connected) {
   }
   note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
-  auto* connect_button = view::find_widget<QAbstractButton>(widget_name::connect_button);
-  if (!connect_button) return LinkChange::Unshown;
+  if (!view::can_show(view::Shown::LinkButton)) return LinkChange::Unshown;
   st.connected = is_connected;
-  if (is_connected) {
-    show_link_up();
-    return LinkChange::Up;
-  }
-  connect_button->setText(QStringLiteral("Connect"));
-  return LinkChange::Down;
+  view::show(view::Shown::LinkButton);
+  return is_connected ? LinkChange::Up : LinkChange::Down;
 }
 
 void on_fail_message(const std::string& fail_message) {

@@ -16,14 +16,11 @@ void do_connect();
 // status notification runs `on_status_changed`.
 pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed);
 
-// The connect button's text while the link is up.
-void show_link_up();
-
 // What a status notification did: without a panel to show it, the link's
 // flag is left as it was.
 enum class LinkChange { Unshown, Up, Down };
 // The link's part of a status notification: the log line, the flag `connected`
-// and the connect button.
+// and the panel asked to show it on the connect button.
 LinkChange update_link_status(bool is_connected);
 
 // The other notifications.

@@ -347,5 +347,19 @@ TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
 }
 
+// The panel finds its controls once per build: a change below it after a
+// rebuild is drawn on the new panel's controls, not on the closed one's.
+TEST_F(capture, lost_link_after_a_rebuild_is_drawn_on_the_new_panel) {
+  report_link(true);
+  click_start();
+  choose_menu_entry();
+  ASSERT_EQ(start_text(), "Cancel");
+  report_link(false);
+  EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Connect");
+  EXPECT_EQ(start_text(), "Start");
+  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+  EXPECT_EQ(log_lines().back(), "End mocaping...");
+}
+
 }  // namespace
 }  // namespace orvinta::testing
