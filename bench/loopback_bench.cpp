@@ -21,6 +21,7 @@
 #include "journal.h"
 #include "mocap_manager.h"
 #include "simulator/background_server.h"
+#include "widget_names.h"
 #include "window_registration.h"
 
 ORVINTA_EMBED_RLPY()
@@ -76,10 +77,10 @@ Run stream_body_frames(std::uint64_t frames, std::optional<double> rate) {
       &error);
   if (!server) throw std::runtime_error(error);
 
-  static_cast<QLineEdit*>(panel_widget("qtServerEdit"))
+  static_cast<QLineEdit*>(panel_widget(orvinta::widget_name::server_edit))
       ->setText(QString("127.0.0.1:%1").arg(server->port()));
   const auto start = Clock::now();
-  static_cast<QAbstractButton*>(panel_widget("qtConnectBtn"))->click();
+  static_cast<QAbstractButton*>(panel_widget(orvinta::widget_name::connect_button))->click();
   // Until every frame arrived, or the link is down and nothing more comes.
   auto last_progress = Clock::now();
   std::size_t last_count = 0;

@@ -14,6 +14,8 @@
 #include "link_stats.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
+#include "python_host.h"
+#include "widget_names.h"
 
 namespace orvinta::standin::host {
 namespace {
@@ -47,13 +49,9 @@ bool wait_until(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-QString text_of(QMainWindow& window, const char* button) {
-  return require_panel_widget<QAbstractButton>(window, button).text();
-}
-
 // The plug-in's last log entry, to say why a step did not take.
 std::string last_log(QMainWindow& window) {
-  auto* log = find_panel_widget<QTextEdit>(window, "qtLogText");
+  auto* log = find_panel_widget<QTextEdit>(window, widget_name::log_view);
   if (!log) return "";
   const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
   return lines.isEmpty() ? "" : " (panel log: " + lines.last().toStdString() + ")";
@@ -140,10 +138,10 @@ void CommandRunner::trigger_menu(const QString& object_name) {
 }
 
 void CommandRunner::connect_to(const QString& address) {
-  if (text_of(window_, "qtConnectBtn") == "Disconnect") return;
-  require_panel_widget<QLineEdit>(window_, "qtServerEdit").setText(address);
-  require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
-  const auto linked = [&] { return text_of(window_, "qtConnectBtn") == "Disconnect"; };
+  const auto linked = [] { return plugin_flag("connected"); };
+  if (linked()) return;
+  require_panel_widget<QLineEdit>(window_, widget_name::server_edit).setText(address);
+  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
   // The attempt is over when the host's client is down again without a link.
   wait_until([&] { return linked() || link_stats().state == LinkState::Down; }, kConnectTimeout);
   if (!linked())
@@ -151,30 +149,30 @@ void CommandRunner::connect_to(const QString& address) {
 }
 
 void CommandRunner::disconnect() {
-  if (text_of(window_, "qtConnectBtn") != "Disconnect") return;
-  require_panel_widget<QAbstractButton>(window_, "qtConnectBtn").click();
-  if (!wait_until([&] { return text_of(window_, "qtConnectBtn") == "Connect"; }, kButtonTimeout))
+  if (!plugin_flag("connected")) return;
+  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
+  if (!wait_until([] { return !plugin_flag("connected"); }, kButtonTimeout))
     throw StepFailure("the link did not close" + last_log(window_));
 }
 
 void CommandRunner::capture(bool record, double seconds) {
   stop();  // the mode buttons are locked while a capture runs
-  require_panel_widget<QRadioButton>(window_, record ? "qtRecordRdo" : "qtPreviewRdo")
+  require_panel_widget<QRadioButton>(
+      window_, record ? widget_name::record_button : widget_name::preview_button)
       .setChecked(true);
-  require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
-  if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Cancel"; }, kButtonTimeout))
+  require_panel_widget<QAbstractButton>(window_, widget_name::start_button).click();
+  if (!wait_until([] { return plugin_flag("do_mocap"); }, kButtonTimeout))
     throw StepFailure(std::string(record ? "recording" : "preview") + " did not start" +
                       last_log(window_));
   pump_events(seconds);
 }
 
 void CommandRunner::stop() {
-  const auto* start = find_panel_widget<QAbstractButton>(window_, "qtStartBtn");
-  if (!start || start->text() != "Cancel") return;
+  if (!plugin_flag("do_mocap")) return;
   const auto takes_before = window_.takes().size();
   const bool recording = MocapManagerModel::instance().state() == MocapState::Record;
-  require_panel_widget<QAbstractButton>(window_, "qtStartBtn").click();
-  if (!wait_until([&] { return text_of(window_, "qtStartBtn") == "Start"; }, kButtonTimeout))
+  require_panel_widget<QAbstractButton>(window_, widget_name::start_button).click();
+  if (!wait_until([] { return !plugin_flag("do_mocap"); }, kButtonTimeout))
     throw StepFailure("capture did not stop" + last_log(window_));
   if (recording && window_.takes().size() == takes_before)
     throw StepFailure("the recording ended without a take");

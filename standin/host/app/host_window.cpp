@@ -18,7 +18,9 @@
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_console.h"
+#include "python_host.h"
 #include "viewport.h"
+#include "widget_names.h"
 #include "window_registration.h"
 
 namespace orvinta::standin::host {
@@ -258,8 +260,9 @@ void HostWindow::on_take(const Take& take) {
 }
 
 void HostWindow::stop_capture() {
-  if (auto* start = find_panel_widget<QAbstractButton>(*this, "qtStartBtn"))
-    if (start->text() == "Cancel") start->click();
+  if (plugin_flag("do_mocap"))
+    if (auto* start = find_panel_widget<QAbstractButton>(*this, widget_name::start_button))
+      start->click();
   // Without the panel (or a plug-in that did not stop) the manager stops itself.
   MocapManagerModel& manager = MocapManagerModel::instance();
   if (manager.state() != MocapState::Idle) manager.stop();
@@ -299,7 +302,8 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 // address it connects to.
 void HostWindow::fill_server_field(QDockWidget* dock) {
   if (server_address_.isEmpty() || !dock || !link_stats().address.empty()) return;
-  if (auto* field = dock->findChild<QLineEdit*>("qtServerEdit")) field->setText(server_address_);
+  if (auto* field = dock->findChild<QLineEdit*>(widget_name::server_edit))
+    field->setText(server_address_);
 }
 
 void HostWindow::refresh_status() {

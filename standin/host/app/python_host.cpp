@@ -98,6 +98,13 @@ bool load_plugin(const std::string& plugin_dir) {
   });
 }
 
+bool plugin_flag(const char* name) {
+  const py::dict modules = py::module_::import("sys").attr("modules");
+  if (!modules.contains("OrvintaMoCap")) return false;
+  const py::object bridge = modules["OrvintaMoCap"];
+  return py::hasattr(bridge, name) && py::bool_(bridge.attr(name));
+}
+
 bool run_python(const std::string& code) {
   return guarded([&] { py::exec(code); });
 }

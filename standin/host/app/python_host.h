@@ -23,4 +23,8 @@ bool load_plugin(const std::string& plugin_dir);
 // Runs `code` in __main__; errors as for load_plugin.
 bool run_python(const std::string& code);
 
+// The bridge's state value `name` (such as "connected" or "do_mocap") as a
+// truth value; false while the bridge module is not loaded or has no such value.
+bool plugin_flag(const char* name);
+
 }  // namespace orvinta::standin::host
