@@ -43,26 +43,40 @@ orvinta::stream::FrameValues frame_values(const py::handle& values) {
 
 void bind_operations(py::module_& m) {
   using namespace orvinta;
-  m.def("initialize", panel::initialize);
-  m.def("show_dialog", panel::show_dialog);
-  m.def("create_dialog", panel::create_dialog);
-  m.def("show_log", panel::show_log, py::arg("message"));
-  m.def("update_dialog", capture::update_dialog);
-  m.def("prepare_avatar", capture::prepare_avatar);
-  m.def("trigger_mocap", capture::trigger_mocap);
-  m.def("stop_mocap", capture::stop_mocap);
-  m.def("do_connect", stream::do_connect);
-  m.def("on_part_change", panel::on_part_change, py::arg("index"));
-  m.def("on_avatar_change", panel::on_avatar_change, py::arg("index"));
-  m.def("on_facecap_change", panel::on_facecap_change, py::arg("value"));
-  m.def("on_value_change", panel::on_value_change, py::arg("value"));
-  m.def("on_faceparts_change", panel::on_faceparts_change, py::arg("id"), py::arg("state"));
-  m.def("apply_face_frame",
-        [](py::handle values) { stream::apply_face_frame(frame_values(values)); });
-  m.def("apply_body_frame", [](py::handle values) {
-    auto frame = frame_values(values);
-    stream::apply_body_frame(frame);
-  });
+  m.def("initialize", panel::initialize, "Adds the plug-in's entry to the host's plug-in menu.");
+  m.def("show_dialog", panel::show_dialog, "Builds the panel anew, then selects the avatar.");
+  m.def("create_dialog", panel::create_dialog, "Builds the dock panel anew from its layout file.");
+  m.def("show_log", panel::show_log, "Appends one entry to the panel's log view.",
+        py::arg("message"));
+  m.def("update_dialog", capture::update_dialog,
+        "Selects the scene's chosen avatar and prepares it for capture.");
+  m.def("prepare_avatar", capture::prepare_avatar,
+        "Hands the selected avatar to the body and face devices.");
+  m.def("trigger_mocap", capture::trigger_mocap,
+        "Starts a preview or record capture, or stops the running one.");
+  m.def("stop_mocap", capture::stop_mocap, "Ends the capture and unlocks the set-up controls.");
+  m.def("do_connect", stream::do_connect,
+        "Drops a live link, or connects to the server field's host:port.");
+  m.def("on_part_change", panel::on_part_change, "Stores the body part chosen and selects again.",
+        py::arg("index"));
+  m.def("on_avatar_change", panel::on_avatar_change, "Stores the avatar chosen and selects again.",
+        py::arg("index"));
+  m.def("on_facecap_change", panel::on_facecap_change,
+        "Switches face capture on or off and prepares the avatar again.", py::arg("value"));
+  m.def("on_value_change", panel::on_value_change,
+        "Sets the smoothing factor from the slider's value (tenths).", py::arg("value"));
+  m.def("on_faceparts_change", panel::on_faceparts_change,
+        "Switches one face part's strength on or off.", py::arg("id"), py::arg("state"));
+  m.def(
+      "apply_face_frame", [](py::handle values) { stream::apply_face_frame(frame_values(values)); },
+      "Hands one face frame's 52 weights to the face device.");
+  m.def(
+      "apply_body_frame",
+      [](py::handle values) {
+        auto frame = frame_values(values);
+        stream::apply_body_frame(frame);
+      },
+      "Hands one body frame's 354 numbers to the body device.");
 }
 
 void define_module(py::module_& m) {
@@ -74,6 +88,7 @@ void define_module(py::module_& m) {
   m.attr("NetworkEventCallback") =
       stream::define_network_callback_class(capture::on_status_changed);
   bind_operations(m);
+  m.attr("__version__") = ORVINTA_VERSION;
 
   // The state and the tables, read by name like module attributes.
   m.def("__getattr__", [](const std::string& name) { return state_attribute(name); });

@@ -46,7 +46,6 @@ class TcpClient : public QObject {
   void disconnect_link();
   // At least 1; the oldest items go first when more arrive.
   void set_maximum_data_count(std::size_t count);
-  std::size_t item_count() const { return items_.size(); }
   // Throws std::out_of_range for an index past the items held.
   std::size_t data_size(std::size_t index) const;
   QByteArray take_item(std::size_t index);

@@ -39,7 +39,6 @@ class CaptureServer : public QObject {
   // Opens the listening socket (and the recording); false with a message.
   bool listen(QString* error);
   std::uint16_t port() const;
-  int client_count() const { return static_cast<int>(sessions_.size()); }
   ServerTotals totals() const;
   std::string stats_line();
 

@@ -10,20 +10,6 @@ namespace orvinta::sim {
 
 enum class FrameKind { body, face, malformed, bad_utf8 };
 
-inline std::string_view kind_name(FrameKind kind) {
-  switch (kind) {
-    case FrameKind::body:
-      return "body";
-    case FrameKind::face:
-      return "face";
-    case FrameKind::malformed:
-      return "malformed";
-    case FrameKind::bad_utf8:
-      return "bad-utf8";
-  }
-  return "?";
-}
-
 inline bool is_real_frame(FrameKind kind) {
   return kind == FrameKind::body || kind == FrameKind::face;
 }

@@ -88,15 +88,6 @@ void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
                        .arg(link.items_dropped));
 }
 
-QString HostStatusBar::link_text() const {
-  return link_->text();
-}
-QString HostStatusBar::capture_text() const {
-  return capture_->text();
-}
-QString HostStatusBar::rates_text() const {
-  return rates_->text();
-}
 QString HostStatusBar::counts_text() const {
   return counts_->text();
 }

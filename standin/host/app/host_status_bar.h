@@ -30,9 +30,6 @@ class HostStatusBar : public QStatusBar {
   QString message() const;
   void refresh(const LinkStats& link, const CaptureField& capture, const FrameTally& tally);
 
-  QString link_text() const;
-  QString capture_text() const;
-  QString rates_text() const;
   QString counts_text() const;
 
  private:
