@@ -276,11 +276,12 @@ TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
     EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
               "line 2: no line feed before the link closed");
     EXPECT_EQ(stat("body_frames"), 1);
-    if (link_state() == "down")
+    if (link_state() == "down") {
       EXPECT_TRUE(wait_until([] {
         return status_line_has(
             "down · last link · dropped 1 · last: line 2: no line feed before the link closed");
       })) << status_line();
+    }
   }
 }
 
