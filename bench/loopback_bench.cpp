@@ -70,7 +70,7 @@ Run stream_body_frames(std::uint64_t frames, std::optional<double> rate) {
   std::string error;
   auto server = orvinta::sim::BackgroundServer::start(
       options,
-      [&](std::uint64_t, orvinta::sim::FrameKind, std::string_view) {
+      [&](std::uint64_t, orvinta::sim::LineKind, std::string_view) {
         std::lock_guard lock(mutex);
         sent_at.push_back(Clock::now());
       },

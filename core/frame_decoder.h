@@ -15,16 +15,9 @@
 #include <vector>
 
 #include "core/drop_reason.h"
+#include "core/frame_kind.h"
 
 namespace orvinta::stream {
-
-enum class FrameKind { Face, Body };
-
-// A frame's kind by the text of its "type": "bs" is a face frame, anything
-// else a body frame.
-inline FrameKind frame_kind_of(std::string_view type) {
-  return type == "bs" ? FrameKind::Face : FrameKind::Body;
-}
 
 // A frame's "values" as the bridge reads them.
 struct FrameValues {

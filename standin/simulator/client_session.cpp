@@ -133,14 +133,14 @@ bool ClientSession::take_frame() {
       return false;
     }
   }
-  for (FaultLine& bad : faults_.lines_before_frame()) enqueue(bad.kind, std::move(bad.line), false);
+  for (BadLine& bad : faults_.lines_before_frame()) enqueue(bad.kind, std::move(bad.line), false);
   enqueue(lookahead_->kind, std::move(lookahead_->line), true);
   if (is_real_frame(lookahead_->kind)) ++frames_taken_;
   lookahead_.reset();
   return true;
 }
 
-void ClientSession::enqueue(FrameKind kind, std::string line, bool may_split) {
+void ClientSession::enqueue(LineKind kind, std::string line, bool may_split) {
   OutLine out{kind, std::move(line), {}, 0};
   out.text.push_back('\n');
   if (may_split) out.cuts = faults_.cut_points(out.text.size());

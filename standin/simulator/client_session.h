@@ -52,7 +52,7 @@ class ClientSession : public QObject {
 
  private:
   struct OutLine {
-    FrameKind kind;
+    LineKind kind;
     std::string text;               // with its line feed
     std::vector<std::size_t> cuts;  // piece boundaries inside text
     std::size_t next_piece = 0;
@@ -62,7 +62,7 @@ class ClientSession : public QObject {
   void step();
   bool drain_queue();  // false while it must wait (pause between pieces, full socket)
   bool take_frame();   // false while it must wait for the clock, or at the end
-  void enqueue(FrameKind kind, std::string line, bool may_split);
+  void enqueue(LineKind kind, std::string line, bool may_split);
   void line_sent(const OutLine& line);
   bool budget_spent() const;
   void on_timer();

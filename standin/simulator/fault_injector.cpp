@@ -38,12 +38,12 @@ bool FaultInjector::chance(double p) {
   return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p;
 }
 
-std::vector<FaultLine> FaultInjector::lines_before_frame() {
-  std::vector<FaultLine> lines;
+std::vector<BadLine> FaultInjector::lines_before_frame() {
+  std::vector<BadLine> lines;
   if (chance(options_.malformed))
-    lines.push_back({FrameKind::malformed, pick(malformed_lines, random_)});
+    lines.push_back({FaultLine::Malformed, pick(malformed_lines, random_)});
   if (chance(options_.bad_utf8))
-    lines.push_back({FrameKind::bad_utf8, pick(bad_utf8_lines, random_)});
+    lines.push_back({FaultLine::BadUtf8, pick(bad_utf8_lines, random_)});
   return lines;
 }
 

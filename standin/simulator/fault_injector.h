@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "simulator/frame_kind.h"
+#include "simulator/line_kind.h"
 #include "simulator/sim_options.h"
 
 namespace orvinta::sim {
 
-struct FaultLine {
-  FrameKind kind;
+struct BadLine {
+  FaultLine kind;
   std::string line;
 };
 
@@ -23,7 +23,7 @@ class FaultInjector {
   FaultInjector(const FaultOptions& options, std::uint64_t seed);
 
   // Bad lines to send before the next frame (often none).
-  std::vector<FaultLine> lines_before_frame();
+  std::vector<BadLine> lines_before_frame();
 
   // Offsets at which a frame of `size` bytes is cut into separate writes, in
   // increasing order; empty to write it whole.

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "simulator/frame_kind.h"
+#include "simulator/line_kind.h"
 #include "simulator/recorded_stream.h"
 
 namespace orvinta::sim {
 
 struct TimedFrame {
   double time_s;  // when it is due, from the client's start
-  FrameKind kind;
+  LineKind kind;
   std::string line;  // without its line feed
 };
 
@@ -31,7 +31,7 @@ using SourceFactory = std::function<std::unique_ptr<FrameSource>()>;
 
 // One kind of frame at a steady rate: frame i is due at i / rate.
 struct Track {
-  FrameKind kind;
+  LineKind kind;
   double rate;                                                           // 0 turns the track off
   std::function<std::optional<std::string>(std::uint64_t index)> frame;  // nullopt: the end
 };

@@ -31,15 +31,16 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-FrameKind classify_line(std::string_view line) {
-  if (!valid_utf8(line)) return FrameKind::bad_utf8;
+LineKind classify_line(std::string_view line) {
+  if (!valid_utf8(line)) return FaultLine::BadUtf8;
   QJsonParseError error;
   const QJsonDocument doc = QJsonDocument::fromJson(
       QByteArray::fromRawData(line.data(), static_cast<int>(line.size())), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return FrameKind::malformed;
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return FaultLine::Malformed;
   const QJsonObject object = doc.object();
-  if (!object.contains("type")) return FrameKind::malformed;
-  return object.value("type") == QJsonValue("bs") ? FrameKind::face : FrameKind::body;
+  if (!object.contains("type")) return FaultLine::Malformed;
+  return object.value("type") == QJsonValue("bs") ? stream::FrameKind::Face
+                                                  : stream::FrameKind::Body;
 }
 
 std::vector<RecordedLine> split_recording(std::string_view contents) {

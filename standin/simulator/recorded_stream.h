@@ -5,17 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "simulator/frame_kind.h"
+#include "simulator/line_kind.h"
 
 namespace orvinta::sim {
 
 struct RecordedLine {
-  FrameKind kind;
+  LineKind kind;
   std::string text;  // as sent, without its line feed
 };
 
 // What a line is, judged the way a receiver would: a face frame has "type" "bs".
-FrameKind classify_line(std::string_view line);
+LineKind classify_line(std::string_view line);
 
 // Splits file contents at line feeds; empty lines are left out.
 std::vector<RecordedLine> split_recording(std::string_view contents);

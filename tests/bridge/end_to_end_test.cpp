@@ -91,10 +91,10 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   std::string error;
   auto server = sim::BackgroundServer::start(
       options,
-      [&](std::uint64_t, sim::FrameKind kind, std::string_view line) {
+      [&](std::uint64_t, sim::LineKind kind, std::string_view line) {
         if (!sim::is_real_frame(kind)) return;
         std::lock_guard lock(mutex);
-        sent.push_back({kind == sim::FrameKind::face, values_of(line)});
+        sent.push_back({kind == orvinta::stream::FrameKind::Face, values_of(line)});
       },
       &error);
   ASSERT_TRUE(server) << error;

@@ -8,17 +8,17 @@ namespace {
 TEST(recorded_stream, classifies_lines_as_a_receiver_reads_them) {
   const struct {
     std::string line;
-    FrameKind kind;
+    LineKind kind;
   } rows[] = {
-      {R"({"type":"bs","values":[1,2]})", FrameKind::face},
-      {R"({"type":"body","values":[1]})", FrameKind::body},
-      {R"({"type":"BS","values":[]})", FrameKind::body},
-      {R"({"type":7})", FrameKind::body},
-      {R"({"values":[1]})", FrameKind::malformed},
-      {R"([1,2])", FrameKind::malformed},
-      {R"({"type":"bs","values":[1,)", FrameKind::malformed},
-      {"   ", FrameKind::malformed},
-      {"{\"type\":\"bs\",\"x\":\"\xff\"}", FrameKind::bad_utf8},
+      {R"({"type":"bs","values":[1,2]})", stream::FrameKind::Face},
+      {R"({"type":"body","values":[1]})", stream::FrameKind::Body},
+      {R"({"type":"BS","values":[]})", stream::FrameKind::Body},
+      {R"({"type":7})", stream::FrameKind::Body},
+      {R"({"values":[1]})", FaultLine::Malformed},
+      {R"([1,2])", FaultLine::Malformed},
+      {R"({"type":"bs","values":[1,)", FaultLine::Malformed},
+      {"   ", FaultLine::Malformed},
+      {"{\"type\":\"bs\",\"x\":\"\xff\"}", FaultLine::BadUtf8},
   };
   for (const auto& row : rows) EXPECT_EQ(classify_line(row.line), row.kind) << row.line;
 }
@@ -42,10 +42,10 @@ TEST(recorded_stream, splits_at_line_feeds_and_leaves_out_empty_lines) {
   const auto lines = split_recording(
       "{\"type\":\"bs\",\"values\":[0]}\n\n{\"type\":\"body\",\"values\":[0]}\r\nlast");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].kind, FrameKind::face);
+  EXPECT_EQ(lines[0].kind, stream::FrameKind::Face);
   EXPECT_EQ(lines[1].text, "{\"type\":\"body\",\"values\":[0]}\r");  // kept as sent
-  EXPECT_EQ(lines[1].kind, FrameKind::body);
-  EXPECT_EQ(lines[2].kind, FrameKind::malformed);
+  EXPECT_EQ(lines[1].kind, stream::FrameKind::Body);
+  EXPECT_EQ(lines[2].kind, FaultLine::Malformed);
 }
 
 }  // namespace

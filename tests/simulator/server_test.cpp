@@ -19,7 +19,7 @@ using testing::wait_until;
 
 struct SentLine {
   std::uint64_t seq;
-  FrameKind kind;
+  LineKind kind;
   std::string line;
 };
 
@@ -30,7 +30,7 @@ struct Server {
     auto factory = make_source_factory(options);
     if (auto* error = std::get_if<std::string>(&factory)) ADD_FAILURE() << *error;
     server = std::make_unique<CaptureServer>(options, std::get<SourceFactory>(factory));
-    server->set_frame_hook([this](std::uint64_t seq, FrameKind kind, std::string_view line) {
+    server->set_frame_hook([this](std::uint64_t seq, LineKind kind, std::string_view line) {
       sent.push_back({seq, kind, std::string(line)});
     });
     QObject::connect(server.get(), &CaptureServer::finished, [this] { finished = true; });
@@ -67,7 +67,7 @@ TEST(capture_server, sends_the_frame_budget_then_closes_and_finishes) {
     EXPECT_EQ(s.sent[i].line, lines[i]);
     const auto frame = testing::parse_frame(lines[i]);
     ASSERT_TRUE(frame.ok);
-    const bool body = s.sent[i].kind == FrameKind::body;
+    const bool body = s.sent[i].kind == stream::FrameKind::Body;
     bodies += body;
     EXPECT_EQ(frame.type, body ? "body" : "bs");
     EXPECT_EQ(frame.values.size(), body ? 354u : 52u);
@@ -82,7 +82,7 @@ TEST(capture_server, a_rate_of_zero_turns_a_kind_off) {
   Server s(o);
   StreamClient client(s.port());
   ASSERT_TRUE(client.wait_closed());
-  for (const SentLine& line : s.sent) EXPECT_EQ(line.kind, FrameKind::body);
+  for (const SentLine& line : s.sent) EXPECT_EQ(line.kind, stream::FrameKind::Body);
 }
 
 TEST(capture_server, every_client_gets_the_stream_from_its_start) {
@@ -145,9 +145,9 @@ TEST(capture_server, bad_line_faults_come_between_whole_frames) {
   const auto lines = client.lines();
   ASSERT_EQ(lines.size(), 24u);  // each frame after one line of each fault
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FrameKind expected = i % 3 == 0   ? FrameKind::malformed
-                               : i % 3 == 1 ? FrameKind::bad_utf8
-                                            : classify_line(lines[i]);
+    const LineKind expected = i % 3 == 0   ? FaultLine::Malformed
+                              : i % 3 == 1 ? FaultLine::BadUtf8
+                                           : classify_line(lines[i]);
     EXPECT_EQ(s.sent[i].kind, expected) << i;
     EXPECT_EQ(classify_line(lines[i]), expected) << lines[i];
     EXPECT_EQ(s.sent[i].seq, i);
@@ -222,7 +222,7 @@ TEST(background_server, streams_from_its_own_thread) {
   std::atomic<int> hooked{0};
   std::string error;
   auto server = BackgroundServer::start(
-      o, [&](std::uint64_t, FrameKind, std::string_view) { ++hooked; }, &error);
+      o, [&](std::uint64_t, LineKind, std::string_view) { ++hooked; }, &error);
   ASSERT_TRUE(server) << error;
   StreamClient client(server->port());
   ASSERT_TRUE(client.wait_closed());
