@@ -104,7 +104,7 @@ std::vector<double> latest_of(const Device* d) {
 }
 
 py::dict link_dict() {
-  const LinkStats& l = link_stats();
+  const HostLinkStats& l = host_link_stats();
   py::dict d;
   d["state"] = link_state_name(l.state);
   d["address"] = l.address;

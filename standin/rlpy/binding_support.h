@@ -10,8 +10,8 @@
 
 #include "avatar_scene.h"
 #include "enumerators.h"
+#include "host_link_stats.h"
 #include "journal.h"
-#include "link_stats.h"
 #include "mocap_manager.h"
 #include "window_registration.h"
 

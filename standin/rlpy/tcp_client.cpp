@@ -8,7 +8,7 @@
 
 namespace orvinta::standin {
 
-TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, LinkStats& stats)
+TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, HostLinkStats& stats)
     : deliver_(std::move(deliver)), stats_(stats) {
   // Qt's own buffer stays small too: a backlog waits in the system's socket,
   // not in one long read on the UI thread.
@@ -117,7 +117,7 @@ void TcpClient::on_connected() {
 
 void TcpClient::on_disconnected() {
   stats_.state = LinkState::Down;
-  stats_.ended_by = disconnect_asked_     ? "the plug-in disconnected"
+  stats_.ended_by = disconnect_asked_       ? "the plug-in disconnected"
                     : link_error_.isEmpty() ? "the server closed the link"
                                             : "the link failed: " + link_error_.toStdString();
   if (!link_up_) return;
@@ -149,11 +149,10 @@ void TcpClient::add_item(QByteArray bytes) {
 // notices still go out, so the plug-in hears that it ended.
 void TcpClient::forget_items() {
   items_.clear();
-  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                [](const TcpNotification& n) {
-                                  return n.kind == TcpNotification::Data;
-                                }),
-                 pending_.end());
+  pending_.erase(
+      std::remove_if(pending_.begin(), pending_.end(),
+                     [](const TcpNotification& n) { return n.kind == TcpNotification::Data; }),
+      pending_.end());
 }
 
 // A dropped item takes one waiting data notification with it, so that every

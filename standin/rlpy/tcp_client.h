@@ -12,8 +12,8 @@
 #include <deque>
 #include <functional>
 
+#include "host_link_stats.h"
 #include "line_kinds.h"
-#include "link_stats.h"
 
 namespace orvinta::standin {
 
@@ -34,7 +34,7 @@ class TcpClient : public QObject {
   // from the socket's read). It must not throw.
   // `stats` is told of this client's link and items.
   explicit TcpClient(std::function<void(const TcpNotification&)> deliver,
-                     LinkStats& stats = mutable_link_stats());
+                     HostLinkStats& stats = mutable_host_link_stats());
   ~TcpClient() override;
   // Ends the link and every delivery now; for an owner that lets the client
   // go from inside a delivery and deletes it later.
@@ -64,7 +64,7 @@ class TcpClient : public QObject {
   void post_drain();
 
   std::function<void(const TcpNotification&)> deliver_;
-  LinkStats& stats_;
+  HostLinkStats& stats_;
   QTcpSocket socket_;
   std::deque<QByteArray> items_;
   LineKinds kinds_;

@@ -13,8 +13,8 @@
 
 #include "core/expression_tables.h"
 #include "harness.h"
+#include "host_link_stats.h"
 #include "journal.h"
-#include "link_stats.h"
 #include "simulator/background_server.h"
 
 namespace orvinta::testing {
@@ -101,7 +101,7 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
 
   widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server->port()));
   clear_journal();
-  const std::size_t dropped_before = standin::link_stats().items_dropped;
+  const std::size_t dropped_before = standin::host_link_stats().items_dropped;
   widget<QAbstractButton>("qtConnectBtn").click();
   // The simulator closes the link after its 300 frames.
   ASSERT_TRUE(wait_until(
@@ -124,7 +124,8 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
   ::testing::Test::RecordProperty("lines_split", static_cast<int>(split));
   ::testing::Test::RecordProperty("items_read",
                                   static_cast<int>(journal_count("RTcpClient.GetDataAt")));
-  EXPECT_EQ(standin::link_stats().items_dropped, dropped_before) << "items the client discarded";
+  EXPECT_EQ(standin::host_link_stats().items_dropped, dropped_before)
+      << "items the client discarded";
   ExpectedDevices expected;
   for (std::size_t i = 0; i < sent.size(); ++i) {
     ASSERT_EQ(received[i].first, sent[i].face) << "frame " << i;

@@ -24,7 +24,7 @@ TEST(host_status_bar, growing_counts_leave_the_window_size_alone) {
   window.show();
   settle();
   const QSize shown = window.size();
-  LinkStats link;
+  HostLinkStats link;
   link.state = LinkState::Up;
   link.address = "127.0.0.1:65535";
   const CaptureField recording{MocapState::Record, 3723.4, "20261220-093000_Kim Lee"};
@@ -42,7 +42,7 @@ TEST(host_status_bar, growing_counts_leave_the_window_size_alone) {
 // the run, not at every refresh.
 TEST(discard_report, tells_a_run_of_discards_at_its_start_and_end) {
   DiscardReport report;
-  LinkStats link;
+  HostLinkStats link;
   EXPECT_FALSE(report.update(link));
   link.items_dropped = 3, link.bytes_dropped = 3 * 32768;
   const auto started = report.update(link);

@@ -8,9 +8,9 @@
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
 #include "device_pose.h"
+#include "host_link_stats.h"
 #include "host_status_bar.h"
 #include "host_window.h"
-#include "link_stats.h"
 #include "mocap_manager.h"
 #include "python_console.h"
 #include "take_fixture.h"
@@ -146,7 +146,8 @@ TEST_F(host_take, avatar_set_up_while_idle_stands_at_rest) {
   const ViewportPose& shown = window_->viewport()->pose();
   EXPECT_EQ(shown.avatar, "Camila");
   ASSERT_EQ(shown.joints.size(), at_rest.joints.size());
-  for (std::size_t j = 0; j < shown.joints.size(); ++j) EXPECT_EQ(shown.joints[j], at_rest.joints[j]);
+  for (std::size_t j = 0; j < shown.joints.size(); ++j)
+    EXPECT_EQ(shown.joints[j], at_rest.joints[j]);
   EXPECT_TRUE(shown.weights.empty());
   EXPECT_EQ(window_->viewport()->caption(), "Camila — idle: rest pose, not captured");
 }
@@ -156,8 +157,8 @@ TEST_F(host_take, a_take_the_link_ended_says_so) {
   MocapManagerModel& manager = MocapManagerModel::instance();
   manager.start(MocapState::Record);
   stream(4, 4);
-  LinkStats& link = mutable_link_stats();
-  const LinkStats before = link;
+  HostLinkStats& link = mutable_host_link_stats();
+  const HostLinkStats before = link;
   link.state = LinkState::Down;
   link.ended_by = "the server closed the link";
   manager.stop();

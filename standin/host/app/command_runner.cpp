@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "host_link_stats.h"
 #include "host_window.h"
-#include "link_stats.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_host.h"
@@ -143,7 +143,8 @@ void CommandRunner::connect_to(const QString& address) {
   require_panel_widget<QLineEdit>(window_, widget_name::server_edit).setText(address);
   require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
   // The attempt is over when the host's client is down again without a link.
-  wait_until([&] { return linked() || link_stats().state == LinkState::Down; }, kConnectTimeout);
+  wait_until([&] { return linked() || host_link_stats().state == LinkState::Down; },
+             kConnectTimeout);
   if (!linked())
     throw StepFailure("never connected to " + address.toStdString() + last_log(window_));
 }

@@ -2,7 +2,7 @@
 
 namespace orvinta::standin::host {
 
-std::optional<QString> DiscardReport::update(const LinkStats& link) {
+std::optional<QString> DiscardReport::update(const HostLinkStats& link) {
   const bool grew = link.items_dropped > seen_items_;
   seen_items_ = link.items_dropped;
   seen_bytes_ = link.bytes_dropped;

@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <optional>
 
-#include "link_stats.h"
+#include "host_link_stats.h"
 
 namespace orvinta::standin::host {
 
 class DiscardReport {
  public:
   // Called at every status refresh; gives the line to show, if any.
-  std::optional<QString> update(const LinkStats& link);
+  std::optional<QString> update(const HostLinkStats& link);
 
  private:
   std::size_t seen_items_ = 0, seen_bytes_ = 0;          // at the last refresh

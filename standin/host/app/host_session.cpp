@@ -9,9 +9,9 @@
 
 #include "avatar_scene.h"
 #include "command_runner.h"
+#include "host_link_stats.h"
 #include "host_window.h"
 #include "journal.h"
-#include "link_stats.h"
 #include "loop_watch.h"
 #include "python_console.h"
 #include "python_host.h"
@@ -35,7 +35,7 @@ QString device_line(const char* name, const DeviceTally& tally) {
 QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
   if (!watch) return {};
   const PaintStats& paints = window.viewport()->paint_stats();
-  const LinkStats& link = link_stats();
+  const HostLinkStats& link = host_link_stats();
   return {QString("  viewport: %1 paints, mean %2 ms, longest %3 ms")
               .arg(paints.paints)
               .arg(paints.paints ? paints.total_ms / static_cast<double>(paints.paints) : 0.0, 0,

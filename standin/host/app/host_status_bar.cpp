@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "link_stats.h"
+#include "host_link_stats.h"
 #include "mocap_manager.h"
 #include "viewport_scene.h"
 
@@ -58,9 +58,12 @@ QString HostStatusBar::message() const {
   return message_->text();
 }
 
-void HostStatusBar::refresh(const LinkStats& link, const CaptureField& capture,
+void HostStatusBar::refresh(const HostLinkStats& link, const CaptureField& capture,
                             const FrameTally& tally) {
-  QString link_text = QString("Link: %1").arg(link_state_name(link.state));
+  const std::string_view state_name = link_state_name(link.state);
+  QString link_text =
+      QString("Link: %1")
+          .arg(QString::fromLatin1(state_name.data(), static_cast<int>(state_name.size())));
   if (!link.address.empty()) link_text += " " + QString::fromStdString(link.address);
   link_->setText(link_text);
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "frame_tally.h"
-#include "link_stats.h"
+#include "host_link_stats.h"
 #include "mocap_manager.h"
 #include "rate_meter.h"
 
@@ -28,7 +28,7 @@ class HostStatusBar : public QStatusBar {
   // Replaces the message; it stays until the next one.
   void show_message(const QString& message, bool error = false);
   QString message() const;
-  void refresh(const LinkStats& link, const CaptureField& capture, const FrameTally& tally);
+  void refresh(const HostLinkStats& link, const CaptureField& capture, const FrameTally& tally);
 
   QString counts_text() const;
 

@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "device_pose.h"
+#include "host_link_stats.h"
 #include "host_status_bar.h"
-#include "link_stats.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_console.h"
@@ -52,7 +52,7 @@ QString caption_text(const std::string& avatar, MocapState state, bool posed_liv
 
 // Why a take ended, when the link's end ended it.
 QString ended_by_link() {
-  const LinkStats& link = link_stats();
+  const HostLinkStats& link = host_link_stats();
   if (link.state == LinkState::Up || link.ended_by.empty()) return {};
   return QString::fromStdString(link.ended_by);
 }
@@ -301,7 +301,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 // Only until the plug-in tried a server: from then on its panel shows the
 // address it connects to.
 void HostWindow::fill_server_field(QDockWidget* dock) {
-  if (server_address_.isEmpty() || !dock || !link_stats().address.empty()) return;
+  if (server_address_.isEmpty() || !dock || !host_link_stats().address.empty()) return;
   if (auto* field = dock->findChild<QLineEdit*>(widget_name::server_edit))
     field->setText(server_address_);
 }
@@ -315,8 +315,8 @@ void HostWindow::refresh_status() {
     capture.take_name = recording_->take_name;
     viewport_->set_record_badge(RecordBadge{capture.elapsed_s, capture.take_name});
   }
-  status_->refresh(link_stats(), capture, tally_);
-  if (const auto discarded = discards_.update(link_stats())) host_line(*discarded, true);
+  status_->refresh(host_link_stats(), capture, tally_);
+  if (const auto discarded = discards_.update(host_link_stats())) host_line(*discarded, true);
   const ViewportPose& pose = viewport_->pose();
   viewport_->set_caption(caption_text(pose.avatar, manager.state(), posed_live_));
   if (devices_changed()) sync_viewport();

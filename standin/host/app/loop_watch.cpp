@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "link_stats.h"
+#include "host_link_stats.h"
 
 namespace orvinta::standin::host {
 
@@ -42,8 +42,9 @@ void LoopWatch::on_awake() {
   const qint64 now = clock_.nsecsElapsed();
   if (wait_start_ns_ >= 0) end_wait(now);
   // Loading and connecting are not streaming.
-  if (turn_start_ns_ >= 0 && link_stats().state == LinkState::Up)
-    longest_ms_ = std::max(longest_ms_, static_cast<double>(now - turn_start_ns_ - waited_ns_) / 1e6);
+  if (turn_start_ns_ >= 0 && host_link_stats().state == LinkState::Up)
+    longest_ms_ =
+        std::max(longest_ms_, static_cast<double>(now - turn_start_ns_ - waited_ns_) / 1e6);
   turn_start_ns_ = now;
   waited_ns_ = 0;
 }

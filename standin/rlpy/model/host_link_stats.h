@@ -1,28 +1,22 @@
-// The TCP link, as the host's status bar shows it.
+// The host's own figures of its TCP client, as its status bar shows them:
+// items and bytes, beside the bridge's frame counts of core/link_health.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "core/link_health.h"
+
 namespace orvinta::standin {
 
-enum class LinkState { Down, Connecting, Up };
-
-inline const char* link_state_name(LinkState state) {
-  switch (state) {
-    case LinkState::Connecting:
-      return "connecting";
-    case LinkState::Up:
-      return "up";
-    case LinkState::Down:
-      break;
-  }
-  return "down";
-}
+// The link's states are the bridge's own; the host's client is never in
+// `Failed`: a refused attempt leaves it `Down`, with `ended_by` saying why.
+using stream::link_state_name;
+using stream::LinkState;
 
 // Counted over the process's life, across links; `state` and `address` are
 // those of the last link asked to connect.
-struct LinkStats {
+struct HostLinkStats {
   LinkState state = LinkState::Down;
   std::string address;  // "host:port", empty before the first Connect
   std::size_t items_received = 0;
@@ -36,7 +30,7 @@ struct LinkStats {
   // How the last link ended ("the server closed the link", ...); empty while up.
   std::string ended_by;
 };
-const LinkStats& link_stats();
-LinkStats& mutable_link_stats();
+const HostLinkStats& host_link_stats();
+HostLinkStats& mutable_host_link_stats();
 
 }  // namespace orvinta::standin
