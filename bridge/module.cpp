@@ -9,6 +9,7 @@
 #include "capture/avatar_selection.h"
 #include "capture/capture_control.h"
 #include "capture/prepare_avatar.h"
+#include "host/python_errors.h"
 #include "panel/dock_panel.h"
 #include "panel/handlers.h"
 #include "panel/log_view.h"
@@ -113,12 +114,8 @@ extern "C" PYBIND11_EXPORT PyObject* PyInit_OrvintaMoCap() {
   try {
     define_module(m);
     return m.ptr();  // create_extension_module kept the reference to hand out
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (const py::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_ImportError, e.what());
+  } catch (...) {
+    orvinta::host::set_python_error(PyExc_ImportError);
   }
   return nullptr;
 }

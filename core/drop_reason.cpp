@@ -1,6 +1,7 @@
 #include "core/drop_reason.h"
 
 #include "core/expression_tables.h"
+#include "core/json_blank.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::stream {
@@ -22,7 +23,8 @@ constexpr CauseText kFixedTexts[] = {
     {DropCause::ValuesNotList, "\"values\" not a list"},
     {DropCause::LineTooLong, "line over 1 MiB"},
     {DropCause::CutOff, "no line feed before the link closed"},
-    {DropCause::StartsInsideFrame, "starts inside a frame: data lost before it reached the plug-in"},
+    {DropCause::StartsInsideFrame,
+     "starts inside a frame: data lost before it reached the plug-in"},
 };
 
 // " (rightarm, rotation about z)", " (jawOpen)", or nothing.
@@ -31,9 +33,9 @@ std::string element_name(const DropReason& reason) {
   if (reason.element == Element::FaceWeight && reason.index < tables::kExpressionCount)
     return " (" + std::string(tables::face_weight_names[reason.index]) + ")";
   if (reason.element != Element::BodyValue || reason.index >= tables::kBodyValueCount) return {};
-  constexpr const char* kOffsets[tables::kBlockSize] = {
-      "position x", "position y", "position z", "rotation about x", "rotation about y",
-      "rotation about z"};
+  constexpr const char* kOffsets[tables::kBlockSize] = {"position x",       "position y",
+                                                        "position z",       "rotation about x",
+                                                        "rotation about y", "rotation about z"};
   const auto& bone = tables::bone_records[reason.index / tables::kBlockSize];
   return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % tables::kBlockSize] + ")";
 }
@@ -69,7 +71,7 @@ std::string describe(const Drop& drop) {
 
 DropReason blame_lost_start(const DropReason& reason, std::string_view line) {
   if (reason.cause != DropCause::NotJson && reason.cause != DropCause::NotOneValue) return reason;
-  const auto first = line.find_first_not_of(" \t\r");
+  const auto first = first_non_json_blank(line);
   if (first == std::string_view::npos || line[first] == '{') return reason;
   // A byte-order mark before the frame is the server's own mistake.
   if (line.substr(first, 3) == "\xEF\xBB\xBF") return reason;

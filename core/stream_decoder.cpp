@@ -1,5 +1,7 @@
 #include "core/stream_decoder.h"
 
+#include "core/json_blank.h"
+
 namespace orvinta::stream {
 
 void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame) {
@@ -30,7 +32,7 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
 }
 
 void StreamDecoder::finish(const DropHandler& on_drop) {
-  if (partial_.find_first_not_of(" \t\r") != std::string::npos)
+  if (first_non_json_blank(partial_) != std::string_view::npos)
     note_fault(DropReason{DropCause::CutOff}, partial_);
   if (fault_ && !line_gave_frame_) on_drop(Drop{lines_ + 1, fault_->reason, fault_->text});
   drop_partial();

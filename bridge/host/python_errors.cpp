@@ -5,10 +5,7 @@
 namespace orvinta::host {
 namespace py = pybind11;
 
-namespace {
-
-// Turns the exception in flight into the pending Python error.
-void set_python_error() {
+void set_python_error(PyObject* other_error_type) {
   try {
     throw;
   } catch (py::error_already_set& e) {
@@ -16,17 +13,15 @@ void set_python_error() {
   } catch (const py::builtin_exception& e) {
     e.set_error();
   } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+    PyErr_SetString(other_error_type, e.what());
   } catch (...) {
-    PyErr_SetString(PyExc_RuntimeError, "unknown error");
+    PyErr_SetString(other_error_type, "unknown error");
   }
 }
 
-}  // namespace
-
 void report_current_exception() noexcept {
   try {
-    set_python_error();
+    set_python_error(PyExc_RuntimeError);
   } catch (...) {
     return;
   }

@@ -10,6 +10,11 @@
 
 namespace orvinta::host {
 
+// Turns the exception in flight into the pending Python error: a Python error
+// as it was, pybind11's built-in ones as their Python kind, any other as
+// `other_error_type` with the exception's text. Call it inside a catch block.
+void set_python_error(PyObject* other_error_type);
+
 // Prints the exception in flight as a traceback on sys.stderr. Never throws,
 // and never exits, not even on SystemExit.
 void report_current_exception() noexcept;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "core/json_blank.h"
 #include "host/python_runtime.h"
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
@@ -30,15 +31,11 @@ std::vector<std::string> split_at_colons(const std::string& text) {
   return pieces;
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // A decimal whole number with blanks around it allowed, as Python's int() reads it.
 long parse_port(const std::string& text) {
   std::size_t begin = 0, end = text.size();
-  while (begin < end && is_blank(text[begin])) ++begin;
-  while (end > begin && is_blank(text[end - 1])) --end;
+  while (begin < end && stream::is_int_literal_blank(text[begin])) ++begin;
+  while (end > begin && stream::is_int_literal_blank(text[end - 1])) --end;
   std::size_t digits = begin;
   if (digits < end && (text[digits] == '+' || text[digits] == '-')) ++digits;
   long value = 0;
