@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "command_line_start.h"
+
 namespace orvinta::probe {
 namespace {
 
@@ -18,12 +20,19 @@ std::optional<ProbeOptions> read_address(const QString& address) {
   return options;
 }
 
+constexpr cli::OptionRow option_rows[] = {
+    {"seconds", "N", "Stop after this many seconds (default: when the server closes the link)."},
+    {"json", nullptr, "Write one JSON object per line instead of text."},
+};
+
 }  // namespace
 
 std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
     const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
+  parser.addPositionalArgument("HOST:PORT", "The capture server, e.g. 127.0.0.1:8765.");
+  const auto start = cli::start_command_line(
+      parser,
       "Connects to a capture server, decodes its stream as the Orvinta MoCap plug-in does, and "
       "prints frame rates once a second, every new reason a line was dropped, and a warning "
       "(once each) for common mistakes the plug-in lets pass: a byte-order mark, angles in "
@@ -32,29 +41,22 @@ std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
       "change what the plug-in applies.\n"
       "Exit status: 0 for a clean stream (warnings or not), 1 when lines were dropped, 2 when "
       "it could not connect, 3 for a bad command line, 4 when the link came up but no frame "
-      "arrived.");
-  const QCommandLineOption help({"h", "help"}, "Displays this help.");
-  const QCommandLineOption seconds("seconds",
-                                   "Stop after this many seconds (default: when the "
-                                   "server closes the link).",
-                                   "N");
-  const QCommandLineOption json("json", "Write one JSON object per line instead of text.");
-  parser.addOptions({help, seconds, json});
-  parser.addPositionalArgument("HOST:PORT", "The capture server, e.g. 127.0.0.1:8765.");
-  if (!parser.parse(arguments)) return parser.errorText();
-  if (parser.isSet(help)) return HelpRequested{parser.helpText()};
+      "arrived.",
+      "Displays this help.", option_rows, arguments);
+  if (start == cli::Start::Error) return parser.errorText();
+  if (start == cli::Start::Help) return HelpRequested{parser.helpText()};
   const QStringList positional = parser.positionalArguments();
   if (positional.size() != 1) return QString("expected one HOST:PORT argument");
   auto options = read_address(positional.front());
   if (!options) return "not HOST:PORT with a port from 1 to 65535: " + positional.front();
-  if (parser.isSet(seconds)) {
+  if (cli::is_set(parser, "seconds")) {
     bool ok = false;
-    const double value = parser.value(seconds).toDouble(&ok);
-    if (!ok || !(value > 0) || value > 1e6)
-      return "--seconds wants a positive number: " + parser.value(seconds);
+    const QString text = cli::value_of(parser, "seconds");
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value > 0) || value > 1e6) return "--seconds wants a positive number: " + text;
     options->seconds = value;
   }
-  options->json = parser.isSet(json);
+  options->json = cli::is_set(parser, "json");
   return *options;
 }
 

@@ -3,16 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "command_line_start.h"
+
 namespace orvinta::sim {
 namespace {
 
-struct OptionRow {
-  const char* name;
-  const char* value;  // nullptr for a switch
-  const char* help;
-};
-
-constexpr OptionRow option_rows[] = {
+constexpr cli::OptionRow option_rows[] = {
     {"host", "address", "IP address to listen on (default 127.0.0.1)."},
     {"port", "port", "Port to listen on, 0 for a free one (default 8765)."},
     {"body-rate", "fps", "Body frames per second, 0 for none (default 60, or a BVH file's rate)."},
@@ -96,11 +92,7 @@ constexpr double kMaxRate = 100000.0;
 }  // namespace
 
 void add_options(QCommandLineParser& parser) {
-  for (const OptionRow& row : option_rows) {
-    QCommandLineOption option(QString::fromLatin1(row.name), QString::fromLatin1(row.help));
-    if (row.value) option.setValueName(QString::fromLatin1(row.value));
-    parser.addOption(option);
-  }
+  cli::add_option_rows(parser, option_rows);
 }
 
 std::variant<SimOptions, QString> read_options(const QCommandLineParser& parser) {

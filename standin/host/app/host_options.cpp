@@ -4,13 +4,37 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "command_line_start.h"
 #include "command_script.h"
 
 namespace orvinta::standin::host {
 
+namespace {
+
+constexpr cli::OptionRow option_rows[] = {
+    {"plugin-dir", "dir", "The plug-in folder holding main and OrvintaMoCap.",
+     ORVINTA_DEFAULT_PLUGIN_DIR},
+    {"scene", "json", "A JSON scene file (default: the built-in scene)."},
+    {"takes-dir", "dir", "Where recorded takes go (default: ./takes).", "takes"},
+    {"fallback-takes-dir", "dir",
+     "Where a take goes when the takes folder cannot be written (default: ~/orvinta-takes,\n"
+     "then the temporary folder)."},
+    {"server", "address",
+     "Fills the panel's server field (host:port) until the plug-in first connects; a script's "
+     "connect goes there."},
+    {"measure", nullptr,
+     "Report viewport paint times and the longest event-loop stall at the end."},
+    {"headless", nullptr, "Run offscreen and follow the script."},
+    {"script", "text-or-file", "Script text, or a file holding it."},
+    {"screenshot", "png", "PNG the script's screenshot step writes.", "screenshot.png"},
+};
+
+}  // namespace
+
 ParsedOptions parse_host_options(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
+  const auto start = cli::start_command_line(
+      parser,
       "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows the\n"
       "avatar its devices drive, records takes as BVH and face CSV. Without a display, or\n"
       "with --headless, it runs offscreen and follows a script (by default: choose the\n"
@@ -18,53 +42,29 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
       "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
       "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.\n"
-      "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.");
-  const QCommandLineOption help({"h", "help"}, "Shows this help.");
-  const QCommandLineOption plugin_dir("plugin-dir",
-                                      "The plug-in folder holding main and OrvintaMoCap.", "dir",
-                                      ORVINTA_DEFAULT_PLUGIN_DIR);
-  const QCommandLineOption scene("scene", "A JSON scene file (default: the built-in scene).",
-                                 "json");
-  const QCommandLineOption takes("takes-dir", "Where recorded takes go (default: ./takes).", "dir",
-                                 "takes");
-  const QCommandLineOption fallback(
-      "fallback-takes-dir",
-      "Where a take goes when the takes folder cannot be written (default: ~/orvinta-takes,\n"
-      "then the temporary folder).",
-      "dir");
-  const QCommandLineOption server("server",
-                                  "Fills the panel's server field (host:port) until the plug-in "
-                                  "first connects; a script's connect goes there.",
-                                  "address");
-  const QCommandLineOption measure(
-      "measure", "Report viewport paint times and the longest event-loop stall at the end.");
-  const QCommandLineOption headless("headless", "Run offscreen and follow the script.");
-  const QCommandLineOption script("script", "Script text, or a file holding it.", "text-or-file");
-  const QCommandLineOption screenshot("screenshot", "PNG the script's screenshot step writes.",
-                                      "png", "screenshot.png");
-  parser.addOptions(
-      {help, plugin_dir, scene, takes, fallback, server, measure, headless, script, screenshot});
+      "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.",
+      "Shows this help.", option_rows, arguments);
 
   ParsedOptions parsed;
-  if (!parser.parse(arguments)) {
+  if (start == cli::Start::Error) {
     parsed.exit_code = 2;
     parsed.message = parser.errorText() + "\n";
     return parsed;
   }
-  if (parser.isSet(help)) {
+  if (start == cli::Start::Help) {
     parsed.message = parser.helpText();
     return parsed;
   }
   HostOptions options;
-  options.plugin_dir = parser.value(plugin_dir);
-  options.scene = parser.value(scene);
-  options.takes_dir = parser.value(takes);
-  options.fallback_takes_dir = parser.value(fallback);
-  options.server = parser.value(server);
-  options.measure = parser.isSet(measure);
-  options.headless = parser.isSet(headless);
-  options.command_script = parser.value(script);
-  options.screenshot = parser.value(screenshot);
+  options.plugin_dir = cli::value_of(parser, "plugin-dir");
+  options.scene = cli::value_of(parser, "scene");
+  options.takes_dir = cli::value_of(parser, "takes-dir");
+  options.fallback_takes_dir = cli::value_of(parser, "fallback-takes-dir");
+  options.server = cli::value_of(parser, "server");
+  options.measure = cli::is_set(parser, "measure");
+  options.headless = cli::is_set(parser, "headless");
+  options.command_script = cli::value_of(parser, "script");
+  options.screenshot = cli::value_of(parser, "screenshot");
   parsed.options = options;
   return parsed;
 }
