@@ -16,17 +16,17 @@ constexpr double kStep = 1.2;  // seconds per step cycle (two steps)
 constexpr double kLoop = kPerformanceLoopSeconds;
 
 enum class Wave {
-  sine,    // sin over the period
-  lift,    // positive half of the sine only: a leg lifting, then resting
-  window,  // smooth 0..1..0 envelope over 3 s starting at phase * period
-  wave,    // the window envelope times a fast oscillation (a hand waving)
-  blink,   // a short full closure once per period
-  talk,    // bursts of syllables during the middle half of the loop
+  Sine,    // sin over the period
+  Lift,    // positive half of the sine only: a leg lifting, then resting
+  Window,  // smooth 0..1..0 envelope over 3 s starting at phase * period
+  Waving,  // the window envelope times a fast oscillation (a hand waving)
+  Blink,   // a short full closure once per period
+  Talk,    // bursts of syllables during the middle half of the loop
 };
 
-// Side: `right` rows are also applied to the left bone, mirrored; `alternate`
-// does so half a period later (walking); `single` applies to the named bone only.
-enum class Side { single, right, alternate };
+// Side: `Right` rows are also applied to the left bone, mirrored; `Alternate`
+// does so half a period later (walking); `Single` applies to the named bone only.
+enum class Side { Single, Right, Alternate };
 
 struct Motion {
   std::string_view bone;
@@ -47,17 +47,17 @@ double smooth_window(double t, double start, double length) {
 double wave_value(Wave wave, double t, double period, double phase) {
   const double cycle = t / period + phase;
   switch (wave) {
-    case Wave::sine:
+    case Wave::Sine:
       return std::sin(kTau * cycle);
-    case Wave::lift:
+    case Wave::Lift:
       return std::max(0.0, std::sin(kTau * cycle));
-    case Wave::window:
+    case Wave::Window:
       return smooth_window(std::fmod(t, period), phase * period, 3.0);
-    case Wave::wave:
+    case Wave::Waving:
       return smooth_window(std::fmod(t, period), phase * period, 3.0) * std::sin(kTau * t / 0.7);
-    case Wave::blink:
+    case Wave::Blink:
       return smooth_window(std::fmod(t / period + phase, 1.0) * period, 0.0, 0.2);
-    case Wave::talk: {
+    case Wave::Talk: {
       const double envelope = smooth_window(std::fmod(t, kLoop), 0.15 * kLoop, 0.5 * kLoop);
       return envelope * (0.5 + 0.5 * std::sin(kTau * cycle)) * (0.6 + 0.4 * std::sin(1.7 * t));
     }
@@ -81,37 +81,37 @@ constexpr Offset rest_offsets[] = {
 constexpr Motion body_motions[] = {
     // hips: bob twice per step, sway over the stance leg, slow weight shift,
     // a small walk forward and back
-    {"hips", 1, 1.2, kStep / 2, 0.25, Wave::sine, Side::single},
-    {"hips", 0, 2.0, kStep, 0.0, Wave::sine, Side::single},
-    {"hips", 0, 3.0, 7.0, 0.0, Wave::sine, Side::single},
-    {"hips", 2, 15.0, kLoop, 0.0, Wave::sine, Side::single},
-    {"hips", 5, 3.0, kStep, 0.0, Wave::sine, Side::single},
-    {"hips", 4, 6.0, kStep, 0.25, Wave::sine, Side::single},
-    {"hips", 4, 10.0, 9.0, 0.0, Wave::sine, Side::single},
+    {"hips", 1, 1.2, kStep / 2, 0.25, Wave::Sine, Side::Single},
+    {"hips", 0, 2.0, kStep, 0.0, Wave::Sine, Side::Single},
+    {"hips", 0, 3.0, 7.0, 0.0, Wave::Sine, Side::Single},
+    {"hips", 2, 15.0, kLoop, 0.0, Wave::Sine, Side::Single},
+    {"hips", 5, 3.0, kStep, 0.0, Wave::Sine, Side::Single},
+    {"hips", 4, 6.0, kStep, 0.25, Wave::Sine, Side::Single},
+    {"hips", 4, 10.0, 9.0, 0.0, Wave::Sine, Side::Single},
     // legs step in turn
-    {"rightupleg", 3, -32.0, kStep, 0.0, Wave::lift, Side::alternate},
-    {"rightupleg", 3, 6.0, kStep, 0.25, Wave::sine, Side::alternate},
-    {"rightleg", 3, 48.0, kStep, 0.0, Wave::lift, Side::alternate},
-    {"rightfoot", 3, -14.0, kStep, 0.05, Wave::lift, Side::alternate},
+    {"rightupleg", 3, -32.0, kStep, 0.0, Wave::Lift, Side::Alternate},
+    {"rightupleg", 3, 6.0, kStep, 0.25, Wave::Sine, Side::Alternate},
+    {"rightleg", 3, 48.0, kStep, 0.0, Wave::Lift, Side::Alternate},
+    {"rightfoot", 3, -14.0, kStep, 0.05, Wave::Lift, Side::Alternate},
     // the spine counters the hips, the head looks around
-    {"spine", 4, -4.0, kStep, 0.25, Wave::sine, Side::single},
-    {"spine2", 3, 3.0, 5.0, 0.0, Wave::sine, Side::single},
-    {"spine3", 5, 2.0, 7.0, 0.3, Wave::sine, Side::single},
-    {"neck", 4, 8.0, 7.0, 0.0, Wave::sine, Side::single},
-    {"head", 4, 18.0, 7.0, 0.1, Wave::sine, Side::single},
-    {"head", 3, 7.0, 5.3, 0.0, Wave::sine, Side::single},
-    {"head", 5, 4.0, 9.0, 0.0, Wave::sine, Side::single},
+    {"spine", 4, -4.0, kStep, 0.25, Wave::Sine, Side::Single},
+    {"spine2", 3, 3.0, 5.0, 0.0, Wave::Sine, Side::Single},
+    {"spine3", 5, 2.0, 7.0, 0.3, Wave::Sine, Side::Single},
+    {"neck", 4, 8.0, 7.0, 0.0, Wave::Sine, Side::Single},
+    {"head", 4, 18.0, 7.0, 0.1, Wave::Sine, Side::Single},
+    {"head", 3, 7.0, 5.3, 0.0, Wave::Sine, Side::Single},
+    {"head", 5, 4.0, 9.0, 0.0, Wave::Sine, Side::Single},
     // arms swing against the legs
-    {"rightshoulder", 5, 2.0, kStep, 0.0, Wave::sine, Side::alternate},
-    {"rightarm", 3, 18.0, kStep, 0.0, Wave::sine, Side::alternate},
-    {"rightforearm", 4, -10.0, kStep, 0.0, Wave::lift, Side::alternate},
+    {"rightshoulder", 5, 2.0, kStep, 0.0, Wave::Sine, Side::Alternate},
+    {"rightarm", 3, 18.0, kStep, 0.0, Wave::Sine, Side::Alternate},
+    {"rightforearm", 4, -10.0, kStep, 0.0, Wave::Lift, Side::Alternate},
     // the right hand waves, later the left one points forward
-    {"rightarm", 5, 85.0, kLoop, 0.5, Wave::window, Side::single},
-    {"rightforearm", 4, -55.0, kLoop, 0.5, Wave::window, Side::single},
-    {"rightforearm", 5, 25.0, kLoop, 0.5, Wave::wave, Side::single},
-    {"leftarm", 5, 45.0, kLoop, 0.1, Wave::window, Side::single},
-    {"leftarm", 3, -60.0, kLoop, 0.1, Wave::window, Side::single},
-    {"lefthand", 5, -15.0, kLoop, 0.1, Wave::window, Side::single},
+    {"rightarm", 5, 85.0, kLoop, 0.5, Wave::Window, Side::Single},
+    {"rightforearm", 4, -55.0, kLoop, 0.5, Wave::Window, Side::Single},
+    {"rightforearm", 5, 25.0, kLoop, 0.5, Wave::Waving, Side::Single},
+    {"leftarm", 5, 45.0, kLoop, 0.1, Wave::Window, Side::Single},
+    {"leftarm", 3, -60.0, kLoop, 0.1, Wave::Window, Side::Single},
+    {"lefthand", 5, -15.0, kLoop, 0.1, Wave::Window, Side::Single},
 };
 
 constexpr std::string_view finger_names[] = {"index", "middle", "ring", "pinky"};
@@ -216,11 +216,11 @@ BodyValues builtin_body(double t) {
   for (std::size_t i = 0; i < std::size(body_motions); ++i) {
     const Motion& m = body_motions[i];
     const double right = m.amplitude * wave_value(m.wave, t, m.period, m.phase);
-    if (m.side == Side::single) {
+    if (m.side == Side::Single) {
       add(body, bones.motions[i].right, m.slot, right);
       continue;
     }
-    const double left_phase = m.phase + (m.side == Side::alternate ? 0.5 : 0.0);
+    const double left_phase = m.phase + (m.side == Side::Alternate ? 0.5 : 0.0);
     add_both(body, bones.motions[i], m.slot, right,
              m.amplitude * wave_value(m.wave, t, m.period, left_phase));
   }
@@ -241,35 +241,35 @@ struct FaceMotion {
 };
 
 constexpr FaceMotion face_motions[] = {
-    {"eyeBlinkLeft", 3.0, 97.0, 3.7, 0.0, Wave::blink},
-    {"eyeBlinkRight", 3.0, 97.0, 3.7, 0.0, Wave::blink},
-    {"eyeSquintLeft", 8.0, 6.0, 5.0, 0.0, Wave::sine},
-    {"eyeSquintRight", 8.0, 6.0, 5.0, 0.0, Wave::sine},
-    {"eyeLookOutLeft", 10.0, 10.0, 7.0, 0.1, Wave::sine},
-    {"eyeLookInRight", 10.0, 10.0, 7.0, 0.1, Wave::sine},
-    {"eyeLookInLeft", 10.0, -10.0, 7.0, 0.1, Wave::sine},
-    {"eyeLookOutRight", 10.0, -10.0, 7.0, 0.1, Wave::sine},
-    {"eyeLookUpLeft", 5.0, 5.0, 5.3, 0.0, Wave::sine},
-    {"eyeLookUpRight", 5.0, 5.0, 5.3, 0.0, Wave::sine},
-    {"jawOpen", 2.0, 38.0, 0.32, 0.0, Wave::talk},
-    {"mouthFunnel", 0.0, 18.0, 0.55, 0.2, Wave::talk},
-    {"mouthPucker", 0.0, 14.0, 0.7, 0.6, Wave::talk},
-    {"mouthClose", 0.0, 10.0, 0.32, 0.5, Wave::talk},
-    {"mouthLowerDownLeft", 0.0, 20.0, 0.32, 0.1, Wave::talk},
-    {"mouthLowerDownRight", 0.0, 20.0, 0.32, 0.1, Wave::talk},
-    {"mouthSmileLeft", 20.0, 20.0, kLoop, 0.0, Wave::sine},
-    {"mouthSmileRight", 20.0, 20.0, kLoop, 0.0, Wave::sine},
-    {"cheekSquintLeft", 10.0, 10.0, kLoop, 0.0, Wave::sine},
-    {"cheekSquintRight", 10.0, 10.0, kLoop, 0.0, Wave::sine},
-    {"mouthDimpleLeft", 5.0, 5.0, kLoop, 0.0, Wave::sine},
-    {"mouthDimpleRight", 5.0, 5.0, kLoop, 0.0, Wave::sine},
-    {"browInnerUp", 0.0, 65.0, kLoop, 0.2, Wave::window},
-    {"browOuterUpLeft", 0.0, 55.0, kLoop, 0.2, Wave::window},
-    {"browOuterUpRight", 0.0, 55.0, kLoop, 0.2, Wave::window},
-    {"browDownLeft", 0.0, 40.0, kLoop, 0.75, Wave::window},
-    {"browDownRight", 0.0, 40.0, kLoop, 0.75, Wave::window},
-    {"noseSneerLeft", 0.0, 25.0, kLoop, 0.75, Wave::window},
-    {"noseSneerRight", 0.0, 25.0, kLoop, 0.75, Wave::window},
+    {"eyeBlinkLeft", 3.0, 97.0, 3.7, 0.0, Wave::Blink},
+    {"eyeBlinkRight", 3.0, 97.0, 3.7, 0.0, Wave::Blink},
+    {"eyeSquintLeft", 8.0, 6.0, 5.0, 0.0, Wave::Sine},
+    {"eyeSquintRight", 8.0, 6.0, 5.0, 0.0, Wave::Sine},
+    {"eyeLookOutLeft", 10.0, 10.0, 7.0, 0.1, Wave::Sine},
+    {"eyeLookInRight", 10.0, 10.0, 7.0, 0.1, Wave::Sine},
+    {"eyeLookInLeft", 10.0, -10.0, 7.0, 0.1, Wave::Sine},
+    {"eyeLookOutRight", 10.0, -10.0, 7.0, 0.1, Wave::Sine},
+    {"eyeLookUpLeft", 5.0, 5.0, 5.3, 0.0, Wave::Sine},
+    {"eyeLookUpRight", 5.0, 5.0, 5.3, 0.0, Wave::Sine},
+    {"jawOpen", 2.0, 38.0, 0.32, 0.0, Wave::Talk},
+    {"mouthFunnel", 0.0, 18.0, 0.55, 0.2, Wave::Talk},
+    {"mouthPucker", 0.0, 14.0, 0.7, 0.6, Wave::Talk},
+    {"mouthClose", 0.0, 10.0, 0.32, 0.5, Wave::Talk},
+    {"mouthLowerDownLeft", 0.0, 20.0, 0.32, 0.1, Wave::Talk},
+    {"mouthLowerDownRight", 0.0, 20.0, 0.32, 0.1, Wave::Talk},
+    {"mouthSmileLeft", 20.0, 20.0, kLoop, 0.0, Wave::Sine},
+    {"mouthSmileRight", 20.0, 20.0, kLoop, 0.0, Wave::Sine},
+    {"cheekSquintLeft", 10.0, 10.0, kLoop, 0.0, Wave::Sine},
+    {"cheekSquintRight", 10.0, 10.0, kLoop, 0.0, Wave::Sine},
+    {"mouthDimpleLeft", 5.0, 5.0, kLoop, 0.0, Wave::Sine},
+    {"mouthDimpleRight", 5.0, 5.0, kLoop, 0.0, Wave::Sine},
+    {"browInnerUp", 0.0, 65.0, kLoop, 0.2, Wave::Window},
+    {"browOuterUpLeft", 0.0, 55.0, kLoop, 0.2, Wave::Window},
+    {"browOuterUpRight", 0.0, 55.0, kLoop, 0.2, Wave::Window},
+    {"browDownLeft", 0.0, 40.0, kLoop, 0.75, Wave::Window},
+    {"browDownRight", 0.0, 40.0, kLoop, 0.75, Wave::Window},
+    {"noseSneerLeft", 0.0, 25.0, kLoop, 0.75, Wave::Window},
+    {"noseSneerRight", 0.0, 25.0, kLoop, 0.75, Wave::Window},
 };
 
 }  // namespace

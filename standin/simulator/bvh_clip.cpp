@@ -6,9 +6,9 @@ namespace {
 
 QVector3D axis_of(BvhChannel channel) {
   switch (channel) {
-    case BvhChannel::x_rotation:
+    case BvhChannel::XRotation:
       return {1, 0, 0};
-    case BvhChannel::y_rotation:
+    case BvhChannel::YRotation:
       return {0, 1, 0};
     default:
       return {0, 0, 1};
@@ -16,7 +16,7 @@ QVector3D axis_of(BvhChannel channel) {
 }
 
 bool is_rotation(BvhChannel c) {
-  return c == BvhChannel::x_rotation || c == BvhChannel::y_rotation || c == BvhChannel::z_rotation;
+  return c == BvhChannel::XRotation || c == BvhChannel::YRotation || c == BvhChannel::ZRotation;
 }
 
 }  // namespace
@@ -43,13 +43,13 @@ QVector3D joint_translation(const BvhJoint& joint, std::span<const double> row) 
   for (std::size_t i = 0; i < joint.channels.size(); ++i) {
     const auto v = static_cast<float>(row[joint.first_channel + i]);
     switch (joint.channels[i]) {
-      case BvhChannel::x_position:
+      case BvhChannel::XPosition:
         t.setX(v);
         break;
-      case BvhChannel::y_position:
+      case BvhChannel::YPosition:
         t.setY(v);
         break;
-      case BvhChannel::z_position:
+      case BvhChannel::ZPosition:
         t.setZ(v);
         break;
       default:

@@ -11,7 +11,7 @@
 
 namespace orvinta::sim {
 
-enum class BvhChannel { x_position, y_position, z_position, x_rotation, y_rotation, z_rotation };
+enum class BvhChannel { XPosition, YPosition, ZPosition, XRotation, YRotation, ZRotation };
 
 struct BvhJoint {
   std::string name;  // empty for an end site

@@ -119,9 +119,9 @@ struct ChannelName {
 };
 
 constexpr ChannelName channel_names[] = {
-    {"Xposition", BvhChannel::x_position}, {"Yposition", BvhChannel::y_position},
-    {"Zposition", BvhChannel::z_position}, {"Xrotation", BvhChannel::x_rotation},
-    {"Yrotation", BvhChannel::y_rotation}, {"Zrotation", BvhChannel::z_rotation},
+    {"Xposition", BvhChannel::XPosition}, {"Yposition", BvhChannel::YPosition},
+    {"Zposition", BvhChannel::ZPosition}, {"Xrotation", BvhChannel::XRotation},
+    {"Yrotation", BvhChannel::YRotation}, {"Zrotation", BvhChannel::ZRotation},
 };
 
 BvhChannel channel_of(Cursor& in) {

@@ -74,7 +74,7 @@ struct Reader {
     const QString source_text = text("source");
     if (source_text == "builtin") return;
     for (auto [prefix, type] :
-         {std::pair{"bvh:", SourceType::bvh}, std::pair{"stream:", SourceType::stream}}) {
+         {std::pair{"bvh:", SourceType::Bvh}, std::pair{"stream:", SourceType::Stream}}) {
       if (!source_text.startsWith(QLatin1String(prefix)) ||
           source_text.size() == int(strlen(prefix)))
         continue;

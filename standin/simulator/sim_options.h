@@ -12,7 +12,7 @@
 
 namespace orvinta::sim {
 
-enum class SourceType { builtin, bvh, stream };
+enum class SourceType { Builtin, Bvh, Stream };
 
 struct FaultOptions {
   double split = 0.0;      // probability that a frame goes out in 2-3 separate writes
@@ -27,7 +27,7 @@ struct SimOptions {
   std::optional<double> body_rate;  // unset: 60, or a BVH file's own frame rate
   double face_rate = 60.0;          // 0 turns face frames off
   bool full_speed = false;          // ignore the clock, write as fast as the socket drains
-  SourceType source = SourceType::builtin;
+  SourceType source = SourceType::Builtin;
   QString source_path;
   std::optional<standin::SignedAxis> bvh_up;  // unset: read from the file's rest pose
   QString bone_map_path;                      // empty: joints matched by name alone

@@ -115,7 +115,7 @@ std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& o
                                                              SourceNotes* notes) {
   SourceNotes ignored;
   const double body_rate = o.body_rate.value_or(kDefaultRate);
-  if (o.source == SourceType::builtin) {
+  if (o.source == SourceType::Builtin) {
     if (!(body_rate > 0.0) && !(o.face_rate > 0.0))
       return std::string("body and face rates are both 0: nothing to send");
     return builtin_source(body_rate, o.face_rate);
@@ -123,7 +123,7 @@ std::variant<SourceFactory, std::string> make_source_factory(const SimOptions& o
   std::string error;
   std::optional<std::string> text = read_file(o.source_path, error);
   if (!text) return error;
-  if (o.source == SourceType::bvh)
+  if (o.source == SourceType::Bvh)
     return bvh_factory(o, std::move(*text), notes ? *notes : ignored);
   return stream_factory(o, *text);
 }

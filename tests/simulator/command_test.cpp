@@ -27,7 +27,7 @@ TEST(command_line, defaults_match_the_panel) {
   EXPECT_EQ(o.port, 8765);
   EXPECT_FALSE(o.body_rate);
   EXPECT_EQ(o.face_rate, 60.0);
-  EXPECT_EQ(o.source, SourceType::builtin);
+  EXPECT_EQ(o.source, SourceType::Builtin);
   EXPECT_TRUE(o.loop);
   EXPECT_FALSE(o.frames);
 }
@@ -56,7 +56,7 @@ TEST(command_line, reads_values) {
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.body_rate, 240.0);
   EXPECT_EQ(o.face_rate, 0.0);
-  EXPECT_EQ(o.source, SourceType::bvh);
+  EXPECT_EQ(o.source, SourceType::Bvh);
   EXPECT_EQ(o.source_path, "/tmp/a b.bvh");
   EXPECT_EQ(o.frames, 100u);
   EXPECT_EQ(o.faults.split, 0.5);

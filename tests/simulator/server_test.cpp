@@ -189,7 +189,7 @@ TEST(capture_server, recording_replays_to_the_same_stream) {
   SimOptions replay;
   replay.full_speed = true;
   replay.loop = false;
-  replay.source = SourceType::stream;
+  replay.source = SourceType::Stream;
   replay.source_path = path;
   Server again(replay);
   StreamClient client(again.port());
@@ -234,7 +234,7 @@ TEST(background_server, streams_from_its_own_thread) {
 
 TEST(background_server, reports_a_bad_source) {
   SimOptions o;
-  o.source = SourceType::bvh;
+  o.source = SourceType::Bvh;
   o.source_path = "/nonexistent/take.bvh";
   std::string error;
   EXPECT_FALSE(BackgroundServer::start(o, {}, &error));
