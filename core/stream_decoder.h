@@ -1,4 +1,30 @@
 // Turns the data items of the TCP client into frames. Pure: bytes in, frames out.
+//
+// How a line is read. The server writes one JSON object per line; the host's
+// client hands the bytes over in data items that may end anywhere. Five pieces
+// take part, in this order:
+//
+//  1. StreamDecoder (here) cuts the items at line feeds, numbers the lines and
+//     keeps the part of a line an item's end cut off until the next item.
+//  2. LineScanner (line_scanner.h) follows such a cut line byte by byte, across
+//     items, so that a line sent in many pieces is parsed once, when its value
+//     may have ended, not once per piece; and so that a line no bytes can mend
+//     is given up at once instead of held up to kMaxPartialLine.
+//  3. read_plain_frame (plain_frame_reader.h), the quick reader, reads the
+//     layout nearly every server writes ({"type": text, "values": [numbers]})
+//     without building a document: it is most of the time spent per frame.
+//     It gives exactly what the full parse would, or declines.
+//  4. FrameDecoder::read_line (frame_decoder.h) parses a declined line with
+//     simdjson, which validates the whole line; where simdjson refuses what
+//     Python's json reads (huge numbers, lone surrogates, NaN, Infinity),
+//     rewrite_refused_tokens (json_rewrite.h) rewrites those tokens in place
+//     and the line gets a second parse, so such a line is not dropped.
+//  5. FrameDecoder::refusal parses a line that gave no frame once more, to say
+//     why (drop_reason.h). It is apart from step 4 so that the good lines pay
+//     nothing for the reasons; it runs only for lines already dropped.
+//
+// A frame goes to the caller's handler; a line that gave none is reported once,
+// with its number and reason, when its line feed arrives (or at finish()).
 #pragma once
 
 #include <cstddef>
