@@ -8,7 +8,10 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "top_expressions.h"
@@ -30,9 +33,14 @@ class FacePanel {
   QRegion area(QSize widget, const QFontMetrics& metrics) const;
   QRegion changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
                        const QFontMetrics& metrics) const;
+  const QString& elided(const std::string& name, int width, const QFontMetrics& metrics);
 
   std::vector<ExpressionBar> bars_;
   std::vector<QString> labels_;  // the names as shown
+  // Eliding measures the text glyph by glyph: each name is cut once per
+  // width, for as long as the font stays the same.
+  std::map<std::pair<std::string, int>, QString> elided_;
+  std::optional<QFontMetrics> elided_metrics_;
   QString note_;
   bool shown_ = false;
 };
