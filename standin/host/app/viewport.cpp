@@ -88,11 +88,11 @@ void Viewport::reset_camera() {
   update();
 }
 
-void Viewport::paintEvent(QPaintEvent* event) {
+void Viewport::paintEvent(QPaintEvent*) {
   QElapsedTimer took;
   took.start();
   QPainter painter(this);
-  draw_scene(painter, event->region());
+  draw_scene(painter);
   painted_camera_ = camera_;
   const double ms = took.nsecsElapsed() / 1e6;
   paint_stats_.paints++;
@@ -100,16 +100,8 @@ void Viewport::paintEvent(QPaintEvent* event) {
   paint_stats_.max_ms = std::max(paint_stats_.max_ms, ms);
 }
 
-void Viewport::draw_scene(QPainter& painter, const QRegion& region) {
-  // One rectangle of the region at a time: under a clip of many rectangles Qt
-  // copies the layer span by span through a buffer, under one it copies rows
-  // straight.
-  const QPixmap& still = still_layer();
-  for (const QRect& rect : region) {
-    painter.setClipRect(rect);
-    painter.drawPixmap(rect, still, rect);
-  }
-  painter.setClipping(false);
+void Viewport::draw_scene(QPainter& painter) {
+  painter.drawPixmap(0, 0, still_layer());
   const BodyPicture& body = body_picture();
   draw_body(painter, body);
   drawn_body_ = body.covered;

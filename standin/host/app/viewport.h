@@ -59,7 +59,7 @@ class Viewport : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent*) override;
 
  private:
-  void draw_scene(QPainter& painter, const QRegion& region);
+  void draw_scene(QPainter& painter);
   const QPixmap& still_layer();
   // The body as the camera sees it now, pictured again if the view changed.
   const BodyPicture& body_picture();
