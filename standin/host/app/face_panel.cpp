@@ -73,12 +73,17 @@ const QString& FacePanel::elided(const std::string& name, int width, const QFont
   // Names come from the avatars' expression lists; the bound only guards
   // against a stream of avatars with ever new names.
   constexpr std::size_t kKeptNames = 1024;
-  if (!elided_metrics_ || *elided_metrics_ != metrics || elided_.size() >= kKeptNames) {
+  if (!elided_metrics_ || *elided_metrics_ != metrics || elided_width_ != width ||
+      elided_.size() >= kKeptNames) {
     elided_.clear();
     elided_metrics_ = metrics;
+    elided_width_ = width;
   }
-  auto [at, added] = elided_.try_emplace({name, width});
-  if (added) at->second = metrics.elidedText(QString::fromStdString(name), Qt::ElideRight, width);
+  auto at = elided_.find(name);
+  if (at == elided_.end())
+    at = elided_
+             .emplace(name, metrics.elidedText(QString::fromStdString(name), Qt::ElideRight, width))
+             .first;
   return at->second;
 }
 

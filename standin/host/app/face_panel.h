@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "top_expressions.h"
@@ -37,10 +36,11 @@ class FacePanel {
 
   std::vector<ExpressionBar> bars_;
   std::vector<QString> labels_;  // the names as shown
-  // Eliding measures the text glyph by glyph: each name is cut once per
-  // width, for as long as the font stays the same.
-  std::map<std::pair<std::string, int>, QString> elided_;
+  // Eliding measures the text glyph by glyph: each name is cut once, for as
+  // long as the width and the font stay the same.
+  std::map<std::string, QString, std::less<>> elided_;
   std::optional<QFontMetrics> elided_metrics_;
+  int elided_width_ = 0;
   QString note_;
   bool shown_ = false;
 };
