@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -28,6 +29,26 @@ bool decimal_to_double(std::uint64_t digits, int exponent, double& out) {
   if (exponent < simdjson::internal::smallest_power || exponent > simdjson::internal::largest_power)
     return false;
   return simdjson::builtin::numberparsing::compute_float_64(exponent, digits, false, out);
+}
+
+// Up to 2^53 - 1 and 10^22 both numbers are exact doubles, so one IEEE
+// division or multiplication gives the correctly rounded double of
+// digits * 10^exponent: the one every exact conversion gives, the full
+// parse's included. Most numbers capture servers write are of this kind.
+constexpr std::uint64_t kLargestExactInteger = (std::uint64_t{1} << 53) - 1;
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool exact_decimal_to_double(std::uint64_t digits, int exponent, double& out) {
+#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1  // a division rounds once, to nearest
+  if (digits > kLargestExactInteger || exponent < -22 || exponent > 22) return false;
+  const auto value = static_cast<double>(digits);
+  out = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+  return true;
+#else
+  return false;
+#endif
 }
 
 struct Cursor {
@@ -66,17 +87,26 @@ bool is_decimal_digit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Eight ASCII digits at once, the first in the lowest byte: whether they
-// all are digits, and their value.
-bool are_eight_digits(std::uint64_t bytes) {
-  return ((bytes & 0xf0f0f0f0f0f0f0f0u) |
-          (((bytes + 0x0606060606060606u) & 0xf0f0f0f0f0f0f0f0u) >> 4)) == 0x3333333333333333u;
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// Eight bytes of the line, the first in the lowest byte: how many of them,
+// from the first on, are ASCII digits (0 to 8). A byte below '0' borrows from
+// the bytes after it and one above '9' may carry into them, which changes
+// only bytes past the first that is no digit.
+int leading_digit_count(std::uint64_t bytes) {
+  const std::uint64_t not_digit =
+      ((bytes + 0x4646464646464646u) | (bytes - 0x3030303030303030u)) & 0x8080808080808080u;
+  return not_digit ? std::countr_zero(not_digit) / 8 : 8;
 }
-std::uint64_t eight_digits_value(std::uint64_t bytes) {
+
+// The value of the first `count` (1 to 8) digits of eight bytes: the others
+// are shifted out, and the zeros shifted in stand before the digits.
+std::uint64_t leading_digits_value(std::uint64_t bytes, int count) {
   constexpr std::uint64_t mask = 0x000000ff000000ffu;
   constexpr std::uint64_t hundreds = 100 + (std::uint64_t{1000000} << 32);
   constexpr std::uint64_t units = 1 + (std::uint64_t{10000} << 32);
-  bytes -= 0x3030303030303030u;
+  bytes = (bytes - 0x3030303030303030u) << (8 * (8 - count));
   bytes = bytes * 10 + (bytes >> 8);  // pairs of digits
   return (((bytes & mask) * hundreds) + (((bytes >> 16) & mask) * units)) >> 32;
 }
@@ -89,22 +119,18 @@ const char* read_digits(const char* p, const char* end, std::uint64_t& digits) {
   return p;
 }
 
-// A fraction's digits. Full-precision numbers carry up to 17: the first
-// sixteen in blocks of eight where they are digits.
+// A fraction's digits, eight at a time while the line has eight bytes more:
+// servers write from three to seventeen of them.
 const char* read_fraction_digits(const char* p, const char* end, std::uint64_t& digits) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t bytes;
-    if (end - p >= 16) {
+    while (end - p >= 8) {
+      std::uint64_t bytes;
       std::memcpy(&bytes, p, 8);
-      if (are_eight_digits(bytes)) {
-        digits = digits * 100000000 + eight_digits_value(bytes);
-        p += 8;
-        std::memcpy(&bytes, p, 8);
-        if (are_eight_digits(bytes)) {
-          digits = digits * 100000000 + eight_digits_value(bytes);
-          p += 8;
-        }
-      }
+      const int count = leading_digit_count(bytes);
+      if (count == 0) return p;
+      digits = digits * kPowersOfTen[count] + leading_digits_value(bytes, count);
+      p += count;
+      if (count < 8) return p;
     }
   }
   return read_digits(p, end, digits);
@@ -162,7 +188,8 @@ const char* read_number(const char* p, const char* end, double& out) {
     out = static_cast<double>(negative ? -value : value);
     return p;
   }
-  if (!decimal_to_double(digits, exponent, out)) return nullptr;
+  if (!exact_decimal_to_double(digits, exponent, out) && !decimal_to_double(digits, exponent, out))
+    return nullptr;
   if (negative) out = -out;
   return p;
 }

@@ -42,6 +42,10 @@ def main():
     print("listening on 127.0.0.1:%d" % server.getsockname()[1], flush=True)
     while True:
         client, address = server.accept()
+        # Each tick's write must leave at once: with Nagle's algorithm on, a
+        # write can wait for the previous one's delayed acknowledgement, tens
+        # of milliseconds, and the avatar stutters.
+        client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         print("streaming to %s:%d" % address, flush=True)
         try:
             stream(client)

@@ -101,20 +101,49 @@ py::object HostObject::call_interned(PyObject* method, py::handle first, py::han
   return call_method(obj_, method, first, second);
 }
 
+namespace {
+
+// The float at `index` of `list` if it is one, else null.
+PyObject* float_at(PyObject* list, std::size_t index) {
+  if (!list || static_cast<Py_ssize_t>(index) >= PyList_GET_SIZE(list)) return nullptr;
+  PyObject* item = PyList_GET_ITEM(list, static_cast<Py_ssize_t>(index));
+  return item && PyFloat_CheckExact(item) ? item : nullptr;
+}
+
+PyObject* new_float(double value) {
+  PyObject* number = PyFloat_FromDouble(value);
+  if (!number) throw py::error_already_set();
+  return number;
+}
+
+}  // namespace
+
 py::list NumberListCache::build(std::span<const double> values) {
-  py::list list(values.size());
-  const std::size_t kept = std::min(values.size(), values_.size());
-  values_.resize(values.size());
-  floats_.resize(values.size());
+  const auto size = static_cast<Py_ssize_t>(values.size());
+  PyObject* const last = list_ ? list_.ptr() : nullptr;
+  const bool refill = last && Py_REFCNT(last) == 1 && PyList_GET_SIZE(last) == size;
+  py::list list = refill ? py::reinterpret_borrow<py::list>(last) : py::list(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i >= kept || !same_bits(values_[i], values[i])) {
-      PyObject* number = PyFloat_FromDouble(values[i]);
-      if (!number) throw py::error_already_set();
-      floats_[i] = py::reinterpret_steal<py::object>(number);
-      values_[i] = values[i];
+    const auto at = static_cast<Py_ssize_t>(i);
+    PyObject* kept = float_at(last, i);
+    if (kept && same_bits(PyFloat_AS_DOUBLE(kept), values[i])) {
+      if (!refill) PyList_SET_ITEM(list.ptr(), at, py::handle(kept).inc_ref().ptr());
+      continue;
     }
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), floats_[i].inc_ref().ptr());
+    if (refill && kept && Py_REFCNT(kept) == 1) {
+      reinterpret_cast<PyFloatObject*>(kept)->ob_fval = values[i];
+      continue;
+    }
+    PyObject* number = new_float(values[i]);
+    if (refill) {
+      PyObject* replaced = PyList_GET_ITEM(list.ptr(), at);
+      PyList_SET_ITEM(list.ptr(), at, number);
+      Py_XDECREF(replaced);
+    } else {
+      PyList_SET_ITEM(list.ptr(), at, number);
+    }
   }
+  list_ = list;
   return list;
 }
 

@@ -49,16 +49,20 @@ class HostObject {
   py::object obj_;
 };
 
-// The float objects of the last list a device got, by position: a value equal
-// to the last one at its place reuses that object (floats are immutable, so
-// the device sees the same value), which costs less than making a new one.
+// The last list a device got, filled again for the next frame once the
+// device has let go of it: a float whose value is unchanged stays, one that
+// nobody else holds takes the new value in place, and only the rest are made
+// anew. No list or float anyone else holds ever changes: a device that keeps
+// its lists (a recording) gets a new list, sharing the unchanged floats.
+// Making and freeing 354 floats and a list every frame costs more than this,
+// and scatters them over memory that a host's own work has pushed out of
+// the caches by the next frame.
 class NumberListCache {
  public:
   py::list build(std::span<const double> values);
 
  private:
-  std::vector<double> values_;
-  std::vector<py::object> floats_;
+  py::object list_;
 };
 
 // An enumerator of RLPy, looked up by its name at the time of use.

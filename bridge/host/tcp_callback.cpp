@@ -3,9 +3,11 @@
 #include <pybind11/eval.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 namespace orvinta::host {
+namespace {
 
 // The notification methods are plain Python functions that forward to C++:
 // a host binding may skip overrides that are built-in functions (pybind11's
@@ -21,6 +23,61 @@ def OnDataReceived(self):
     _on_data_received()
 )";
 
+using SharedHandlers = std::shared_ptr<TcpCallbackHandlers>;
+constexpr const char* kHandlersCapsule = "orvinta.tcp_callback_handlers";
+
+// A C++ exception becomes the Python error pybind11 would have made of it.
+void set_python_error() {
+  try {
+    throw;
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+  }
+}
+
+PyObject* run_data_received(PyObject* capsule, PyObject* /*no arguments*/) {
+  auto* handlers = static_cast<SharedHandlers*>(PyCapsule_GetPointer(capsule, kHandlersCapsule));
+  if (!handlers) return nullptr;
+  try {
+    (*handlers)->on_data_received();
+    Py_RETURN_NONE;
+  } catch (...) {
+    set_python_error();
+    return nullptr;
+  }
+}
+
+PyMethodDef data_received_method{"_on_data_received", run_data_received, METH_NOARGS, nullptr};
+
+// The data notification comes every frame: a plain built-in function, without
+// pybind11's dispatch (its argument vectors, overload walk and casts), which
+// costs most when the host's own work between frames has pushed it out of the
+// caches.
+py::object data_received_function(const SharedHandlers& handlers) {
+  auto* held = new SharedHandlers(handlers);
+  PyObject* capsule = PyCapsule_New(held, kHandlersCapsule, [](PyObject* self) {
+    delete static_cast<SharedHandlers*>(PyCapsule_GetPointer(self, kHandlersCapsule));
+  });
+  if (!capsule) {
+    delete held;
+    throw py::error_already_set();
+  }
+  const auto owner = py::reinterpret_steal<py::object>(capsule);
+  PyObject* function = PyCFunction_New(&data_received_method, owner.ptr());
+  if (!function) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(function);
+}
+
+}  // namespace
+
 py::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handlers) {
   const py::object base = py::module_::import("RLPy").attr("RTcpCallback");
   auto shared = std::make_shared<TcpCallbackHandlers>(std::move(handlers));
@@ -32,7 +89,7 @@ py::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handl
   });
   scope["_on_fail_message"] = py::cpp_function(
       [shared](const py::object& fail_message) { shared->on_fail_message(py::str(fail_message)); });
-  scope["_on_data_received"] = py::cpp_function([shared] { shared->on_data_received(); });
+  scope["_on_data_received"] = data_received_function(shared);
   py::exec(kForwarders, scope);
 
   // No __init__ of its own: the base class's constructor runs and nothing else.

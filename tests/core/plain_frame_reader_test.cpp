@@ -134,6 +134,9 @@ std::vector<ReaderCase> reader_cases() {
       {"no_type", R"({"values":[1]})", false},
       {"byte_beside_the_digits_in_a_fraction", body_with("0.1234:678901234567"), false},
       {"byte_below_the_digits_in_a_fraction", body_with("0.12345678901/34567"), false},
+      // Bytes past 0x7f stop a fraction's digits whether adding to them carries or not.
+      {"high_byte_in_a_fraction", body_with("0.125\x85" "9,1"), false},
+      {"high_byte_that_carries_in_a_fraction", body_with("0.125\xba" "9,1"), false},
       {"leading_zero", body_with("01"), false},
       {"bare_point", body_with("1."), false},
       {"point_first", body_with(".5"), false},

@@ -64,11 +64,27 @@ QRegion FacePanel::set_face(const std::vector<std::string>& names,
   }
   // A long name is cut before its bar instead of running into it.
   labels_.clear();
-  for (const ExpressionBar& bar : bars_)
-    labels_.push_back(metrics.elidedText(QString::fromStdString(bar.name), Qt::ElideRight,
-                                         kLabel - 12));
+  for (const ExpressionBar& bar : bars_) labels_.push_back(elided(bar.name, kLabel - 12, metrics));
   shown_ = true;
   return changed;
+}
+
+const QString& FacePanel::elided(const std::string& name, int width, const QFontMetrics& metrics) {
+  // Names come from the avatars' expression lists; the bound only guards
+  // against a stream of avatars with ever new names.
+  constexpr std::size_t kKeptNames = 1024;
+  if (!elided_metrics_ || *elided_metrics_ != metrics || elided_width_ != width ||
+      elided_.size() >= kKeptNames) {
+    elided_.clear();
+    elided_metrics_ = metrics;
+    elided_width_ = width;
+  }
+  auto at = elided_.find(name);
+  if (at == elided_.end())
+    at = elided_
+             .emplace(name, metrics.elidedText(QString::fromStdString(name), Qt::ElideRight, width))
+             .first;
+  return at->second;
 }
 
 QRegion FacePanel::area(QSize widget, const QFontMetrics& metrics) const {

@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,15 @@ class FacePanel {
   QRegion area(QSize widget, const QFontMetrics& metrics) const;
   QRegion changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
                        const QFontMetrics& metrics) const;
+  const QString& elided(const std::string& name, int width, const QFontMetrics& metrics);
 
   std::vector<ExpressionBar> bars_;
   std::vector<QString> labels_;  // the names as shown
+  // Eliding measures the text glyph by glyph: each name is cut once, for as
+  // long as the width and the font stay the same.
+  std::map<std::string, QString, std::less<>> elided_;
+  std::optional<QFontMetrics> elided_metrics_;
+  int elided_width_ = 0;
   QString note_;
   bool shown_ = false;
 };
