@@ -3,6 +3,11 @@
 // Every call into the Python module RLPy goes through this header; the rest of
 // the bridge sees C++ types only. Host objects are held by reference and never
 // looked into: the same calls work against the real host and the stand-in.
+//
+// Its calls are written one file per host area: host_scene.cpp (avatars and
+// faces), host_mocap.cpp (the mocap manager and devices), host_tcp.cpp (the
+// TCP client), host_ui.cpp (main window, menu, dock windows), over the shared
+// CPython helpers and the devices' float cache in python_calls.cpp.
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -1,0 +1,33 @@
+// The scene's avatars and their faces (RLPy.RScene).
+#include "host/host_api.h"
+#include "host/python_calls.h"
+
+namespace orvinta::host {
+
+std::string FaceComponent::GetExpressionSetUid() const {
+  return py::str(call("GetExpressionSetUid"));
+}
+
+std::vector<std::string> FaceComponent::GetExpressionNames(const std::string& category,
+                                                           bool all) const {
+  std::vector<std::string> names;
+  for (auto name : call("GetExpressionNames", category, all)) names.push_back(py::str(name));
+  return names;
+}
+
+std::string Avatar::GetName() const {
+  return py::str(call("GetName"));
+}
+
+FaceComponent Avatar::GetFaceComponent() const {
+  return FaceComponent(call("GetFaceComponent"));
+}
+
+std::vector<Avatar> GetAvatars() {
+  std::vector<Avatar> avatars;
+  for (auto avatar : rlpy_attr("RScene").attr("GetAvatars")())
+    avatars.emplace_back(py::reinterpret_borrow<py::object>(avatar));
+  return avatars;
+}
+
+}  // namespace orvinta::host
