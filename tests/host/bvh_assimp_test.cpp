@@ -13,7 +13,7 @@
 #include "bvh_writer.h"
 #include "take_fixture.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 struct Imported {
@@ -76,4 +76,4 @@ TEST(bvh_assimp, standard_importer_gives_the_same_pose) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -11,7 +11,7 @@
 #include "forward_kinematics.h"
 #include "take_fixture.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 test::BvhFile round_trip(const Take& take) {
@@ -161,4 +161,4 @@ TEST(bvh_writer, rejects_short_data) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

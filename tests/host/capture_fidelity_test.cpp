@@ -22,7 +22,7 @@
 #include "simulator/bvh_retarget.h"
 #include "take_fixture.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 using Vec = std::array<double, 3>;
@@ -368,4 +368,4 @@ TEST(capture_fidelity, builtin_performance_bends_knees_forward_and_stands_on_the
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -18,7 +18,7 @@
 #include "python_host.h"
 #include "window_registration.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 namespace fs = std::filesystem;
 
@@ -123,4 +123,4 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 #include "device_models.h"
 #include "take_fixture.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 void expect_near(const QVector3D& actual, const QVector3D& expected, float tolerance = 1e-3f) {
@@ -137,4 +137,4 @@ TEST(coordinate_basis, view_positions_honour_the_device_frame) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

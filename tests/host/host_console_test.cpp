@@ -9,7 +9,7 @@
 #include "python_host.h"
 #include "window_registration.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 namespace fs = std::filesystem;
 
@@ -99,4 +99,4 @@ TEST_F(host_console, a_plugin_that_fails_to_load_is_reported_not_fatal) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

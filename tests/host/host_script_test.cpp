@@ -3,7 +3,7 @@
 #include "command_script.h"
 #include "rate_meter.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 TEST(host_script, default_script_runs_the_whole_session) {
@@ -53,4 +53,4 @@ TEST(rate_meter, counts_frames_per_second_and_restarts_on_a_new_device) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -8,7 +8,7 @@
 #include "discard_report.h"
 #include "host_window.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 // Lets the bar and the window run the relayouts that the new texts posted.
@@ -60,4 +60,4 @@ TEST(discard_report, tells_a_run_of_discards_at_its_start_and_end) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -16,7 +16,7 @@
 #include "take_fixture.h"
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 namespace fs = std::filesystem;
 
@@ -232,4 +232,4 @@ TEST_F(host_take, unwritable_takes_folder_is_reported_at_once_and_the_take_falls
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

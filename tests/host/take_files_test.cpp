@@ -9,7 +9,7 @@
 #include "face_csv_writer.h"
 #include "take_fixture.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 namespace fs = std::filesystem;
 
@@ -95,4 +95,4 @@ TEST(face_csv, short_samples_leave_cells_empty) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -9,7 +9,7 @@
 #include "take_fixture.h"
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -144,4 +144,4 @@ TEST(viewport, first_pose_is_seen_from_the_front_and_turning_can_be_fixed) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 // A stick figure small enough to read: hips at the camera's default target,
@@ -70,4 +70,4 @@ TEST(viewport, partial_repaints_leave_what_a_whole_repaint_draws) {
 }
 
 }  // namespace
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -8,7 +8,7 @@
 #include "tile_mask.h"
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr int kBoneWidth = 3;
@@ -137,4 +137,4 @@ void draw_body(QPainter& painter, const BodyPicture& body) {
     if (point) painter.drawImage(*point - centre, dot);
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -16,7 +16,7 @@
 #include "orbit_camera.h"
 #include "viewport_scene.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 struct ViewportPose;
 
@@ -37,4 +37,4 @@ struct BodyPicture {
 BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget);
 void draw_body(QPainter& painter, const BodyPicture& body);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -17,7 +17,7 @@
 #include "python_host.h"
 #include "widget_names.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 // The widget a step needs; its absence fails the step.
@@ -194,4 +194,4 @@ void CommandRunner::save_screenshot(const QString& path) {
   window_.host_line("screenshot saved to " + path);
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -8,7 +8,7 @@
 
 #include "command_script.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class HostWindow;
 
@@ -47,4 +47,4 @@ void pump_events(double seconds);
 // Ends every running command script after its current step (the session is ending).
 void abort_commands();
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

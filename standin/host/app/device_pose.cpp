@@ -6,7 +6,7 @@
 #include "core/expression_tables.h"
 #include "mocap_manager.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel& body) {
   if (setup_ && setup_->bones == body.bones && setup_->t_pose == body.t_pose &&
@@ -71,4 +71,4 @@ std::string face_note(const FacialDeviceModel* face, const std::string& body_ava
   return "Face of " + whose + ": not driven (no face frame reached its device yet)";
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

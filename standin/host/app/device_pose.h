@@ -11,7 +11,7 @@
 #include "device_models.h"
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class DevicePoseReader {
  public:
@@ -40,4 +40,4 @@ class DevicePoseReader {
 // Empty when the face is driven.
 std::string face_note(const FacialDeviceModel* face, const std::string& body_avatar);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -1,6 +1,6 @@
 #include "discard_report.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 std::optional<QString> DiscardReport::update(const HostLinkStats& link) {
   const bool grew = link.items_dropped > seen_items_;
@@ -23,4 +23,4 @@ std::optional<QString> DiscardReport::update(const HostLinkStats& link) {
       .arg((bytes + 1023) / 1024);
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

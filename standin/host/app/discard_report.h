@@ -10,7 +10,7 @@
 
 #include "host_link_stats.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class DiscardReport {
  public:
@@ -23,4 +23,4 @@ class DiscardReport {
   bool running_ = false;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr int kRow = 18, kLabel = 175, kBar = 120, kNumber = 60, kPanelInset = 10;
@@ -152,4 +152,4 @@ void FacePanel::draw(QPainter& painter, TextCache& texts, QSize widget) const {
   painter.restore();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

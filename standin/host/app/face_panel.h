@@ -16,7 +16,7 @@
 #include "top_expressions.h"
 #include "viewport_scene.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class FacePanel {
  public:
@@ -45,4 +45,4 @@ class FacePanel {
   bool shown_ = false;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -2,7 +2,7 @@
 
 #include "mocap_manager.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 double DeviceTally::average_rate() const {
   const double span = last_s - first_s;
@@ -34,4 +34,4 @@ void FrameTally::update(const MocapManagerModel& manager) {
   count(face_, face, face ? face->frames_received : 0, live);
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

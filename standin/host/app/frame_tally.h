@@ -7,7 +7,7 @@
 #include "mocap_manager.h"
 #include "rate_meter.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 struct DeviceTally {
   std::size_t received = 0, applied = 0;
@@ -36,4 +36,4 @@ class FrameTally {
   Seen body_, face_;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 #include "command_line_start.h"
 #include "command_script.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool has_display() {
   return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

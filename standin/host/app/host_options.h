@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 struct HostOptions {
   QString plugin_dir;
@@ -32,4 +32,4 @@ QString command_script_text(const HostOptions& options);
 
 bool has_display();
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

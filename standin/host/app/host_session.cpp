@@ -19,7 +19,7 @@
 #include "viewport.h"
 #include "window_registration.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr QSize kHeadlessWindowSize(1680, 860);
@@ -142,4 +142,4 @@ int run_host(const HostOptions& options, bool headless) {
   return headless || runner.quit_reached() ? code : loop_code;
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -4,9 +4,9 @@
 
 #include "host_options.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // Needs the QApplication and the interpreter; returns the exit code.
 int run_host(const HostOptions& options, bool headless);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

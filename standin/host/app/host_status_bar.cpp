@@ -6,7 +6,7 @@
 #include "mocap_manager.h"
 #include "viewport_scene.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr int kFieldMinimumChars = 8;
@@ -95,4 +95,4 @@ QString HostStatusBar::counts_text() const {
   return counts_->text();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -12,7 +12,7 @@
 
 class QLabel;
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // What the capture field shows besides the state.
 struct CaptureField {
@@ -40,4 +40,4 @@ class HostStatusBar : public QStatusBar {
   RateMeter body_rate_, face_rate_;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -23,7 +23,7 @@
 #include "widget_names.h"
 #include "window_registration.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr int kStatusRefreshMs = 250;
@@ -322,4 +322,4 @@ void HostWindow::refresh_status() {
   if (devices_changed()) sync_viewport();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -18,7 +18,7 @@
 #include "take_files.h"
 #include "take_saver.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class HostStatusBar;
 
@@ -94,4 +94,4 @@ class HostWindow : public QMainWindow {
   std::optional<Recording> recording_;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

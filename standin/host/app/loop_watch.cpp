@@ -6,7 +6,7 @@
 
 #include "host_link_stats.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 LoopWatch::LoopWatch(QObject* parent) : QObject(parent) {
   clock_.start();
@@ -49,4 +49,4 @@ void LoopWatch::on_awake() {
   waited_ns_ = 0;
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

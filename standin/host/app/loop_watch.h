@@ -9,7 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class LoopWatch : public QObject {
  public:
@@ -33,4 +33,4 @@ class LoopWatch : public QObject {
   double longest_ms_ = 0;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -9,7 +9,7 @@
 #include "host_session.h"
 
 int main(int argc, char** argv) {
-  using namespace orvinta::standin::host;
+  using namespace orvinta::standin::app;
   ParsedOptions parsed;
   {
     // Only for the parser's help text; the platform is chosen after parsing.

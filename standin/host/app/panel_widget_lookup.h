@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 template <class Widget>
 Widget* find_panel_widget(QMainWindow& window, const QString& object_name) {
@@ -19,4 +19,4 @@ Widget* find_panel_widget(QMainWindow& window, const QString& object_name) {
   return fallback;
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

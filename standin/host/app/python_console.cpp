@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 PythonConsole::PythonConsole(QWidget* parent)
     : QDockWidget("Python Console", parent), view_(new QPlainTextEdit(this)) {
@@ -29,4 +29,4 @@ QString PythonConsole::text() const {
   return view_->toPlainText();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 
 class QPlainTextEdit;
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class PythonConsole : public QDockWidget {
  public:
@@ -20,4 +20,4 @@ class PythonConsole : public QDockWidget {
   QPlainTextEdit* view_;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

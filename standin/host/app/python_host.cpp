@@ -14,7 +14,7 @@ namespace py = pybind11;
 
 ORVINTA_EMBED_RLPY()
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 ConsoleSink& console_sink() {
@@ -109,4 +109,4 @@ bool run_python(const std::string& code) {
   return guarded([&] { py::exec(code); });
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // Receives everything Python writes; `error` is true for sys.stderr.
 using ConsoleSink = std::function<void(std::string_view text, bool error)>;
@@ -27,4 +27,4 @@ bool run_python(const std::string& code);
 // truth value; false while the bridge module is not loaded or has no such value.
 bool plugin_flag(const char* name);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

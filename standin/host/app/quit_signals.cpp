@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 int signal_pipe[2] = {-1, -1};
@@ -37,4 +37,4 @@ void on_quit_signals(QObject* context, std::function<void(int)> on_signal) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

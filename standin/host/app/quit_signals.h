@@ -5,10 +5,10 @@
 #include <QObject>
 #include <functional>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // `on_signal` runs on the UI thread, from the event loop, with the signal's
 // number. Installs the handlers once; a later call replaces the receiver.
 void on_quit_signals(QObject* context, std::function<void(int)> on_signal);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

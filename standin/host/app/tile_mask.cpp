@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 TileMask::TileMask(QSize widget)
     : columns_((std::max(widget.width(), 0) + kTile - 1) / kTile),
@@ -38,4 +38,4 @@ QRegion TileMask::region() const {
   return region;
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 class TileMask {
  public:
@@ -25,4 +25,4 @@ class TileMask {
   std::vector<std::uint8_t> marked_;  // row by row
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

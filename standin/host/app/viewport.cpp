@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr float kLongestFollowStep = 0.1f;  // s: a pause is not a jump
@@ -176,4 +176,4 @@ void Viewport::mouseDoubleClickEvent(QMouseEvent*) {
   reset_camera();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

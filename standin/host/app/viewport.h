@@ -16,7 +16,7 @@
 #include "orbit_camera.h"
 #include "viewport_scene.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // What one repaint shows; copied out of the devices so idle holds it.
 struct ViewportPose {
@@ -101,4 +101,4 @@ class Viewport : public QWidget {
   PaintStats paint_stats_;
 };
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 
 #include "viewport.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr float kShadowRadius = 9;       // cm, of a foot on the floor
@@ -195,4 +195,4 @@ void draw_record_badge(QPainter& painter, QPoint top_right, const RecordBadge& b
   painter.restore();
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

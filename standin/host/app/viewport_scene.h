@@ -16,7 +16,7 @@
 
 #include "orbit_camera.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 struct ViewportPose;
 
@@ -69,4 +69,4 @@ void draw_record_badge(QPainter& painter, QPoint top_right, const RecordBadge& b
 // "m:ss.s" for the badge and the status bar.
 QString elapsed_text(double seconds);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

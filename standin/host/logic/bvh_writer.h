@@ -6,7 +6,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 // Seconds per frame from the samples' times; 1/30 s when they tell nothing.
 double frame_time(const std::vector<BodySample>& samples);
@@ -20,4 +20,4 @@ double frame_time(const std::vector<BodySample>& samples);
 // Throws std::invalid_argument when the skeleton or a block list is malformed.
 void write_bvh(std::ostream& out, const Take& take);
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

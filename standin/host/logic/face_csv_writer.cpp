@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 std::string number(double value, const char* format) {
@@ -35,4 +35,4 @@ void write_face_csv(std::ostream& out, const Take& take) {
   }
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

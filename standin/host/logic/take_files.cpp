@@ -11,7 +11,7 @@
 #include "bvh_writer.h"
 #include "face_csv_writer.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace fs = std::filesystem;
 namespace {
 
@@ -111,4 +111,4 @@ TakeFiles write_take(const fs::path& dir, const Take& take,
   return files;
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 struct VerbSpec {
@@ -106,4 +106,4 @@ const char* const kDefaultCommandScript =
     "screenshot\n"
     "quit\n";
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

@@ -7,7 +7,7 @@
 #include "forward_kinematics.h"
 #include "local_blocks.h"
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 namespace {
 
 constexpr double kDefaultFrameTime = 1.0 / 30.0;
@@ -151,4 +151,4 @@ void write_bvh(std::ostream& out, const Take& take) {
   }
 }
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app

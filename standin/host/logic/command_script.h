@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::standin::host {
+namespace orvinta::standin::app {
 
 enum class Verb { Menu, Connect, Disconnect, Preview, Record, Stop, Wait, Click, Screenshot, Quit };
 
@@ -25,4 +25,4 @@ const char* verb_name(Verb verb);
 // Choose the menu entry, connect, preview 3 s, record 3 s, stop, screenshot, quit.
 extern const char* const kDefaultCommandScript;
 
-}  // namespace orvinta::standin::host
+}  // namespace orvinta::standin::app
