@@ -1,7 +1,8 @@
 # The core and its tests alone, without Python or Qt, as the Windows cross
 # check builds them (scripts/test-windows.sh): simdjson from its single-file
-# source, GoogleTest from Debian's sources. The body step and the tests that
-# hold the batch rotations to QQuaternion need Qt and are left out.
+# source, GoogleTest from Debian's sources. The body step, the tests that hold
+# the batch rotations to QQuaternion and the protocol document's generator
+# (its settle table runs the body step) need Qt and are left out.
 set(ORVINTA_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.h and simdjson.cpp")
 set(ORVINTA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
@@ -24,5 +25,4 @@ endif()
 include(cmake/OrvintaHelpers.cmake)
 enable_testing()
 add_subdirectory(core)
-add_subdirectory(docs)
 add_subdirectory(tests/core)
