@@ -1,6 +1,7 @@
 #include "host/python_errors.h"
 
 #include <exception>
+#include <new>
 
 namespace orvinta::host {
 namespace py = pybind11;
@@ -12,6 +13,8 @@ void set_python_error(PyObject* other_error_type) {
     e.restore();
   } catch (const py::builtin_exception& e) {
     e.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
   } catch (const std::exception& e) {
     PyErr_SetString(other_error_type, e.what());
   } catch (...) {

@@ -11,7 +11,8 @@
 namespace orvinta::host {
 
 // Turns the exception in flight into the pending Python error: a Python error
-// as it was, pybind11's built-in ones as their Python kind, any other as
+// as it was, pybind11's built-in ones as their Python kind, std::bad_alloc as
+// MemoryError, any other as
 // `other_error_type` with the exception's text. Call it inside a catch block.
 void set_python_error(PyObject* other_error_type);
 

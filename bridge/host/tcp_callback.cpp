@@ -3,8 +3,9 @@
 #include <pybind11/eval.h>
 
 #include <memory>
-#include <new>
 #include <string>
+
+#include "host/python_errors.h"
 
 namespace orvinta::host {
 namespace {
@@ -26,23 +27,6 @@ def OnDataReceived(self):
 using SharedHandlers = std::shared_ptr<TcpCallbackHandlers>;
 constexpr const char* kHandlersCapsule = "orvinta.tcp_callback_handlers";
 
-// A C++ exception becomes the Python error pybind11 would have made of it.
-void set_python_error() {
-  try {
-    throw;
-  } catch (py::error_already_set& error) {
-    error.restore();
-  } catch (const py::builtin_exception& error) {
-    error.set_error();
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (const std::exception& error) {
-    PyErr_SetString(PyExc_RuntimeError, error.what());
-  } catch (...) {
-    PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
-  }
-}
-
 PyObject* run_data_received(PyObject* capsule, PyObject* /*no arguments*/) {
   auto* handlers = static_cast<SharedHandlers*>(PyCapsule_GetPointer(capsule, kHandlersCapsule));
   if (!handlers) return nullptr;
@@ -50,7 +34,7 @@ PyObject* run_data_received(PyObject* capsule, PyObject* /*no arguments*/) {
     (*handlers)->on_data_received();
     Py_RETURN_NONE;
   } catch (...) {
-    set_python_error();
+    set_python_error(PyExc_RuntimeError);
     return nullptr;
   }
 }
