@@ -1,7 +1,8 @@
 // The mocap manager, its body and face devices and their settings (RLPy.RGlobal).
+#include "host/host_mocap.h"
+
 #include <pybind11/stl.h>
 
-#include "host/host_api.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {

@@ -1,5 +1,6 @@
 // The scene's avatars and their faces (RLPy.RScene).
-#include "host/host_api.h"
+#include "host/host_scene.h"
+
 #include "host/python_calls.h"
 
 namespace orvinta::host {

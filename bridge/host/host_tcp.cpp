@@ -1,7 +1,8 @@
 // The TCP client and the byte buffer it fills (RLPy.RTcpClient).
+#include "host/host_tcp.h"
+
 #include <algorithm>
 
-#include "host/host_api.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {

@@ -1,9 +1,10 @@
 // The host's main window, plug-in menu and dock windows (RLPy.RUi).
+#include "host/host_ui.h"
+
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 
-#include "host/host_api.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "host/host_api.h"
+#include "host/host_object.h"
 
 namespace orvinta::host {
 
