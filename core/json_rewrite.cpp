@@ -11,35 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_number.h"
+
 namespace orvinta::stream {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Length of the JSON number that starts `s` (grammar checked), or 0 when it is none.
+// Length of the JSON number that starts `s`, or 0 when it is none.
 std::size_t number_length(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && s[i] == '-') ++i;
-  if (i >= s.size() || !is_digit(s[i])) return 0;
-  if (s[i] == '0')
-    ++i;
-  else
-    while (i < s.size() && is_digit(s[i])) ++i;
-  if (i < s.size() && s[i] == '.') {
-    std::size_t start = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == start) return 0;
-  }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t start = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == start) return 0;
-  }
-  return i;
+  JsonNumberShape shape{};
+  const char* const begin = s.data();
+  const char* const end =
+      scan_json_number(begin, begin + s.size(), shape, skip_decimal_digits, skip_decimal_digits);
+  return end ? static_cast<std::size_t>(end - begin) : 0;
 }
 
 // The power of ten of the token's first significant digit (2 for 123.4, -3
@@ -197,7 +180,7 @@ bool rewrite_refused_tokens(std::span<char> text) {
     } else if (std::size_t len = rewrite_non_finite(text, p)) {
       changed = true;
       p += len;
-    } else if (c == '-' || is_digit(c)) {
+    } else if (c == '-' || is_decimal_digit(c)) {
       std::size_t len = number_length(s.substr(p));
       if (len == 0) return changed;  // not JSON: the parse fails anyway
       if (rewrite_number(text, p, s.substr(p, len))) changed = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json_blank.h"
+#include "core/json_number.h"
 
 namespace orvinta::stream {
 namespace {
@@ -83,10 +84,6 @@ bool read_text(Cursor& in, std::string_view& text) {
   return false;
 }
 
-bool is_decimal_digit(char c) {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
-
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
                                           100000, 1000000, 10000000, 100000000};
 
@@ -136,61 +133,42 @@ const char* read_fraction_digits(const char* p, const char* end, std::uint64_t& 
   return read_digits(p, end, digits);
 }
 
-// The exponent's value, held at a bound well past the exact range; nullptr
-// when there are no digits.
-const char* read_exponent(const char* p, const char* end, int& exponent) {
-  const bool negative = p != end && *p == '-';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  if (p == end || !is_decimal_digit(*p)) return nullptr;
-  int value = 0;
-  for (; p != end && is_decimal_digit(*p); ++p)
-    if (value < 1000) value = value * 10 + (*p - '0');
-  exponent = negative ? -value : value;
-  return p;
-}
-
 // A JSON number from `p` on, when its double is found without the full
 // parse; returns where it ends, or nullptr.
 const char* read_number(const char* p, const char* end, double& out) {
-  const bool negative = p != end && *p == '-';
-  if (negative) ++p;
   std::uint64_t digits = 0;
-  const char* const whole = p;
-  p = read_digits(p, end, digits);
-  auto count = p - whole;
-  if (count == 0 || (*whole == '0' && count > 1)) return nullptr;  // no digit, or a leading zero
-  if (*whole == '0') count = 0;                                    // a lone zero adds no digit
+  JsonNumberShape number;  // set by the scan
+  p = scan_json_number(
+      p, end, number, [&digits](const char* q, const char* e) { return read_digits(q, e, digits); },
+      [&digits](const char* q, const char* e) { return read_fraction_digits(q, e, digits); });
+  if (!p || (p != end && is_decimal_digit(*p))) return nullptr;  // none, or a leading zero
+  // A lone zero adds no digit.
+  auto count = *number.whole == '0' ? 0 : number.whole_end - number.whole;
   int exponent = 0;
   bool integer = true;
-  if (p != end && *p == '.') {
-    const char* const fraction = ++p;
-    p = read_fraction_digits(p, end, digits);
-    if (p == fraction) return nullptr;
-    exponent = -static_cast<int>(p - fraction);
+  if (number.fraction) {
+    exponent = -static_cast<int>(number.fraction_end - number.fraction);
     // Zeros before the first digit that is not zero add nothing to `digits`.
-    const char* significant = fraction;
+    const char* significant = number.fraction;
     if (count == 0)
-      while (significant != p && *significant == '0') ++significant;
-    count += p - significant;
+      while (significant != number.fraction_end && *significant == '0') ++significant;
+    count += number.fraction_end - significant;
     integer = false;
   }
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    int written = 0;
-    p = read_exponent(p + 1, end, written);
-    if (!p) return nullptr;
-    exponent += written;
+  if (number.exponent_given) {
+    exponent += number.exponent;
     integer = false;
   }
   if (count > (integer ? kMaxIntegerDigits : kMaxDigits)) return nullptr;
   if (integer) {
     // As the full parse converts its integer: "-0" is 0, not -0.0.
     const auto value = static_cast<std::int64_t>(digits);
-    out = static_cast<double>(negative ? -value : value);
+    out = static_cast<double>(number.negative ? -value : value);
     return p;
   }
   if (!exact_decimal_to_double(digits, exponent, out) && !decimal_to_double(digits, exponent, out))
     return nullptr;
-  if (negative) out = -out;
+  if (number.negative) out = -out;
   return p;
 }
 
