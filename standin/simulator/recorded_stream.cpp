@@ -39,8 +39,9 @@ LineKind classify_line(std::string_view line) {
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return FaultLine::Malformed;
   const QJsonObject object = doc.object();
   if (!object.contains("type")) return FaultLine::Malformed;
-  return object.value("type") == QJsonValue("bs") ? stream::FrameKind::Face
-                                                  : stream::FrameKind::Body;
+  const QJsonValue type = object.value("type");
+  return type.isString() ? stream::frame_kind_of(type.toString().toStdString())
+                         : stream::FrameKind::Body;
 }
 
 std::vector<RecordedLine> split_recording(std::string_view contents) {

@@ -3,7 +3,8 @@
 namespace orvinta::standin {
 namespace {
 
-// Longer strings need not be kept: only "type" and "bs" are compared.
+// Longer strings need not be kept: only a key "type" and the short type that
+// names a face frame matter.
 constexpr std::size_t kKeptStringBytes = 8;
 
 }  // namespace
@@ -68,7 +69,7 @@ void LineKinds::on_structure(char c) {
   // A value other than text for "type" still makes a body frame.
   if (depth_ >= 1 && after_type_key_ && !(c == '{' && depth_ == 1)) {
     has_type_ = true;
-    type_is_bs_ = false;
+    kind_ = stream::FrameKind::Body;
     after_type_key_ = false;
   }
 }
@@ -76,7 +77,7 @@ void LineKinds::on_structure(char c) {
 void LineKinds::end_string() {
   if (reading_type_) {
     has_type_ = true;
-    type_is_bs_ = text_ == "bs";
+    kind_ = stream::frame_kind_of(text_);
     after_type_key_ = reading_type_ = false;
     return;
   }
@@ -84,7 +85,7 @@ void LineKinds::end_string() {
 }
 
 void LineKinds::end_line() {
-  if (has_type_) ++(type_is_bs_ ? face_ : body_);
+  if (has_type_) ++(kind_ == stream::FrameKind::Face ? face_ : body_);
   reset_line();
 }
 

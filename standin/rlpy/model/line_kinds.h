@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/frame_kind.h"
+
 namespace orvinta::standin {
 
 class LineKinds {
@@ -29,7 +31,8 @@ class LineKinds {
   bool in_string_ = false, escaped_ = false;
   bool after_type_key_ = false;  // the next value at the top level is the type
   bool reading_type_ = false;    // the string being read is the type
-  bool has_type_ = false, type_is_bs_ = false;
+  bool has_type_ = false;
+  stream::FrameKind kind_ = stream::FrameKind::Body;
   std::string text_;  // the top-level string being read, as far as it matters
   std::string last_key_;
 };
