@@ -13,15 +13,10 @@ namespace orvinta::capture {
 namespace {
 
 // Why a capture cannot start although the link is up: it would record
-// nothing, or an avatar that is gone.
+// nothing. (An avatar deleted since is let go at its first refused frame.)
 std::optional<std::string> nothing_to_capture() {
-  auto& st = state();
-  constexpr const char* no_avatar = "No avatar to capture: open the panel again to choose one";
-  if (st.mocap_avatar.is_none()) return no_avatar;
-  if (!host::scene_holds(st.mocap_avatar)) {
-    let_go_of_deleted_avatar();
-    return no_avatar;
-  }
+  const auto& st = state();
+  if (st.mocap_avatar.is_none()) return "No avatar to capture: open the panel again to choose one";
   if (st.body_device.is_none())
     return "No device is set up for the avatar: open the panel again to set it up";
   return std::nullopt;

@@ -25,7 +25,7 @@ FaceComponent Avatar::GetFaceComponent() const {
 }
 
 bool Avatar::same_as(const Avatar& other) const {
-  return !is_none() && !other.is_none() && obj_.equal(other.obj_);
+  return !is_none() && !other.is_none() && (obj_.is(other.obj_) || obj_.equal(other.obj_));
 }
 
 std::vector<Avatar> GetAvatars() {
