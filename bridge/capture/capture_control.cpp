@@ -81,7 +81,9 @@ void on_data_received() {
 
 void let_go_of_deleted_avatar() {
   auto& st = state();
-  view::show_log("The avatar was deleted from the scene: it is no longer driven");
+  view::show_log(
+      "The avatar was deleted from the scene: it is no longer driven; open the panel again to "
+      "choose another");
   if (st.do_mocap) stop_mocap();
   refusable("RemoveAllDevices", [&] { st.mocap_manager.RemoveAllDevices(); });
   st.mocap_avatar = {};

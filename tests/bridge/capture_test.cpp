@@ -496,10 +496,10 @@ TEST_F(capture, deleted_avatar_is_no_longer_driven) {
 
   const auto lines = log_lines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(
-      std::vector<std::string>(lines.end() - 2, lines.end()),
-      (std::vector<std::string>{"The avatar was deleted from the scene: it is no longer driven",
-                                "End mocaping..."}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"The avatar was deleted from the scene: it is no longer "
+                                      "driven; open the panel again to choose another",
+                                      "End mocaping..."}));
   EXPECT_EQ(mocap_state(), "idle");
   EXPECT_EQ(py::len(standin().attr("last_take")()["body"]), 3u);
   EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);
