@@ -25,10 +25,11 @@ bool apply_frame(Frame& frame) {
   return frame.values.present && apply_body_frame(frame.values);
 }
 
-// Nothing is driven before an avatar is chosen, or once it left the scene: a
-// sound frame is then taken without a device call.
-bool drives_an_avatar() {
-  return !state().mocap_avatar.is_none();
+// Nothing is driven without an avatar and its device: before an avatar is
+// chosen, after the host refused the device, once the avatar left the scene.
+// A sound frame is then taken without a device call.
+bool drives(const host::HostObject& device) {
+  return !state().mocap_avatar.is_none() && !device.is_none();
 }
 
 // What became of a frame at its step.
@@ -110,7 +111,7 @@ bool apply_face_frame(const FrameValues& values) {
                               st.face_type ? tables::profile_index(*st.face_type) : -1,
                               st.exp_count};
   if (!apply_face_values(values, settings, st.exps, exp_array)) return false;
-  if (!drives_an_avatar()) return true;
+  if (!drives(st.facial_device)) return true;
   const auto count =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)), exp_array.size());
   st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
@@ -123,7 +124,7 @@ bool apply_body_frame(FrameValues& values) {
   auto& body_list = values.numbers;
   if (apply_body_values(body_list, values.is_array, st.sensitivity, st.body) != BodyResult::Send)
     return false;
-  if (!drives_an_avatar()) return true;
+  if (!drives(st.body_device)) return true;
   st.body_device.ProcessData(0, body_list);
   return true;
 }

@@ -449,6 +449,9 @@ TEST_F(capture, refused_device_setup_leaves_no_device_to_feed) {
   EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);
   EXPECT_TRUE(bridge_attr("body_device").is_none()) << "the manager removed it";
   EXPECT_TRUE(bridge_attr("facial_device").is_none());
+  clear_journal();
+  feed_frames(3);
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 0u) << "frames to a removed device";
 
   click_start();
   EXPECT_EQ(log_lines().back(),
