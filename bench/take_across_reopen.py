@@ -46,18 +46,27 @@ def start_simulator(args):
     return sim, "%s:%s" % match.groups()
 
 
-def runs_of_empty_cells(csv_path):
+def read_take(csv_path):
+    """Expression columns, then (time, empty cells) per row."""
     with open(csv_path) as f:
         rows = f.read().splitlines()
     columns = len(rows[0].split(",")) - 1
+    cells = []
+    for row in rows[1:]:
+        fields = row.split(",")
+        empty = sum(1 for cell in fields[1:] if cell == "") + columns + 1 - len(fields)
+        cells.append((float(fields[0]), empty))
+    return columns, cells
+
+
+def runs_of_empty_cells(cells):
     runs = []  # [first row, last row, empty cells]
-    for number, row in enumerate(rows[1:], start=1):
-        empty = sum(1 for cell in row.split(",")[1:] if cell == "") + columns + 1 - len(row.split(","))
+    for number, (_, empty) in enumerate(cells, start=1):
         if runs and runs[-1][2] == empty:
             runs[-1][1] = number
         else:
             runs.append([number, number, empty])
-    return columns, len(rows) - 1, runs
+    return runs
 
 
 def main():
@@ -78,11 +87,15 @@ def main():
     csvs = glob.glob(os.path.join(takes, "*.csv"))
     if host.returncode != 0 or len(csvs) != 1:
         sys.exit("the host run failed (exit %d):\n%s" % (host.returncode, host.stdout))
-    columns, count, runs = runs_of_empty_cells(csvs[0])
-    print("take %s: %d rows, %d expression columns" % (os.path.basename(csvs[0]), count, columns))
-    for first, last, empty in runs:
+    columns, cells = read_take(csvs[0])
+    print("take %s: %d rows, %d expression columns" % (os.path.basename(csvs[0]), len(cells), columns))
+    for first, last, empty in runs_of_empty_cells(cells):
         print("  rows %d-%d: %d of %d cells empty" % (first, last, empty, columns))
-
+    # The take's clock starts at Start, and the menu is chosen once the record
+    # step's wait is over: Qt may end a wait that long up to 5% early.
+    after = [c for c in cells if c[0] >= args.before * 1.05]
+    print("  rows timed from %.2f s on, after the reopen: %d, %d of them with an empty cell" % (
+        args.before * 1.05, len(after), sum(1 for c in after if c[1])))
 
 if __name__ == "__main__":
     main()
