@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/host_refusal.h"
+#include "host/host_scene.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
 #include "stream/data_received.h"

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cstddef>
 #include <stdexcept>
 
 #include "avatar_scene.h"
