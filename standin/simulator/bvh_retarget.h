@@ -7,9 +7,12 @@
 // Each matched joint's world rotation is applied to its bone's T-pose
 // orientation, then swung so the bone points where the file's segment points:
 // a joint without a counterpart (CMU's Neck1, LowerBack, a finger base) thus
-// passes its rotation on. Unmatched bones keep their T-pose angles. The hips
-// travel scaled by leg length against leg length, at the height in each frame
-// that puts the lowest foot point as far above the floor as the file's.
+// passes its rotation on. A hand is aimed where its joints lie, never at one
+// on the wrist; a foot turns from its rest as the file's does (a flat sole
+// stays flat). Unmatched bones keep their T-pose angles. The hips travel
+// scaled by leg length against leg length, at the height in each frame that
+// puts what carries the body (the feet, a hand, a knee...) as far above the
+// floor as the file's, and nothing of it under the floor.
 #pragma once
 
 #include <optional>
