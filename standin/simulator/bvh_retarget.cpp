@@ -333,6 +333,7 @@ constexpr std::string_view kRequiredBones[] = {"hips",        "leftupleg", "left
                                                "leftforearm", "rightarm",  "rightforearm"};
 
 void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
+  out.match = match;
   for (int m : match) out.matched_bones += m >= 0;
   for (std::string_view bone : kMainBones)
     if (match[tables::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);

@@ -15,11 +15,13 @@
 // floor as the file's, and nothing of it under the floor.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "coordinate_basis.h"
+#include "core/skeleton_tables.h"
 #include "simulator/bone_aliases.h"
 #include "simulator/bvh_clip.h"
 #include "simulator/line_format.h"
@@ -30,6 +32,7 @@ struct RetargetedClip {
   std::vector<BodyValues> frames;
   double frame_time = 0.0;
   int matched_bones = 0;
+  std::array<int, tables::kBoneCount> match{};  // the file joint of each bone, -1 for none
   std::vector<std::string> unmatched_main;  // of hips, spine, neck, head and the limbs
   bool playable = false;                    // hips and both arm and leg chains found
   double scale = 1.0;                       // file units to centimetres for the hip position

@@ -6,6 +6,7 @@
 #include "simulator/builtin_performance.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
+#include "simulator/match_listing.h"
 
 namespace orvinta::sim {
 namespace {
@@ -62,6 +63,7 @@ std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::s
            "); the joint names recognised are those of " + std::string(known_naming_styles()) +
            "; for other names give a bone map with --bone-map <file> (see --help)";
   notes.info.push_back(path + ": " + match_report(clip) + "; " + axes_report(clip));
+  if (o.list_matches) notes.info.push_back(match_listing(source, clip.match));
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(clip.frames.size());
   for (const BodyValues& frame : clip.frames) lines->push_back(body_line(frame));
