@@ -71,6 +71,7 @@ const Names kCaptures[] = {
     {"01_03.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
     {"Boxing_Toes.bvh", "{S}Wrist", "{S}Ankle", "{S}Toes"},
     {"cartwheel.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {"crawl.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
     {"flat_stance.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
     {"wrist_bend.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
 };
@@ -127,7 +128,7 @@ TEST(capture_cases, hands_that_carry_the_body_stand_on_the_floor_and_never_sink)
         }
         // A body shifted up or down alone cannot plant a hand whose take is
         // longer in the torso while another part of it rests on the floor.
-        const bool other_on_floor = lowest_of_body(p, take, "{s}foot", false) < 0.5;
+        const bool other_on_floor = t > 0 && lowest_of_body(p, take, "{s}foot", false) < 0.5;
         h.held_up += other_on_floor;
         h.planted_off += !other_on_floor;
         if (other_on_floor) h.worst_held_up = std::max(h.worst_held_up, t);
@@ -199,6 +200,7 @@ TEST(capture_cases, a_foot_standing_flat_stands_flat_in_the_take) {
               << ": sole heading off by mean " << heading.mean << " p95 " << heading.p95
               << " deg, toe tip height off by mean " << tip.mean << " p95 " << tip.p95 << " cm\n";
     EXPECT_LE(error.max, 1.0);
+    EXPECT_LE(heading.p95, 5.0);
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small BVH captures that show what the CMU files do not: a body
-carried by its hands (cartwheel.bvh), feet standing flat and stepping
-(flat_stance.bvh), and a finger joint under another name beside a joint that
+carried by its hands (cartwheel.bvh) or on hands and knees (crawl.bvh), feet
+standing flat and stepping (flat_stance.bvh), and a finger joint under another name beside a joint that
 sits on the wrist (wrist_bend.bvh).
 
 One CMU-style skeleton of our own proportions (cm, y up, facing +z, left side
@@ -153,9 +153,10 @@ def foot_level(local, side, heading=0.0, pitch=0.0):
 
 
 def cartwheel(t):
-    """Arms up, legs apart, a full turn over the left hand and then the right."""
+    """Arms up, legs apart, half a turn over the left hand onto both hands,
+    a moment upside down, and the rest of the turn over the right hand."""
     raise_arms = ease(t / 0.6)
-    roll = -360.0 * ease((t - 0.6) / 2.4)
+    roll = -180.0 * (ease((t - 0.6) / 1.0) + ease((t - 2.2) / 1.0))
     return {
         "Hips": rot(z=roll),
         "LeftArm": rot(z=75 * raise_arms),
@@ -180,6 +181,28 @@ def stance(t):
         local[side + "Leg"] = rot(x=20 + 50 * lift)
         foot_level(local, side, heading=8.0 if side == "Left" else -8.0,
                    pitch=planted_pitch - 25 * lift)
+    return local
+
+
+def set_world(local, name, wanted):
+    """The joint's local rotation that gives it the world rotation `wanted`."""
+    parent = SKELETON[INDEX[name]][1]
+    local[name] = mul(transpose(world_rotations(local)[INDEX[parent]]), wanted)
+
+
+def crawl(t):
+    """On hands and knees, rocking back and forth and lifting each hand in
+    turn: the torso level, thighs and arms down, shins and feet on the floor,
+    palms flat with the fingers ahead."""
+    rock = 6 * math.sin(2 * math.pi * t / 2)
+    local = {"Hips": rot(x=90 + rock), "LeftUpLeg": rot(x=-90 - rock),
+             "RightUpLeg": rot(x=-90 - rock), "LeftLeg": rot(x=90), "RightLeg": rot(x=90),
+             "LeftFoot": rot(x=90), "RightFoot": rot(x=90), "Neck": rot(x=-50)}
+    for side, start, turn in (("Left", 0.5, -90), ("Right", 2.0, 90)):
+        lift = math.sin(math.pi * ease(t - start)) if start <= t <= start + 1 else 0.0
+        down = axis_rotation("z", turn)  # the arm from the side straight down
+        set_world(local, side + "Arm", mul(axis_rotation("x", -25 * lift), down))
+        set_world(local, side + "Hand", axis_rotation("y", turn))
     return local
 
 
@@ -231,8 +254,9 @@ def bvh(pose_at, seconds, fps, names=None):
 def main():
     where = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     files = {
-        "cartwheel.bvh": bvh(cartwheel, 3.6, 30),
+        "cartwheel.bvh": bvh(cartwheel, 4.0, 30),
         "flat_stance.bvh": bvh(stance, 4.0, 30),
+        "crawl.bvh": bvh(crawl, 3.0, 30),
         "wrist_bend.bvh": bvh(wrist_bend, 2.0, 60,
                               {"LFingers": "LeftHandIndex1", "RFingers": "RightHandIndex1"}),
     }
