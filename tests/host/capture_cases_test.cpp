@@ -98,12 +98,10 @@ double floor_of(Played& p, const Names& n) {
   return percentile(lows, 0.05);
 }
 
-struct HandFigures {
-  std::size_t above = 0, sunk = 0, planted = 0, planted_off = 0, held_up = 0;
-  double lowest_take = 1e30, worst_planted = 0, worst_held_up = 0;
-};
-
-TEST(capture_cases, hands_that_carry_the_body_stand_on_the_floor_and_never_sink) {
+// Each capture of the table played, its floor found, and `look(p, source,
+// take, left)` called for both sides of every frame, the two posed.
+template <class Look>
+void each_side_of_each_frame(Look look) {
   for (const Names& n : kCaptures) {
     std::optional<Played> played = play(path_of(n.file));
     if (!played) continue;
@@ -111,42 +109,58 @@ TEST(capture_cases, hands_that_carry_the_body_stand_on_the_floor_and_never_sink)
     SCOPED_TRACE(n.file);
     p.floor = floor_of(p, n);
     Posed source(p.source), take(p.take);
-    HandFigures h;
     for (std::size_t f = 0; f < p.take.frames.size(); ++f) {
       source.at(f);
       take.at(f);
-      for (bool left : {true, false}) {
-        const double s = lowest(p, source.below(sided(n.hand, left)), true);
-        const double t = lowest(p, take.below(sided("{s}hand", left)), false);
-        h.lowest_take = std::min(h.lowest_take, t);
-        if (s > 0) h.above += 1, h.sunk += t < -1.0;
-        if (s > 1.0) continue;
-        ++h.planted;
-        if (std::abs(t) <= 2.0) {
-          h.worst_planted = std::max(h.worst_planted, std::abs(t));
-          continue;
-        }
-        // A body shifted up or down alone cannot plant a hand whose take is
-        // longer in the torso while another part of it rests on the floor.
-        const bool other_on_floor = t > 0 && lowest_of_body(p, take, "{s}foot", false) < 0.5;
-        h.held_up += other_on_floor;
-        h.planted_off += !other_on_floor;
-        if (other_on_floor) h.worst_held_up = std::max(h.worst_held_up, t);
-      }
+      for (bool left : {true, false}) look(n, p, source, take, left);
     }
-    std::cout << n.file << ": hands above the floor in the source " << h.above
-              << " times, below -1 cm in the take " << h.sunk << " (lowest " << h.lowest_take
-              << " cm); planted in the source " << h.planted << ", within 2 cm in the take "
-              << h.planted - h.planted_off - h.held_up << " (farthest " << h.worst_planted
-              << " cm), held up by another part on the floor " << h.held_up << " (highest "
-              << h.worst_held_up << " cm), off the floor otherwise " << h.planted_off << "\n";
-    EXPECT_EQ(h.sunk, 0u);
-    EXPECT_EQ(h.planted_off, 0u);
+    look(n, p, source, take, std::nullopt);
   }
+}
+
+struct HandFigures {
+  std::size_t above = 0, sunk = 0, planted = 0, planted_off = 0, held_up = 0;
+  double lowest_take = 1e30, worst_planted = 0, worst_held_up = 0;
+};
+
+TEST(capture_cases, hands_that_carry_the_body_stand_on_the_floor_and_never_sink) {
+  HandFigures h;
+  each_side_of_each_frame([&](const Names& n, const Played& p, const Posed& source,
+                              const Posed& take, std::optional<bool> side) {
+    if (!side) {
+      std::cout << n.file << ": hands above the floor in the source " << h.above
+                << " times, below -1 cm in the take " << h.sunk << " (lowest " << h.lowest_take
+                << " cm); planted in the source " << h.planted << ", within 2 cm in the take "
+                << h.planted - h.planted_off - h.held_up << " (farthest " << h.worst_planted
+                << " cm), held up by another part on the floor " << h.held_up << " (highest "
+                << h.worst_held_up << " cm), off the floor otherwise " << h.planted_off << "\n";
+      EXPECT_EQ(h.sunk, 0u);
+      EXPECT_EQ(h.planted_off, 0u);
+      h = {};
+      return;
+    }
+    const double s = lowest(p, source.below(sided(n.hand, *side)), true);
+    const double t = lowest(p, take.below(sided("{s}hand", *side)), false);
+    h.lowest_take = std::min(h.lowest_take, t);
+    if (s > 0) h.above += 1, h.sunk += t < -1.0;
+    if (s > 1.0) return;
+    ++h.planted;
+    if (std::abs(t) <= 2.0) {
+      h.worst_planted = std::max(h.worst_planted, std::abs(t));
+      return;
+    }
+    // A body shifted up or down alone cannot plant a hand whose take is
+    // longer in the torso while another part of it rests on the floor.
+    const bool other_on_floor = t > 0 && lowest_of_body(p, take, "{s}foot", false) < 0.5;
+    h.held_up += other_on_floor;
+    h.planted_off += !other_on_floor;
+    if (other_on_floor) h.worst_held_up = std::max(h.worst_held_up, t);
+  });
 }
 
 struct FootFigures {
   std::vector<double> source_rise, take_rise, rise_error;  // flat planted feet: toe minus heel
+  std::vector<double> planted_source_rise, planted_take_rise;  // any foot on the floor
   std::vector<double> heading_error, tip_height_error;     // feet off the floor
 };
 
@@ -158,6 +172,10 @@ void add_foot(FootFigures& out, const Played& p, const Posed& source, const Pose
   const std::string take_foot = sided("{s}foot", left);
   const double sh = p.source_height(source[foot + "<"]), st = p.source_height(source[toes]);
   const double th = take[take_foot + "<"][1], tt = take[take_foot + ">"][1];
+  if (std::min(st, sh) <= 1.5) {
+    out.planted_source_rise.push_back(st - sh);
+    out.planted_take_rise.push_back(tt - th);
+  }
   if (std::abs(st - sh) <= 1.5 && std::max(st, sh) <= 2.0) {
     out.source_rise.push_back(st - sh);
     out.take_rise.push_back(tt - th);
@@ -178,30 +196,25 @@ void add_foot(FootFigures& out, const Played& p, const Posed& source, const Pose
 }
 
 TEST(capture_cases, a_foot_standing_flat_stands_flat_in_the_take) {
-  for (const Names& n : kCaptures) {
-    std::optional<Played> played = play(path_of(n.file));
-    if (!played) continue;
-    Played& p = *played;
-    SCOPED_TRACE(n.file);
-    p.floor = floor_of(p, n);
-    Posed source(p.source), take(p.take);
-    FootFigures feet;
-    for (std::size_t f = 0; f < p.take.frames.size(); ++f) {
-      source.at(f);
-      take.at(f);
-      for (bool left : {true, false}) add_foot(feet, p, source, take, n, left);
-    }
+  FootFigures feet;
+  each_side_of_each_frame([&](const Names& n, const Played& p, const Posed& source,
+                              const Posed& take, std::optional<bool> side) {
+    if (side) return add_foot(feet, p, source, take, n, *side);
     const Stats error = stats_of(feet.rise_error), heading = stats_of(feet.heading_error),
                 tip = stats_of(feet.tip_height_error);
     std::cout << n.file << ": flat planted feet " << feet.rise_error.size()
               << ", toe minus heel median source " << percentile(feet.source_rise, 0.5)
               << " take " << percentile(feet.take_rise, 0.5) << " cm, difference max "
-              << error.max << "; feet in the air " << feet.heading_error.size()
+              << error.max << "; any foot on the floor " << feet.planted_take_rise.size()
+              << ": toe minus heel median source " << percentile(feet.planted_source_rise, 0.5)
+              << " take " << percentile(feet.planted_take_rise, 0.5) << " cm; feet in the air "
+              << feet.heading_error.size()
               << ": sole heading off by mean " << heading.mean << " p95 " << heading.p95
               << " deg, toe tip height off by mean " << tip.mean << " p95 " << tip.p95 << " cm\n";
     EXPECT_LE(error.max, 1.0);
     EXPECT_LE(heading.p95, 5.0);
-  }
+    feet = {};
+  });
 }
 
 // The wrist joint bends while the joints that carry the fingers sit on it or
