@@ -100,8 +100,8 @@ QQuaternion heading_turn(const QVector3D& from, const QVector3D& to) {
   if (a.lengthSquared() < 1e-8f * from.lengthSquared() ||
       b.lengthSquared() < 1e-8f * to.lengthSquared())
     return QQuaternion();
-  const float degrees = qRadiansToDegrees(
-      std::atan2(QVector3D::crossProduct(a, b).y(), QVector3D::dotProduct(a, b)));
+  const float degrees =
+      qRadiansToDegrees(std::atan2(QVector3D::crossProduct(a, b).y(), QVector3D::dotProduct(a, b)));
   return QQuaternion::fromAxisAndAngle(kUp, degrees);
 }
 

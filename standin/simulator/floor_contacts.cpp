@@ -8,7 +8,6 @@
 namespace orvinta::sim {
 namespace {
 
-
 const QVector3D kFloorNormal(0, 1, 0);
 
 bool stream_bone_below(const standin::RestPose& rest, std::size_t bone, std::size_t ancestor) {

@@ -23,7 +23,8 @@ std::vector<QVector3D> rest_positions(const BvhClip& clip) {
 
 int depth_of(const BvhClip& clip, std::size_t joint) {
   int depth = 0;
-  for (int j = clip.joints[joint].parent; j >= 0; j = clip.joints[static_cast<std::size_t>(j)].parent)
+  for (int j = clip.joints[joint].parent; j >= 0;
+       j = clip.joints[static_cast<std::size_t>(j)].parent)
     ++depth;
   return depth;
 }

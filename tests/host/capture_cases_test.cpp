@@ -9,6 +9,9 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "capture_pose.h"
 #include "coordinate_basis.h"
@@ -159,9 +162,9 @@ TEST(capture_cases, hands_that_carry_the_body_stand_on_the_floor_and_never_sink)
 }
 
 struct FootFigures {
-  std::vector<double> source_rise, take_rise, rise_error;  // flat planted feet: toe minus heel
+  std::vector<double> source_rise, take_rise, rise_error;      // flat planted feet: toe minus heel
   std::vector<double> planted_source_rise, planted_take_rise;  // any foot on the floor
-  std::vector<double> heading_error, tip_height_error;     // feet off the floor
+  std::vector<double> heading_error, tip_height_error;         // feet off the floor
 };
 
 // Toe minus heel of a flat planted foot; the sole's heading and the toe tip's
@@ -203,14 +206,14 @@ TEST(capture_cases, a_foot_standing_flat_stands_flat_in_the_take) {
     const Stats error = stats_of(feet.rise_error), heading = stats_of(feet.heading_error),
                 tip = stats_of(feet.tip_height_error);
     std::cout << n.file << ": flat planted feet " << feet.rise_error.size()
-              << ", toe minus heel median source " << percentile(feet.source_rise, 0.5)
-              << " take " << percentile(feet.take_rise, 0.5) << " cm, difference max "
-              << error.max << "; any foot on the floor " << feet.planted_take_rise.size()
+              << ", toe minus heel median source " << percentile(feet.source_rise, 0.5) << " take "
+              << percentile(feet.take_rise, 0.5) << " cm, difference max " << error.max
+              << "; any foot on the floor " << feet.planted_take_rise.size()
               << ": toe minus heel median source " << percentile(feet.planted_source_rise, 0.5)
               << " take " << percentile(feet.planted_take_rise, 0.5) << " cm; feet in the air "
-              << feet.heading_error.size()
-              << ": sole heading off by mean " << heading.mean << " p95 " << heading.p95
-              << " deg, toe tip height off by mean " << tip.mean << " p95 " << tip.p95 << " cm\n";
+              << feet.heading_error.size() << ": sole heading off by mean " << heading.mean
+              << " p95 " << heading.p95 << " deg, toe tip height off by mean " << tip.mean
+              << " p95 " << tip.p95 << " cm\n";
     EXPECT_LE(error.max, 1.0);
     EXPECT_LE(heading.p95, 5.0);
     feet = {};

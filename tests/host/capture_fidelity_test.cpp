@@ -105,8 +105,8 @@ double lowest_foot_point(const Posed& take, double ankle_height) {
 
 // The soles' lowest point: toe tips and heels turning with the feet.
 double lowest_sole_point(const Posed& take) {
-  return std::min({take["leftfoot>"][1], take["rightfoot>"][1], take["leftfoot<"][1],
-                   take["rightfoot<"][1]});
+  return std::min(
+      {take["leftfoot>"][1], take["rightfoot>"][1], take["leftfoot<"][1], take["rightfoot<"][1]});
 }
 
 struct CaptureCase {
@@ -152,7 +152,8 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     return t[1] + t[6 * 4 + 1] + t[6 * 5 + 1] + t[6 * 6 + 1];  // hips, leftupleg, leftleg, leftfoot
   }();
   for (const CaptureCase& c : cases) {
-    const std::string text = test::read_text(c.file[0] == '/' ? c.file : std::string(kModels) + c.file);
+    const std::string text =
+        test::read_text(c.file[0] == '/' ? c.file : std::string(kModels) + c.file);
     if (text.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
     SCOPED_TRACE(c.file);
     auto parsed = sim::parse_bvh(text);

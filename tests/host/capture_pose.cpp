@@ -56,8 +56,9 @@ Posed::Posed(const BvhFile& f) : file(f) {
     joints[file.joints[j].name] = j;
     const auto& o = file.joints[j].offset;
     const int parent = file.joints[j].parent;
-    rest.push_back(parent < 0 ? o : Vec{rest[parent][0] + o[0], rest[parent][1] + o[1],
-                                        rest[parent][2] + o[2]});
+    rest.push_back(
+        parent < 0 ? o
+                   : Vec{rest[parent][0] + o[0], rest[parent][1] + o[1], rest[parent][2] + o[2]});
   }
   for (std::size_t e = 0; e < file.end_sites.size(); ++e)
     end_sites[file.joints[static_cast<std::size_t>(file.end_sites[e].parent)].name] = e;

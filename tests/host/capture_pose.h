@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bvh_reader.h"
-#include "device_models.h"
 #include "core/skeleton_tables.h"
+#include "device_models.h"
 
 namespace orvinta::test {
 

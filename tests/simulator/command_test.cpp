@@ -270,9 +270,8 @@ TEST(capture_sim_command, bvh_source_reports_its_matches) {
   EXPECT_TRUE(out.contains("listening on 127.0.0.1:")) << out.toStdString();
   EXPECT_FALSE(out.contains("joints and the bones they drive")) << out.toStdString();
 
-  const CommandRun listed =
-      run_command({"--port", "0", "--duration", "0", "--list-matches", "--source",
-                   "bvh:/usr/share/assimp/models/BVH/01_01.bvh"});
+  const CommandRun listed = run_command({"--port", "0", "--duration", "0", "--list-matches",
+                                         "--source", "bvh:/usr/share/assimp/models/BVH/01_01.bvh"});
   EXPECT_EQ(listed.exit_code, 0);
   for (const char* line : {"\n                  RightFingerBase -> no bone\n"
                            "                    RFingers -> righthandmiddle1\n",

@@ -15,8 +15,8 @@ namespace {
 std::vector<FrameContacts> after_standing(float file_feet, float file_hand, float stream_feet,
                                           float stream_hand) {
   std::vector<FrameContacts> frames(10, {{{0, 0, 0}, {0, 80, 0}}, {{0, 0, 0}, {0, 80, 0}}});
-  frames.push_back({{{0, stream_feet, 0}, {0, stream_hand, 0}},
-                    {{0, file_feet, 0}, {0, file_hand, 0}}});
+  frames.push_back(
+      {{{0, stream_feet, 0}, {0, stream_hand, 0}}, {{0, file_feet, 0}, {0, file_hand, 0}}});
   return frames;
 }
 
@@ -64,11 +64,12 @@ TEST(hand_reach, is_the_nearest_joint_off_the_wrist_outside_the_thumbs) {
     int reach;
   } rows[] = {
       {"a finger base on the wrist, the finger below it",
-       {{"RightFingerBase", 1, 0, 0}, {"RightHandIndex1", 2, 8, 0}, {"", 3, 7, 0}}, 3},
+       {{"RightFingerBase", 1, 0, 0}, {"RightHandIndex1", 2, 8, 0}, {"", 3, 7, 0}},
+       3},
       {"a finger base on the wrist beside the finger",
-       {{"RightFingerBase", 1, 0, 0}, {"", 2, 0, 0}, {"RightHandIndex1", 1, 8, 0}}, 4},
-      {"the first of the fingers, however named",
-       {{"Knuckles", 1, 8, 2}, {"Pinky", 1, 7, -3}}, 2},
+       {{"RightFingerBase", 1, 0, 0}, {"", 2, 0, 0}, {"RightHandIndex1", 1, 8, 0}},
+       4},
+      {"the first of the fingers, however named", {{"Knuckles", 1, 8, 2}, {"Pinky", 1, 7, -3}}, 2},
       {"a thumb alone", {{"RThumb", 1, 0, 0}, {"", 2, 3, 3}}, -1},
       {"a thumb off the wrist and a finger", {{"RThumb", 1, 2, 2}, {"RFingers", 1, 8, 0}}, 3},
       {"every joint on the wrist", {{"RightFingerBase", 1, 0, 0}, {"", 2, 0, 0}}, -1},
