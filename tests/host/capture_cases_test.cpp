@@ -65,24 +65,19 @@ double lowest_of_body(const Played& p, const Posed& posed, const char* foot, boo
   return lowest(p, points, source);
 }
 
-// How a capture's skeleton names the joints a case looks at.
+// Where a capture lies, and how its skeleton names the joints a case looks at.
 struct Names {
-  const char *file, *hand, *foot, *toes;
+  const char *dir, *file, *hand, *foot, *toes;
 };
 const Names kCaptures[] = {
-    {"01_01.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
-    {"01_03.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
-    {"Boxing_Toes.bvh", "{S}Wrist", "{S}Ankle", "{S}Toes"},
-    {"cartwheel.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
-    {"crawl.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
-    {"flat_stance.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
-    {"wrist_bend.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {kCmu, "01_01.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {kCmu, "01_03.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {kCmu, "Boxing_Toes.bvh", "{S}Wrist", "{S}Ankle", "{S}Toes"},
+    {ORVINTA_CAPTURES, "cartwheel.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {ORVINTA_CAPTURES, "crawl.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {ORVINTA_CAPTURES, "flat_stance.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
+    {ORVINTA_CAPTURES, "wrist_bend.bvh", "{S}Hand", "{S}Foot", "{S}ToeBase"},
 };
-
-std::string path_of(const char* file) {
-  const std::string name(file);
-  return (name.find('_') == 2 || name.starts_with("Boxing") ? kCmu : ORVINTA_CAPTURES) + name;
-}
 
 // The source's floor: where its lowest feet and hands rest (the 5th
 // percentile of each frame's lowest point, in its units after the turn).
@@ -106,7 +101,7 @@ double floor_of(Played& p, const Names& n) {
 template <class Look>
 void each_side_of_each_frame(Look look) {
   for (const Names& n : kCaptures) {
-    std::optional<Played> played = play(path_of(n.file));
+    std::optional<Played> played = play(std::string(n.dir) + n.file);
     if (!played) continue;
     Played& p = *played;
     SCOPED_TRACE(n.file);
@@ -223,7 +218,7 @@ TEST(capture_cases, a_foot_standing_flat_stands_flat_in_the_take) {
 // The wrist joint bends while the joints that carry the fingers sit on it or
 // go by other names: the take's hand points where the source's does.
 TEST(capture_cases, a_hand_follows_its_wrist_whatever_its_fingers_are_called) {
-  std::optional<Played> played = play(path_of("wrist_bend.bvh"));
+  std::optional<Played> played = play(ORVINTA_CAPTURES "wrist_bend.bvh");
   ASSERT_TRUE(played);
   Played& p = *played;
   Posed source(p.source), take(p.take);
