@@ -22,8 +22,8 @@ constexpr cli::OptionRow option_rows[] = {
      "Which BVH joint drives which bone, one 'joint = bone' a line, for a capture whose joint "
      "names are not recognised (format above)."},
     {"list-matches", nullptr,
-     "Before serving a BVH file, list each of its joints with the bone it drives, the bones "
-     "left at rest, and a warning for a matched bone of zero length in the file."},
+     "List each joint of a BVH file with the bone it drives, the bones left at rest, and a "
+     "warning for a matched bone of zero length in the file (also for a file it refuses)."},
     {"record", "file", "Write every line sent to the first client to this file."},
     {"duration", "seconds", "Stop after this many seconds."},
     {"frames", "n",

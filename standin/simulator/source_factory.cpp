@@ -58,12 +58,12 @@ std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::s
   if (auto* error = std::get_if<std::string>(&fixed)) return *error;
   const RetargetedClip clip =
       retarget(source, {o.bvh_up, std::move(std::get<std::vector<FixedMatch>>(fixed))});
+  if (o.list_matches) notes.match_listing = match_listing(source, clip.match);
   if (!clip.playable)
     return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) +
            "); the joint names recognised are those of " + std::string(known_naming_styles()) +
            "; for other names give a bone map with --bone-map <file> (see --help)";
   notes.info.push_back(path + ": " + match_report(clip) + "; " + axes_report(clip));
-  if (o.list_matches) notes.info.push_back(match_listing(source, clip.match));
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(clip.frames.size());
   for (const BodyValues& frame : clip.frames) lines->push_back(body_line(frame));

@@ -149,6 +149,11 @@ TEST(capture_sim_command, fails_cleanly) {
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
   }
+  // Asked for, the match of a refused file is listed too, to write a bone map from.
+  const CommandRun listed = run_command({"--list-matches", "--source", "bvh:" + renamed});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_TRUE(listed.out.contains("  ThingHips -> no bone\n    ThingLHipJoint -> no bone\n"))
+      << listed.out.toStdString();
 }
 
 // The renamed capture plays once a bone map names its joints; a map that
