@@ -408,6 +408,18 @@ TEST_F(capture, take_recorded_across_a_panel_reopen_holds_one_avatar) {
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Kevin Selected"}));
 }
 
+// The new box lists the scene as it is now: the capturing avatar's row there.
+TEST_F(capture, reopened_panel_shows_the_capturing_avatar_at_its_row_now) {
+  report_link(true);
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  click_start();
+  standin().attr("remove_avatar")("Kevin");
+  choose_menu_entry();
+  EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0);
+  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), "Jenna");
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Jenna");
+}
+
 // ---- refused host calls --------------------------------------------------------
 
 void refuse(const char* call, const char* message) {
