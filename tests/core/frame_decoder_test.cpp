@@ -133,8 +133,9 @@ TEST(frame_decoder, reads_a_number_of_any_size_as_python_does) {
     for (const std::string tail : {"]}", ",NaN]}"}) {
       const std::string line = R"({"type":"bs","values":[)" + c.token + tail;
       Frame frame;
-      ASSERT_TRUE(decoder.decode(line, frame)) << c.token;
-      ASSERT_FALSE(frame.values.numbers.empty()) << c.token;
+      const bool decoded = decoder.decode(line, frame) && !frame.values.numbers.empty();
+      EXPECT_TRUE(decoded) << c.token << tail << " dropped";
+      if (!decoded) continue;
       const double number = frame.values.numbers[0];
       if (std::isnan(c.value)) {
         EXPECT_TRUE(std::isnan(number)) << c.token << " gives " << number;
