@@ -44,6 +44,21 @@ function(orvinta_add_program name)
   orvinta_warnings(${name})
 endfunction()
 
+# A Google Benchmark binary (bench/ finds the package), with the frames the
+# core tests use:
+#   orvinta_add_bench(name [OWN_MAIN] SOURCES ... LIBS ...)
+function(orvinta_add_bench name)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/core)
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  endif()
+  orvinta_warnings(${name})
+endfunction()
+
 # One GoogleTest binary in one line:
 #   orvinta_add_test(name [CHILD_PYTHON] [EACH_TEST_ALONE] SOURCES ... LIBS ...)
 # Tests run Qt offscreen and find the built plug-in and stand-in through the
