@@ -21,6 +21,7 @@ packages=(
   clang libclang-rt-14-dev clang-tidy
   xvfb xauth
   assimp-testmodels libassimp-dev
+  locales
 )
 
 case ${1:-} in

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -11,12 +12,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 
+#include "bvh_reader.h"
+#include "bvh_writer.h"
+#include "comma_locale.h"
 #include "take_fixture.h"
 
 namespace {
@@ -69,8 +76,10 @@ struct HostRun {
 // gets SIGTERM.
 HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
                  const QString& signal_at = {}, const FrameServer* stream = nullptr,
-                 const QStringList& more_arguments = {}) {
+                 const QStringList& more_arguments = {},
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess host;
+  host.setProcessEnvironment(environment);
   host.setProcessChannelMode(QProcess::MergedChannels);
   host.setProgram(ORVINTA_HOST_EXE);
   host.setArguments(QStringList{"--headless", "--plugin-dir",
@@ -138,6 +147,56 @@ TEST_F(host_headless, script_records_a_take_and_saves_a_screenshot) {
   EXPECT_EQ(takes.size(), 2) << takes.join(", ").toStdString();
   EXPECT_TRUE(run.output.contains("summary:")) << run.output.toStdString();
   EXPECT_FALSE(run.output.contains("body device: 0 frames")) << run.output.toStdString();
+}
+
+QString read_text(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The fields of a CSV row; a quoted field may hold commas.
+int csv_fields(const QString& row) {
+  int fields = 1;
+  bool quoted = false;
+  for (QChar c : row) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) ++fields;
+  }
+  return fields;
+}
+
+// A session whose environment asks for decimal commas (QApplication sets the
+// C library's locale from it): the script's "record 1.5" is a second and a
+// half, and the take is the C locale's, its hierarchy byte for byte.
+TEST_F(host_headless, records_a_take_in_a_comma_locale) {
+  const std::string& comma = orvinta::test::comma_locale_name();
+  if (comma.empty()) GTEST_SKIP() << orvinta::test::kNoCommaLocale;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();  // LOCPATH too
+  environment.insert("LC_ALL", QString::fromStdString(comma));
+  FrameServer server;
+  const QString takes = dir_ + "/takes";
+  const HostRun run = run_host("menu; connect; preview 0.5; record 1.5; stop; quit", takes,
+                               dir_ + "/none.png", {}, nullptr,
+                               {"--server", QString("127.0.0.1:%1").arg(server.port())}, environment);
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList bvh = QDir(takes).entryList({"*.bvh"}, QDir::Files);
+  const QStringList csv = QDir(takes).entryList({"*.csv"}, QDir::Files);
+  ASSERT_EQ(bvh.size(), 1) << run.output.toStdString();
+  ASSERT_EQ(csv.size(), 1) << run.output.toStdString();
+
+  const std::string recorded = read_text(takes + "/" + bvh[0]).toStdString();
+  const orvinta::test::BvhFile file = orvinta::test::read_bvh(recorded);
+  EXPECT_EQ(file.joints.size(), 59u);
+  EXPECT_FALSE(file.frames.empty());
+  std::ostringstream c_locale;
+  orvinta::standin::app::write_bvh(c_locale, orvinta::test::capture_take(1));
+  const auto hierarchy = [](const std::string& text) { return text.substr(0, text.find("MOTION")); };
+  EXPECT_EQ(hierarchy(recorded), hierarchy(c_locale.str()));
+
+  const QStringList rows = read_text(takes + "/" + csv[0]).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GT(rows.size(), 1);
+  for (const QString& row : rows)
+    ASSERT_EQ(csv_fields(row), csv_fields(rows[0])) << row.toStdString();
 }
 
 // A recording that the session ends is saved: at the script's quit, and on
