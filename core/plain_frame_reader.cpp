@@ -52,21 +52,23 @@ bool read_text(Cursor& in, std::string_view& text) {
 
 // A JSON number from `p` on, as the full parse reads it; returns where it
 // ends, or nullptr for none and for one left to the full parse. fast_float
-// also takes what JSON forbids (a leading zero or plus, "1.", ".5", "inf",
-// "nan"), so it converts only what the scan found to be a JSON number.
-// fast_float and the full parse both round exactly, so their doubles agree
-// to the bit; a number beyond a double's range is left to the full parse.
+// rounds exactly, as the full parse does, so the doubles agree to the bit;
+// what it also reads and JSON forbids is refused around it.
 const char* read_number(const char* p, const char* end, double& out) {
-  JsonNumberShape number;  // set by the scan
-  const char* const first = p;
-  p = scan_json_number(p, end, number);
-  if (!p || (p != end && is_decimal_digit(*p))) return nullptr;  // none, or a leading zero
-  if (number.integer && number.whole_end - number.whole > kMaxIntegerDigits) return nullptr;
-  const auto [converted_to, error] = fast_float::from_chars(first, p, out);
-  if (error != std::errc{} || converted_to != p || !std::isfinite(out)) return nullptr;
+  const char* const whole = p != end && *p == '-' ? p + 1 : p;
+  if (whole == end || !is_decimal_digit(*whole)) return nullptr;  // "+1", ".5", "inf", "nan"
+  const auto [number_end, error] = fast_float::from_chars(p, end, out);
+  if (error != std::errc{} || !std::isfinite(out)) return nullptr;
+  const char* const whole_end = skip_decimal_digits(whole, number_end);
+  if (*whole == '0' && whole_end - whole > 1) return nullptr;  // a leading zero
+  const bool integer = whole_end == number_end;
+  if (!integer && *whole_end == '.' &&
+      (whole_end + 1 == number_end || !is_decimal_digit(whole_end[1])))
+    return nullptr;  // "1." or "1.e5"
+  if (integer && whole_end - whole > kMaxIntegerDigits) return nullptr;
   // As the full parse converts its integer: "-0" is 0, not -0.0.
-  if (number.integer && out == 0) out = 0;
-  return p;
+  if (integer && out == 0) out = 0;
+  return number_end;
 }
 
 bool read_numbers(Cursor& in, std::vector<double>& numbers) {

@@ -154,6 +154,10 @@ std::vector<ReaderCase> reader_cases() {
       {"high_byte_that_carries_in_a_fraction", body_with("0.125\xba" "9,1"), false},
       {"leading_zero", body_with("01"), false},
       {"bare_point", body_with("1."), false},
+      {"point_before_the_exponent", body_with("1.e5"), false},
+      {"leading_zero_after_minus", body_with("-01"), false},
+      {"two_zeros", body_with("00"), false},
+      {"minus_infinity", body_with("-Infinity"), false},
       {"point_first", body_with(".5"), false},
       {"plus_sign", body_with("+1"), false},
       {"lone_minus", body_with("-"), false},
@@ -221,8 +225,9 @@ TEST(plain_frame_reader, digit_strings_match_the_full_parse_to_the_bit) {
 // Past the ends of a double's range: whether the quick reader takes these
 // may differ between fast_float versions, what it gives may not.
 TEST(plain_frame_reader, numbers_past_the_range_match_the_full_parse) {
-  for (const char* number : {"1e-400", "-1e-400", "2.4703282292062327e-324",
-                             "-2.4703282292062328e-324", "0e999999", "1e400", "-1.8e308"})
+  for (const char* number :
+       {"1e-400", "-1e-400", "2.4703282292062327e-324", "-2.4703282292062328e-324", "0e999999",
+        "1e-99999999999999999999", "1e400", "-1.8e308", "1e99999999999999999999"})
     EXPECT_EQ(disagreement(body_with(number)), "") << number;
 }
 
