@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,9 +155,8 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   for (const Case& c : cases) {
     FrameServer server;
     const QString takes = dir_ + "/takes-" + c.name;
-    const HostRun run =
-        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at,
-                 &server);
+    const HostRun run = run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png",
+                                 c.signal_at, &server);
     const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
     EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();
@@ -178,6 +178,47 @@ TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
     EXPECT_NE(run.exit_code, 0) << script.toStdString();
     EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
   }
+}
+
+// A panel reopened mid-take: the take goes on for the avatar it was started
+// for. Jenna has 144 expressions and Kevin, the first avatar, 65: a take that
+// switched would hold rows with 79 empty cells.
+TEST_F(host_headless, take_recorded_across_a_panel_reopen_holds_one_avatar) {
+  FrameServer server;
+  const QString takes = dir_ + "/takes";
+  const HostRun run = run_host(
+      QString("menu; select qtAvatarsComboBox 1; connect 127.0.0.1:%1; record 1; menu; wait 1; "
+              "stop; quit")
+          .arg(server.port()),
+      takes, dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList csv = QDir(takes).entryList({"*Jenna*.csv"}, QDir::Files);
+  ASSERT_EQ(csv.size(), 1) << run.output.toStdString();
+  QFile file(QDir(takes).filePath(csv[0]));
+  ASSERT_TRUE(file.open(QFile::ReadOnly));
+  const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GT(rows.size(), 1);
+  EXPECT_EQ(rows[0].split(',').size(), 1 + 144);
+  for (int row = 1; row < rows.size(); ++row) {
+    const QStringList cells = rows[row].split(',');
+    ASSERT_EQ(cells.size(), 1 + 144) << "row " << row;
+    ASSERT_FALSE(cells.contains("")) << "row " << row << ": " << rows[row].toStdString();
+  }
+}
+
+// A call the host refuses is said in the panel, where the step's failure
+// quotes it from.
+TEST_F(host_headless, a_refused_start_is_said_in_the_panel) {
+  FrameServer server;
+  const HostRun run =
+      run_host(QString("menu; connect 127.0.0.1:%1; refuse RIMocapManager.Start; preview 1; quit")
+                   .arg(server.port()),
+               dir_ + "/takes", dir_ + "/none.png");
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_TRUE(run.output.contains(
+      "preview did not start (panel log: The host refused Start: RuntimeError: refused by the "
+      "script's refuse step)"))
+      << run.output.toStdString();
 }
 
 }  // namespace
