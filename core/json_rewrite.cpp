@@ -19,10 +19,8 @@ namespace {
 
 // Length of the JSON number that starts `s`, or 0 when it is none.
 std::size_t number_length(std::string_view s) {
-  JsonNumberShape shape{};
   const char* const begin = s.data();
-  const char* const end =
-      scan_json_number(begin, begin + s.size(), shape, skip_decimal_digits, skip_decimal_digits);
+  const char* const end = scan_json_number(begin, begin + s.size());
   return end ? static_cast<std::size_t>(end - begin) : 0;
 }
 

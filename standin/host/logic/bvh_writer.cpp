@@ -46,7 +46,7 @@ Layout layout_of(const Take& take) {
                 frame_convention(take.settings),
                 device_to_view(take.settings.up_axis, take.settings.front_axis,
                                take.settings.coordinate_system)
-                    .then(stream_to_file()),
+                    .then(stream_file_mirror()),
                 {},
                 {},
                 {},
