@@ -53,10 +53,10 @@ void bind_operations(py::module_& m) {
         "Selects the scene's chosen avatar and prepares it for capture.");
   m.def("prepare_avatar", capture::prepare_avatar,
         "Hands the selected avatar to the body and face devices.");
-  m.def("trigger_mocap", capture::trigger_mocap,
+  m.def("trigger_mocap", capture::toggle_capture,
         "Starts a preview or record capture, or stops the running one.");
   m.def("stop_mocap", capture::stop_mocap, "Ends the capture and unlocks the set-up controls.");
-  m.def("do_connect", stream::do_connect,
+  m.def("do_connect", stream::toggle_link,
         "Drops a live link, or connects to the server field's host:port.");
   m.def("on_part_change", panel::on_part_change, "Stores the body part chosen and selects again.",
         py::arg("index"));

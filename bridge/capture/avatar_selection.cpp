@@ -63,11 +63,11 @@ void update_dialog() {
   st.exp_count = static_cast<long>(expression_names.size());
 
   if (tables::profile_index(*st.face_type) < 0) {
-    // exps and exp_array keep the lists of the last supported avatar.
+    // face_weights and device_weights keep the lists of the last supported avatar.
     report_unsupported_profile(*st.face_type, expression_names);
   } else {
-    st.exp_array = std::vector<double>(expression_names.size(), 0.0);
-    st.exps.assign(expression_names.size(), 0.0);
+    st.device_weights = std::vector<double>(expression_names.size(), 0.0);
+    st.face_weights.assign(expression_names.size(), 0.0);
   }
   reset_rotations(st.body.quaternions);
   prepare_avatar();

@@ -180,9 +180,9 @@ void wire_panel_signals() {
   QObject::connect(&require(shown.face_capture_switch, widget_name::face_capture_switch),
                    &QCheckBox::stateChanged, slot(on_facecap_change));
   QObject::connect(&require(shown.connect_button, widget_name::connect_button),
-                   &QAbstractButton::clicked, slot([](bool) { stream::do_connect(); }));
+                   &QAbstractButton::clicked, slot([](bool) { stream::toggle_link(); }));
   QObject::connect(&require(shown.start_button, widget_name::start_button),
-                   &QAbstractButton::clicked, slot([](bool) { capture::trigger_mocap(); }));
+                   &QAbstractButton::clicked, slot([](bool) { capture::toggle_capture(); }));
   wire_index_box(shown.avatar_box, widget_name::avatar_box, on_avatar_change);
   wire_index_box(shown.body_part_box, widget_name::body_part_box, on_part_change);
   for (int part_id = 0; part_id < static_cast<int>(shown.face_part_boxes.size()); ++part_id) {

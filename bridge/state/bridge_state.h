@@ -12,6 +12,7 @@
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
+#include "core/face_frame.h"
 #include "core/frame_decoder.h"
 #include "core/stream_decoder.h"
 #include "host/host_api.h"
@@ -41,18 +42,18 @@ struct BridgeState {
   bool do_facecap = true;
   long exp_count = 0;
   double sensitivity = 1.0;
-  stream::BodyState body;  // hip_x, hip_y, hip_z and quaternions
-  std::vector<double> exps;
+  stream::BodyState body;            // hip_x, hip_y, hip_z and quaternions
+  std::vector<double> face_weights;  // exps: the smoothed face weights
   long part_index = 0;
   PanelObjects ui;
   bool connected = false;
-  // brow, eye, nose, mouth, jaw; indexed by part id.
-  std::array<int, tables::kFacePartCount> strengths{1, 1, 1, 1, 1};
+  stream::FacePartStrengths strengths = stream::kFacePartsOn;
 
   // Not set at load; written before any reader runs.
   std::optional<long> avatar_index;
   std::optional<std::string> face_type;
-  std::optional<std::vector<double>> exp_array;
+  // exp_array: the face device's weights, in the avatar's expression order
+  std::optional<std::vector<double>> device_weights;
   host::ByteBuffer data;
 
   // What the item's end cut off, waiting for the next item.

@@ -59,7 +59,7 @@ py::object define_network_callback_class(std::function<void(bool)> on_status_cha
   return callback_class();
 }
 
-void do_connect() {
+void toggle_link() {
   auto& st = state();
   if (st.tcp_client.IsConnected()) {
     st.tcp_client.Disconnect();

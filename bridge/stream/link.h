@@ -10,7 +10,7 @@ namespace orvinta::stream {
 
 // The connect button: drops a live link, or connects to the server field's
 // "host:port".
-void do_connect();
+void toggle_link();
 
 // The callback class NetworkEventCallback, defined once at module load; its
 // status notification runs `on_status_changed`, its data notification `on_data`.
