@@ -9,14 +9,14 @@
 #include "capture/avatar_selection.h"
 #include "capture/capture_control.h"
 #include "capture/prepare_avatar.h"
+#include "host/plugin_info.h"
 #include "host/python_errors.h"
 #include "panel/dock_panel.h"
 #include "panel/handlers.h"
 #include "panel/log_view.h"
 #include "panel/menu.h"
 #include "state/bridge_state.h"
-#include "state/plugin_info.h"
-#include "state/state_attributes.h"
+#include "state_attributes.h"
 #include "stream/data_received.h"
 #include "stream/link.h"
 
@@ -86,8 +86,11 @@ void define_module(py::module_& m) {
 
   load_bridge_state();  // a missing RLPy fails the import here, with no state
 
+  py::register_local_exception_translator(host::translate_bridge_errors);
   m.attr("NetworkEventCallback") =
-      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received);
+      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received)
+          .object();
+
   bind_operations(m);
   m.attr("__version__") = ORVINTA_VERSION;
 

@@ -1,12 +1,11 @@
 #include "capture/avatar_selection.h"
 
-#include <pybind11/pybind11.h>
-
 #include <QQuaternion>
 
 #include "capture/prepare_avatar.h"
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
+#include "host/bridge_errors.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
@@ -19,7 +18,7 @@ namespace {
 const host::Avatar& avatar_at(const std::vector<host::Avatar>& avatars, long index) {
   const long count = static_cast<long>(avatars.size());
   const long position = index < 0 ? index + count : index;
-  if (position < 0 || position >= count) throw pybind11::index_error("list index out of range");
+  if (position < 0 || position >= count) throw OutOfRange("list index out of range");
   return avatars[static_cast<std::size_t>(position)];
 }
 

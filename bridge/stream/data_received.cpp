@@ -1,8 +1,7 @@
 #include "stream/data_received.h"
 
-#include <pybind11/pybind11.h>
-
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -43,9 +42,7 @@ struct Outcome {
 Outcome apply_guarded(Frame& frame) {
   try {
     return {apply_frame(frame), {}};
-  } catch (pybind11::error_already_set& error) {
-    return {false, error.what()};
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // the host's errors too
     return {false, error.what()};
   }
 }

@@ -1,4 +1,4 @@
-#include "state/state_attributes.h"
+#include "state_attributes.h"
 
 #include <pybind11/stl.h>
 
