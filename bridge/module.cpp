@@ -13,9 +13,9 @@
 #include "host/python_errors.h"
 #include "panel/dock_panel.h"
 #include "panel/handlers.h"
-#include "panel/log_view.h"
 #include "panel/menu.h"
 #include "state/bridge_state.h"
+#include "state/panel_view.h"
 #include "state_attributes.h"
 #include "stream/data_received.h"
 #include "stream/link.h"
@@ -47,7 +47,7 @@ void bind_operations(py::module_& m) {
   m.def("initialize", panel::initialize, "Adds the plug-in's entry to the host's plug-in menu.");
   m.def("show_dialog", panel::show_dialog, "Builds the panel anew, then selects the avatar.");
   m.def("create_dialog", panel::create_dialog, "Builds the dock panel anew from its layout file.");
-  m.def("show_log", panel::show_log, "Appends one entry to the panel's log view.",
+  m.def("show_log", view::show_log, "Appends one entry to the panel's log view.",
         py::arg("message"));
   m.def("update_dialog", capture::update_dialog,
         "Selects the scene's chosen avatar and prepares it for capture.");

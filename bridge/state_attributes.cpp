@@ -22,10 +22,9 @@ py::object or_none(const host::HostObject& object) {
   return object.is_none() ? py::none() : object.object();
 }
 
-template <class Widget>
-py::object address_or_none(const QPointer<Widget>& widget) {
+py::object address_or_none(const QObject* widget) {
   if (!widget) return py::none();
-  return py::int_(reinterpret_cast<std::uintptr_t>(widget.data()));
+  return py::int_(reinterpret_cast<std::uintptr_t>(widget));
 }
 
 py::object quaternion_tuples() {
@@ -37,11 +36,11 @@ py::object quaternion_tuples() {
 
 py::object panel_objects() {
   py::dict ui;
-  const auto& panel = state().ui;
-  if (!panel.built) return ui;
-  ui["window"] = or_none(panel.window);
-  ui["widget"] = address_or_none(panel.widget);
-  ui["dialog"] = address_or_none(panel.dialog);
+  const auto* panel = state().panel.get();
+  if (!panel) return ui;
+  ui["window"] = or_none(panel->window());
+  ui["widget"] = address_or_none(panel->root());
+  ui["dialog"] = address_or_none(panel->dock());
   return ui;
 }
 

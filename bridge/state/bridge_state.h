@@ -4,8 +4,7 @@
 // lock.
 #pragma once
 
-#include <QPointer>
-#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,19 +16,9 @@
 #include "core/stream_decoder.h"
 #include "host/host_api.h"
 #include "state/link_record.h"
-
-class QWidget;
-class QDockWidget;
+#include "state/panel_view.h"
 
 namespace orvinta {
-
-// The panel's objects; all three are replaced by every build of the panel.
-struct PanelObjects {
-  bool built = false;            // false until the first build set the entries
-  host::DockWindow window;       // "window"
-  QPointer<QWidget> widget;      // "widget": root of the layout file's tree
-  QPointer<QDockWidget> dialog;  // "dialog": the dock window as a QDockWidget
-};
 
 struct BridgeState {
   host::Avatar mocap_avatar;
@@ -45,7 +34,8 @@ struct BridgeState {
   stream::BodyState body;            // hip_x, hip_y, hip_z and quaternions
   std::vector<double> face_weights;  // exps: the smoothed face weights
   long part_index = 0;
-  PanelObjects ui;
+  // ui: the panel last built, none before the first build.
+  std::unique_ptr<view::PanelView> panel;
   bool connected = false;
   stream::FacePartStrengths strengths = stream::kFacePartsOn;
 
