@@ -6,8 +6,9 @@
 # preset builds it, with no /arch: every kernel in, and the processor's pick at
 # run time. The tests then run again with each kernel this processor can run
 # forced, as other users' processors pick them, and once more in a build with
-# AVX2 on, as /arch:AVX2 builds it. Without mingw-w64, wine or npm it says
-# so in one line and does nothing (scripts/setup.sh windows installs them).
+# AVX2 on, as /arch:AVX2 builds it. Without mingw-w64, wine, npm or what
+# builds Qt it says so in one line and does nothing (scripts/setup.sh windows
+# installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-wine
@@ -24,6 +25,9 @@ missing=()
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(mingw-w64)
 [ -n "$wine" ] || missing+=(wine)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+for tool in g++ make perl xz; do  # what builds Qt
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "windows: no $(IFS=/; echo "${missing[*]}"), the core is not tested for Windows" \
     "(bash scripts/setup.sh windows)"
