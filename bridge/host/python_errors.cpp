@@ -40,6 +40,8 @@ void set_python_error(PyObject* other_error_type) {
   }
 }
 
+// By value: the signature pybind11 gives its translators.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void translate_bridge_errors(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
