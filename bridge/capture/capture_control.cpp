@@ -2,7 +2,6 @@
 
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
-#include "stream/link.h"
 
 namespace orvinta::capture {
 namespace {
@@ -13,6 +12,7 @@ void start_mocap(bool preview_mode) {
   auto& st = state();
   st.do_mocap = true;
   st.capture_previews = preview_mode;
+  st.link.recording_ended = false;
   view::show(view::Shown::CaptureLock);
   if (preview_mode) {
     view::show_log("Start mocaping(Preview)...");
@@ -47,9 +47,9 @@ void stop_mocap() {
   view::show(view::Shown::StartButton);
 }
 
-void on_status_changed(bool is_connected) {
-  if (stream::update_link_status(is_connected) == stream::LinkChange::Down && state().do_mocap)
-    stop_mocap();
+void resume_preview() {
+  start_mocap(true);
+  view::show(view::Shown::CaptureMode);
 }
 
 }  // namespace orvinta::capture

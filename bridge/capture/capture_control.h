@@ -10,8 +10,8 @@ void trigger_mocap();
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();
 
-// The link's status notification: the link's part, then a capture that lost
-// its link ends.
-void on_status_changed(bool is_connected);
+// Starts a preview, whatever mode the panel's buttons show: the one a lost
+// link ended.
+void resume_preview();
 
 }  // namespace orvinta::capture

@@ -66,7 +66,7 @@ void take_frame(Frame& frame, double now) {
       // A line the host's items cut may be whole JSON and still wrong for
       // what the host lost between them.
       fault->joined_items = frame.joined;
-      health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
+      health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)}, now);
       return;
     }
     if (!outcome.host_error.empty()) {
@@ -90,7 +90,7 @@ void on_data_received() {
   const double now = link_clock();
   st.decoder.feed(
       item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
-      [](const Drop& drop) { state().link.health.count_drop(drop); });
+      [now](const Drop& drop) { state().link.health.count_drop(drop, now); });
 }
 
 bool apply_face_frame(const FrameValues& values) {

@@ -115,8 +115,11 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   EXPECT_EQ(stats["dropped_lines"].cast<long>(), 0);
   EXPECT_EQ(stats["last_drop"].cast<std::string>(), "");
   EXPECT_TRUE(stats["seconds_since_frame"].is_none());
-  ASSERT_TRUE(wait_until([] { return status_line_has("up · body 0 fps · face 0 fps"); }))
-      << status_line();
+  // Up without a frame yet: amber, and the words say so.
+  ASSERT_TRUE(wait_until([] {
+    return status_line_has("#e0a000") && status_line_has("up · no frames for ") &&
+           status_line_has(" s · body 0 fps · face 0 fps");
+  })) << status_line();
 
   const auto sent_at = std::chrono::steady_clock::now();
   send(body_line() + face_line() + body_line() + body_line() + face_line());
@@ -259,11 +262,12 @@ TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
 }
 
 // The line the link's end cut off is the one drop, under the probe's reason,
-// whether the server closed or reset the link.
+// whether the server closed or reset the link; the plug-in then connects
+// again by itself, and the next link counts from zero.
 TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
+  bring_up();
   for (const bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "close");
-    bring_up();
     const std::string line = body_line();
     send(body_line() + line.substr(0, line.size() / 2));
     EXPECT_EQ(stat("dropped_lines"), 0) << "the line may still be finished";
@@ -276,12 +280,14 @@ TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
     EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
               "line 2: no line feed before the link closed");
     EXPECT_EQ(stat("body_frames"), 1);
-    if (link_state() == "down") {
-      EXPECT_TRUE(wait_until([] {
-        return status_line_has(
-            "down · last link · dropped 1 · last: line 2: no line feed before the link closed");
-      })) << status_line();
-    }
+    EXPECT_TRUE(wait_until([] {
+      return status_line_has(
+          "last link · dropped 1 · last: line 2: no line feed before the link closed");
+    })) << status_line();
+    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+    ASSERT_TRUE(wait_until([] { return link_state() == "up"; }));
+    EXPECT_EQ(stat("dropped_lines"), 0);
   }
 }
 
@@ -315,7 +321,7 @@ TEST_F(link_status, silent_stream_says_so_while_up) {
   ASSERT_TRUE(wait_until([] { return status_line_has("body 0 fps"); })) << status_line();
 
   peer_->close();
-  ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
+  ASSERT_TRUE(wait_until([] { return link_state() != "up"; }));
   ASSERT_TRUE(wait_until([] { return !status_line_has("no frames for"); })) << status_line();
 }
 
