@@ -56,8 +56,8 @@ LinkStats LinkHealth::stats(double now) const {
   s.face_fps = face_.rate(now);
   if (last_frame_) s.seconds_since_frame = std::max(0.0, now - *last_frame_);
   s.seconds_silent = std::max(0.0, now - last_arrival_.value_or(came_up_));
-  s.recent_drops = recent_drops_.end() - std::upper_bound(recent_drops_.begin(),
-                                                          recent_drops_.end(), now - kRateWindow);
+  s.recent_drops = recent_drops_.end() -
+                   std::upper_bound(recent_drops_.begin(), recent_drops_.end(), now - kRateWindow);
   return s;
 }
 

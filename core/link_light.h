@@ -10,12 +10,12 @@ namespace orvinta::stream {
 enum class LightColour { Green, Amber, Red, Grey };
 
 enum class LightReason {
-  Receiving,    // good frames within the last rate window
-  NoFrames,     // up, but no good frame lately
-  AllDropped,   // up, and every recent line was dropped
-  Connecting,   // an attempt, the user's or a retry, is under way
-  Failed,       // the host reported a failure
-  Down,         // no link, and none is being tried
+  Receiving,   // good frames within the last rate window
+  NoFrames,    // up, but no good frame lately
+  AllDropped,  // up, and every recent line was dropped
+  Connecting,  // an attempt, the user's or a retry, is under way
+  Failed,      // the host reported a failure
+  Down,        // no link, and none is being tried
 };
 
 struct LinkLight {

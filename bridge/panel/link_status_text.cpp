@@ -39,8 +39,8 @@ QString rates(const stream::LinkStats& s) {
 QString up_words(stream::LightReason reason, const stream::LinkStats& s) {
   if (reason == stream::LightReason::AllDropped) return " · every line dropped";
   if (reason == stream::LightReason::NoFrames)
-    return QString(" · no frames for %1 s").arg(s.seconds_since_frame.value_or(s.seconds_silent),
-                                                0, 'f', 1);
+    return QString(" · no frames for %1 s")
+        .arg(s.seconds_since_frame.value_or(s.seconds_silent), 0, 'f', 1);
   return {};
 }
 
@@ -48,7 +48,9 @@ QString up_words(stream::LightReason reason, const stream::LinkStats& s) {
 QString link_end(const LinkRecord& link, double now) {
   const std::string why = link_end_text(link);
   if (why.empty()) return {};
-  return QString(" · %1 %2 s ago").arg(escaped(why)).arg(std::lround(std::max(0.0, now - link.ended_at)));
+  return QString(" · %1 %2 s ago")
+      .arg(escaped(why))
+      .arg(std::lround(std::max(0.0, now - link.ended_at)));
 }
 
 QString after_the_link(const LinkRecord& link, const stream::LinkStats& s, double now) {

@@ -54,7 +54,8 @@ class lost_link : public link {
   // Connects, takes the server's side and starts capture in the mode given.
   void capture(bool record) {
     connect_to("127.0.0.1:" + port());
-    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections() && log_has("Connected: True"); }));
+    ASSERT_TRUE(
+        wait_until([&] { return server_.hasPendingConnections() && log_has("Connected: True"); }));
     peer_ = server_.nextPendingConnection();
     widget<QRadioButton>(record ? "qtRecordRdo" : "qtPreviewRdo").setChecked(true);
     widget<QAbstractButton>("qtStartBtn").click();
@@ -87,7 +88,8 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   // One attempt refused, the next one waiting.
   ASSERT_TRUE(wait_until([] { return link_stats()["reconnect_attempt"].cast<int>() >= 2; }));
   EXPECT_EQ(link_stats()["state"].cast<std::string>(), "reconnecting");
-  const std::string retrying = "reconnecting to 127.0.0.1:" + std::to_string(same_port) + " (attempt ";
+  const std::string retrying =
+      "reconnecting to 127.0.0.1:" + std::to_string(same_port) + " (attempt ";
   EXPECT_TRUE(wait_until([&] {
     return status_line_has(retrying) && status_line_has("the server closed the link ") &&
            status_line_has(" s ago · last attempt: ") && status_line_has("#e0a000");

@@ -34,6 +34,7 @@ class CommandRunner {
   void capture(bool record, double seconds);
   void stop();
   void click(const QString& object_name);
+  void close_panel();
   void save_screenshot(const QString& path);
 
   HostWindow& window_;

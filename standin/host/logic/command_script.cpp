@@ -22,6 +22,7 @@ constexpr VerbSpec kVerbs[] = {
     {"stop", Verb::Stop, 0, 0, false},
     {"wait", Verb::Wait, 1, 1, true},
     {"click", Verb::Click, 1, 1, false},
+    {"close-panel", Verb::ClosePanel, 0, 0, false},
     {"screenshot", Verb::Screenshot, 0, 1, false},
     {"quit", Verb::Quit, 0, 0, false},
 };

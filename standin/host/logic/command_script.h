@@ -7,7 +7,19 @@
 
 namespace orvinta::standin::app {
 
-enum class Verb { Menu, Connect, Disconnect, Preview, Record, Stop, Wait, Click, Screenshot, Quit };
+enum class Verb {
+  Menu,
+  Connect,
+  Disconnect,
+  Preview,
+  Record,
+  Stop,
+  Wait,
+  Click,
+  ClosePanel,
+  Screenshot,
+  Quit
+};
 
 struct CommandStep {
   Verb verb;
