@@ -49,9 +49,9 @@ bool note_link_status(LinkRecord& link, bool is_connected) {
   if (is_connected) {
     link.state = stream::LinkState::Up;
     link.failure.clear();
-    link.attempt = 0;
     link.attempt_in_flight = false;
-    link.health.reset(link_clock());
+    link.up_at = link_clock();
+    link.health.reset(link.up_at);
     return false;
   }
   const bool was_up = link.state == stream::LinkState::Up;

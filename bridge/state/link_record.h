@@ -29,10 +29,13 @@ struct LinkRecord {
   LinkEnd ended = LinkEnd::None;
   std::string ended_detail;  // the host's text behind a reset
   double ended_at = 0;       // on link_clock()
+  double up_at = 0;          // when the last link came up
 
   std::optional<ServerAddress> server;
   bool user_disconnecting = false;  // the user asked the live link to end
-  int attempt = 0;                  // of the reconnection, from 1
+  // Of the reconnection, from 1; it goes on counting across links that end
+  // as soon as they come up, so that such a server is not tried ever faster.
+  int attempt = 0;
   bool attempt_in_flight = false;   // a reconnection's Connect awaits the host's answer
   bool resume_preview = false;      // a preview the loss ended starts again once the link is back
   bool recording_ended = false;     // a recording ended with the link, until a capture starts

@@ -51,7 +51,8 @@ void start_reconnecting() {
     return;
   }
   note_reconnecting(link);
-  link.attempt = 0;
+  // A link that lasted starts the backoff afresh.
+  if (link.ended_at - link.up_at >= kLongestRetrySeconds) link.attempt = 0;
   schedule_attempt();
 }
 

@@ -133,6 +133,36 @@ TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
       << status_line();
 }
 
+// Why the link ended, as the host told it: a link down alone is the
+// server's close; a failure the host reported while the link was up, a reset.
+TEST_F(lost_link, status_line_says_why_the_link_ended) {
+  struct Case {
+    const char* host_failure;  // reported while up, before the link goes down
+    std::string ended_by;
+  };
+  const Case cases[] = {
+      {nullptr, "the server closed the link"},
+      {"Connection reset by peer", "the connection was reset: Connection reset by peer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended_by);
+    capture(false);
+    if (c.host_failure)
+      bridge_attr("network_callback").attr("OnFailMessageReceived")(c.host_failure);
+    peer_->close();
+    ASSERT_TRUE(
+        wait_until([] { return link_stats()["state"].cast<std::string>() == "reconnecting"; }));
+    EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), c.ended_by);
+    EXPECT_TRUE(wait_until([&] { return status_line_has(" · " + c.ended_by + " "); }))
+        << status_line();
+    take_the_next_link();
+    widget<QAbstractButton>("qtStartBtn").click();  // the resumed preview ends
+    ASSERT_FALSE(bridge_attr("do_mocap").cast<bool>());
+    widget<QAbstractButton>("qtConnectBtn").click();
+    ASSERT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "down"; }));
+  }
+}
+
 // The user's Disconnect, of a live link or of the retries, ends the link for
 // good: nothing is tried again, and the status line says who ended it.
 TEST_F(lost_link, users_disconnect_never_reconnects) {
