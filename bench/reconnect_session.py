@@ -49,8 +49,11 @@ def start_simulator(args, port):
     cmd = [os.path.join(args.build, "bin", "orvinta-capture-sim"), "--port", str(port), "--stats"]
     cmd += args.sim_args.split()
     sim = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    line = sim.stdout.readline()
-    match = re.search(r"listening on ([0-9.]+):(\d+)", line)
+    # A BVH source's match report comes first.
+    line = match = None
+    while not match and line != "":
+        line = sim.stdout.readline()
+        match = re.search(r"listening on ([0-9.]+):(\d+)", line)
     if not match:
         sim.kill()
         sys.exit("the simulator did not start: " + line)
