@@ -1,5 +1,6 @@
 #include "panel/link_status_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/capture_control.h"
+#include "core/link_health.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
 #include "panel/log_view.h"

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QQuaternion>
 #include <QSlider>
+#include <algorithm>
 #include <mutex>
 
 #include "core/expression_tables.h"

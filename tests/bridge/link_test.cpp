@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "harness.h"
 #include "sample_frames.h"
