@@ -54,22 +54,25 @@ QString link_end(const LinkRecord& link, double now) {
       .arg(std::lround(std::max(0.0, now - link.ended_at)));
 }
 
+// Said until the next capture starts, whatever the link does meanwhile.
+QString recording_note(const LinkRecord& link) {
+  return link.recording_ended ? " · the recording ended with the link" : "";
+}
+
 QString after_the_link(const LinkRecord& link, const stream::LinkStats& s, double now) {
   QString text = link_end(link, now);
   if (link.state == stream::LinkState::Reconnecting && !link.failure.empty())
     text += " · last attempt: " + escaped(link.failure);
   // What the last link lost stays on show once it is down, its last line too.
   if (!drops(s).isEmpty()) text += " · last link" + drops(s);
-  if (link.recording_ended) text += " · the recording ended with the link";
-  return text;
+  return text + recording_note(link);
 }
 
 QString words(const LinkRecord& link, stream::LightReason reason, const stream::LinkStats& s,
               double now) {
   switch (link.state) {
     case stream::LinkState::Up:
-      return "up" + up_words(reason, s) + rates(s) + drops(s) +
-             (link.recording_ended ? " · the recording ended with the link" : "");
+      return "up" + up_words(reason, s) + rates(s) + drops(s) + recording_note(link);
     case stream::LinkState::Connecting:
       return "connecting to " + escaped(server_text(link));
     case stream::LinkState::Reconnecting:
