@@ -96,6 +96,10 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
            status_line_has(" s ago · last attempt: ") && status_line_has("#e0a000");
   })) << status_line();
   EXPECT_EQ(journal_count("RTcpClient.RegisterCallback"), 0u) << "the one callback stays";
+  // A panel opened meanwhile shows the retries too.
+  choose_menu_entry();
+  EXPECT_EQ(button_text(), "Disconnect");
+  EXPECT_TRUE(wait_until([&] { return status_line_has(retrying); })) << status_line();
 
   ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, same_port));
   take_the_next_link();
