@@ -27,7 +27,14 @@ void on_status_changed(bool is_connected) {
   const auto change = stream::update_link_status(is_connected);
   if (change != stream::LinkChange::Up && st.do_mocap) {
     const bool was_preview = st.capture_previews;
-    stop_mocap();
+    try {
+      stop_mocap();
+    } catch (...) {
+      // The host refused to stop: its error goes on to the caller, and the
+      // link is still tried again.
+      stream::follow_link_change(change);
+      throw;
+    }
     if (change == stream::LinkChange::Lost) note_capture_lost(was_preview);
   }
   stream::follow_link_change(change);

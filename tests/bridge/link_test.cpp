@@ -195,6 +195,29 @@ TEST_F(lost_link, users_disconnect_never_reconnects) {
   }
 }
 
+// The host refusing to stop the capture the link's loss ends: its error is
+// reported, and the link is still tried again.
+TEST_F(lost_link, refused_stop_still_leaves_the_link_retried) {
+  capture(false);
+  py::dict scope;
+  py::exec(R"(
+import RLPy
+original = RLPy.RIMocapManager.Stop
+def refuse(self):
+    raise RuntimeError("the host cannot stop now")
+RLPy.RIMocapManager.Stop = refuse
+)",
+           scope);
+  Console console;
+  peer_->close();
+  const bool retried =
+      wait_until([] { return link_stats()["state"].cast<std::string>() == "reconnecting"; });
+  py::exec("RLPy.RIMocapManager.Stop = original", scope);
+  ASSERT_TRUE(retried);
+  EXPECT_NE(console.err().find("the host cannot stop now"), std::string::npos) << console.err();
+  take_the_next_link();
+}
+
 // The host deletes a dock the user closes: a link lost then still updates the
 // state, ends the capture and the host's recording; the panel reopened shows
 // the true state.
