@@ -4,7 +4,8 @@
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
-// Without a live link it only asks the user to connect.
+// Without a live link it only asks the user to connect; without an avatar and
+// its body device it says so and starts nothing.
 void trigger_mocap();
 
 // Ends a capture and unlocks the set-up controls.
@@ -13,5 +14,12 @@ void stop_mocap();
 // Starts a preview, whatever mode the panel's buttons show: the one a lost
 // link ended.
 void resume_preview();
+
+// The host deleted the avatar the devices drive: a capture of it ends (a
+// take whole, with what it holds), the devices go, and no frame drives it.
+void let_go_of_deleted_avatar();
+
+// The data notification: the frames, then an avatar the host deleted is let go.
+void on_data_received();
 
 }  // namespace orvinta::capture

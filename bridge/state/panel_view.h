@@ -30,7 +30,6 @@ void set_panel_hooks(PanelHooks hooks);
 
 // Appends `message` unchanged as one log entry.
 void show_log(const std::string& message);
-// Empties the log.
 void clear_log();
 
 // Draws `part` from the bridge state, where the panel has its control; a

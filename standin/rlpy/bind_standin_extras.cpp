@@ -141,6 +141,17 @@ void bind_standin_extras(py::module_& m) {
       "set_connect_timeout",
       [](double seconds) { TcpClient::set_connect_timeout_ms(static_cast<int>(seconds * 1000)); },
       py::arg("seconds"), "How long a connect attempt waits for an answer (default 10 s)");
+  s.def(
+      "remove_avatar",
+      [](const std::string& name) {
+        if (!remove_avatar(name)) throw py::key_error("no avatar named " + name);
+      },
+      py::arg("name"), "Deletes the avatar from the scene; devices that drive it refuse frames");
+  s.def("refuse", &refuse_call, py::arg("call"),
+        py::arg("message") = "the stand-in host refused the call", py::arg("times") = 1,
+        "The next `times` calls of `call` (\"Class.Method\") raise RuntimeError(message); "
+        "-1: every one, 0: none again");
+  s.def("clear_refusals", &clear_refusals, "No call is refused any more");
   s.def("process_events", &process_events, py::arg("milliseconds"),
         "Runs the Qt event loop for that long (TCP notifications arrive in it)");
   s.def("mocap_state", [&mm] { return mocap_state_name(mm.state()); });

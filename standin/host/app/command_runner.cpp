@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,11 +13,13 @@
 #include <QTimer>
 #include <functional>
 
+#include "avatar_scene.h"
 #include "host_link_stats.h"
 #include "host_window.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_host.h"
+#include "refusals.h"
 #include "widget_names.h"
 
 namespace orvinta::standin::app {
@@ -126,6 +129,12 @@ void CommandRunner::run_step(const CommandStep& step) {
       return click(arg(""));
     case Verb::ClosePanel:
       return close_panel();
+    case Verb::Select:
+      return select(arg(""), step.args[1]);
+    case Verb::Refuse:
+      return refuse(step.args[0], step.args.size() > 1 ? step.args[1] : "1");
+    case Verb::RemoveAvatar:
+      return remove_avatar(step.args[0]);
     case Verb::Screenshot:
       return save_screenshot(step.args.empty() ? screenshot_path_ : arg(""));
     case Verb::Quit:
@@ -204,6 +213,30 @@ void CommandRunner::close_panel() {
   while (inside && !qobject_cast<QDockWidget*>(inside)) inside = inside->parentWidget();
   if (!inside) throw StepFailure("the panel is in no dock window");
   inside->close();
+  pump_events(0.05);
+}
+
+void CommandRunner::select(const QString& object_name, const std::string& row) {
+  auto& box = require_panel_widget<QComboBox>(window_, object_name);
+  bool whole = false;
+  const int index = QString::fromStdString(row).toInt(&whole);
+  if (!whole || index < 0 || index >= box.count())
+    throw StepFailure("'" + object_name.toStdString() + "' has no row " + row);
+  box.setCurrentIndex(index);
+  pump_events(0.05);
+}
+
+// The host refusing its next calls of `call`, as a host that cannot carry them out.
+void CommandRunner::refuse(const std::string& call, const std::string& times) {
+  bool whole = false;
+  const int count = QString::fromStdString(times).toInt(&whole);
+  if (!whole) throw StepFailure("'" + times + "' is not a count of calls");
+  refuse_call(call, "refused by the script's refuse step", count);
+}
+
+void CommandRunner::remove_avatar(const std::string& name) {
+  if (!orvinta::standin::remove_avatar(name))
+    throw StepFailure("the scene has no avatar '" + name + "'");
   pump_events(0.05);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "command_script.h"
@@ -35,6 +36,9 @@ class CommandRunner {
   void stop();
   void click(const QString& object_name);
   void close_panel();
+  void select(const QString& object_name, const std::string& row);
+  void refuse(const std::string& call, const std::string& times);
+  void remove_avatar(const std::string& name);
   void save_screenshot(const QString& path);
 
   HostWindow& window_;

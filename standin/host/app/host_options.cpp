@@ -42,8 +42,9 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
       "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
       "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
-      "record <s>, stop, wait <s>, click <widget>, close-panel, screenshot [png], quit; one per\n"
-      "line or ';'.\n"
+      "record <s>, stop, wait <s>, click <widget>, close-panel, select <box> <row>, refuse\n"
+      "<RLPy call> [times] (the host refuses its next calls, -1: all), remove-avatar <name>,\n"
+      "screenshot [png], quit; one per line or ';'.\n"
       "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.",
       "Shows this help.", option_rows, arguments);
 

@@ -17,6 +17,9 @@ enum class Verb {
   Wait,
   Click,
   ClosePanel,
+  Select,
+  Refuse,
+  RemoveAvatar,
   Screenshot,
   Quit
 };
