@@ -69,6 +69,11 @@ void stop_mocap() {
 }
 
 void resume_preview() {
+  // As the start button would: an avatar lost meanwhile gets no empty preview.
+  if (const auto reason = nothing_to_capture()) {
+    view::show_log(*reason);
+    return;
+  }
   start_mocap(true);
   view::show(view::Shown::CaptureMode);
 }
