@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture/capture_control.h"
+#include "core/link_health.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
 #include "panel/link_status_line.h"
@@ -61,6 +62,11 @@ void set_checked(QCheckBox* box, bool checked) {
   if (box) box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+// While a lost link is tried again, one click on Disconnect ends the retries.
+bool link_held() {
+  return state().connected || state().link.state == stream::LinkState::Reconnecting;
+}
+
 // Every handler runs as a slot: with the GIL, and with its errors reported
 // by the runtime instead of escaping into Qt. A slot reaches the panel only
 // through the bridge state, so the widgets of a closed panel that outlive
@@ -105,7 +111,7 @@ std::optional<long> Panel::fill_avatar_box(const host::Avatar& kept) {
 
 void Panel::draw_link_button() {
   if (auto* button = controls_.connect_button.data())
-    button->setText(state().connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    button->setText(link_held() ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 }
 
 void Panel::draw_capture_lock() {
@@ -139,7 +145,7 @@ void Panel::draw_bridge_state() {
   // the server the link goes to, so a Connect after a Disconnect goes there too.
   if (st.server_tried && controls_.server_edit)
     controls_.server_edit->setText(QString::fromStdString(*st.server_tried));
-  if (st.connected) draw_link_button();
+  if (link_held()) draw_link_button();
   if (st.do_mocap) {
     draw_capture_lock();
     draw_start_button();
@@ -156,18 +162,6 @@ void Panel::draw_bridge_state() {
     part_box->setCurrentIndex(static_cast<int>(st.part_index));
 }
 
-bool Panel::can_show(view::Shown part) const {
-  switch (part) {
-    case view::Shown::LinkButton:
-      return !controls_.connect_button.isNull();
-    case view::Shown::CaptureLock:
-      return true;
-    case view::Shown::StartButton:
-      return !controls_.start_button.isNull();
-  }
-  return false;
-}
-
 void Panel::show(view::Shown part) {
   switch (part) {
     case view::Shown::LinkButton:
@@ -178,6 +172,9 @@ void Panel::show(view::Shown part) {
       break;
     case view::Shown::StartButton:
       draw_start_button();
+      break;
+    case view::Shown::CaptureMode:
+      draw_capture_mode();
       break;
   }
 }

@@ -71,7 +71,6 @@ class Panel final : public view::PanelView {
   // view::PanelView
   void append_log(const std::string& message) override;
   void clear_log() override;
-  bool can_show(view::Shown part) const override;
   void show(view::Shown part) override;
   std::optional<std::string> server_text() const override;
   bool preview_chosen() const override;

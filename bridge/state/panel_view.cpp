@@ -19,11 +19,6 @@ void clear_log() {
   if (auto* panel = current()) panel->clear_log();
 }
 
-bool can_show(Shown part) {
-  const auto* panel = current();
-  return panel && panel->can_show(part);
-}
-
 void show(Shown part) {
   if (auto* panel = current()) panel->show(part);
 }

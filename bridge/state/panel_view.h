@@ -17,9 +17,10 @@ namespace orvinta::view {
 
 // The parts of the panel that a lower layer asks to be drawn again.
 enum class Shown {
-  LinkButton,   // the connect button's text, from `connected`
+  LinkButton,   // the connect button's text, from `connected` and a reconnection
   CaptureLock,  // the set-up controls locked while `do_mocap` is true
   StartButton,  // the start button's text, from `do_mocap`
+  CaptureMode,  // the mode buttons, from the running capture's mode
 };
 
 class PanelView {
@@ -28,7 +29,6 @@ class PanelView {
 
   virtual void append_log(const std::string& message) = 0;
   virtual void clear_log() = 0;
-  virtual bool can_show(Shown part) const = 0;
   virtual void show(Shown part) = 0;
   virtual std::optional<std::string> server_text() const = 0;
   virtual bool preview_chosen() const = 0;
@@ -46,9 +46,8 @@ class PanelView {
 void show_log(const std::string& message);
 void clear_log();
 
-// Whether the current panel has the control that shows `part`.
-bool can_show(Shown part);
-// Draws `part` from the bridge state, where the panel has its control.
+// Draws `part` from the bridge state, where the panel has its control; a
+// panel without it (or none at all) draws nothing.
 void show(Shown part);
 
 // The server field's text, or nothing without a field.

@@ -23,7 +23,8 @@ constexpr cli::OptionRow option_rows[] = {
      "Fills the panel's server field (host:port) until the plug-in first connects; a script's "
      "connect goes there."},
     {"measure", nullptr,
-     "Report viewport paint times and the longest event-loop stall at the end."},
+     "Report viewport paint times, the longest event-loop stall and the longest wait between\n"
+     "applied frames at the end."},
     {"headless", nullptr, "Run offscreen and follow the script."},
     {"script", "text-or-file", "Script text, or a file holding it."},
     {"screenshot", "png", "PNG the script's screenshot step writes.", "screenshot.png"},
@@ -41,8 +42,8 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
       "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
       "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
-      "record <s>, stop, wait <s>, click <widget>, select <box> <row>, refuse <RLPy call>\n"
-      "[times] (the host refuses its next calls, -1: all), remove-avatar <name>,\n"
+      "record <s>, stop, wait <s>, click <widget>, close-panel, select <box> <row>, refuse\n"
+      "<RLPy call> [times] (the host refuses its next calls, -1: all), remove-avatar <name>,\n"
       "screenshot [png], quit; one per line or ';'.\n"
       "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.",
       "Shows this help.", option_rows, arguments);
