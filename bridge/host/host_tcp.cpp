@@ -53,5 +53,15 @@ void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
   static PyObject* const method = interned("GetDataAt");
   call_interned(method, py::int_(index), buffer.object());
 }
+bool TcpClient::holds_item(long index) const {
+  static PyObject* const method = interned("GetDataSize");
+  try {
+    return py::int_(call_interned(method, py::int_(index))).cast<long>() > 0;
+  } catch (const py::error_already_set&) {
+    return false;  // what a host says of an item it does not hold
+  } catch (const py::cast_error&) {
+    return false;
+  }
+}
 
 }  // namespace orvinta::host

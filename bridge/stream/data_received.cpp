@@ -10,6 +10,8 @@
 #include "core/expression_tables.h"
 #include "core/face_frame.h"
 #include "core/frame_faults.h"
+#include "core/stream_decoder.h"
+#include "host/host_tcp.h"
 #include "state/bridge_state.h"
 
 namespace orvinta::stream {
@@ -63,9 +65,9 @@ void take_frame(Frame& frame, double now) {
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
     if (auto fault = values_fault(frame)) {
-      // A line the host's items cut may be whole JSON and still wrong for
-      // what the host lost between them.
-      fault->joined_items = frame.joined;
+      // A line joined across the host's discards may be whole JSON and still
+      // wrong for what the host lost between its pieces.
+      fault->joined_items = frame.joined_across_discard;
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
       return;
     }
@@ -77,6 +79,13 @@ void take_frame(Frame& frame, double now) {
   health.count_frame(frame.kind, now);
 }
 
+// The client discards its oldest item only when a new one would pass its
+// maximum, so an item taken right after a discard leaves the maximum less one
+// behind it. With fewer, nothing was lost just before the item.
+ItemGap gap_before_item(const host::TcpClient& client) {
+  return client.holds_item(kMaxDataItems - 2) ? ItemGap::MaybeDiscarded : ItemGap::None;
+}
+
 }  // namespace
 
 void on_data_received() {
@@ -86,11 +95,13 @@ void on_data_received() {
   st.tcp_client.GetDataAt(0, st.data);
   // Our own reference keeps the buffer alive while frames run host calls.
   const host::ByteBuffer item = st.data;
+  // Asked only for an item that continues a line: a whole line is whole.
+  const ItemGap gap = st.decoder.inside_line() ? gap_before_item(st.tcp_client) : ItemGap::None;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
   st.decoder.feed(
       item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
-      [](const Drop& drop) { state().link.health.count_drop(drop); });
+      [](const Drop& drop) { state().link.health.count_drop(drop); }, gap);
 }
 
 bool apply_face_frame(const FrameValues& values) {
