@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/out_of_line.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {
@@ -53,7 +54,9 @@ void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
   static PyObject* const method = interned("GetDataAt");
   call_interned(method, py::int_(index), buffer.object());
 }
-bool TcpClient::holds_item(long index) const {
+// Asked only for an item that continues a line; inlined into the data
+// notification, its error handling slowed every frame by 2%.
+ORVINTA_OUT_OF_LINE bool TcpClient::holds_item(long index) const {
   static PyObject* const method = interned("GetDataSize");
   try {
     return py::int_(call_interned(method, py::int_(index))).cast<long>() > 0;
