@@ -16,6 +16,7 @@
 
 #include "core/link_health.h"
 #include "core/skeleton_tables.h"
+#include "core/stream_decoder.h"
 #include "harness.h"
 #include "sample_frames.h"
 
@@ -267,6 +268,33 @@ TEST_F(link_status, bad_line_in_pieces_gets_its_one_write_reason) {
     }
   }
   EXPECT_EQ(stat("face_frames"), 6);
+}
+
+// A server that never ends its lines is told so while the link is up, not
+// when it closes; the line feed that comes at last starts clean.
+TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
+  bring_up();
+  const std::string body = body_line(), face = face_line();
+  const std::string tick = body.substr(0, body.size() - 1) + face.substr(0, face.size() - 1);
+  // The line's first frame may give a frame, if an item ends right after it;
+  // the bound then counts from there.
+  std::size_t sent = 0;
+  while (stat("dropped_lines") == 0 &&
+         sent <= stream::StreamDecoder::kMaxPartialLine + 2 * tick.size()) {
+    send(tick);
+    sent += tick.size();
+  }
+  EXPECT_GT(sent, stream::StreamDecoder::kMaxPartialLine);
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 1: line over 1 MiB");
+  EXPECT_EQ(link_state(), "up");
+  EXPECT_TRUE(wait_until([] {
+    return status_line_has("dropped 1 · last: line 1: line over 1 MiB");
+  })) << status_line();
+  const long frames = stat("body_frames");
+  send(tick + tick + "\n" + body);
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  EXPECT_EQ(stat("body_frames"), frames + 1);
 }
 
 // When the host's client was discarding items (it holds its maximum), what it

@@ -228,6 +228,7 @@ TEST(probe_session, stall_is_warned_while_the_link_is_open) {
 }
 
 // --strict fails every stream that gave a warning; without it, only drops fail.
+// (A rate needs the machine's own pace: the lint's tests hold that warning.)
 TEST(probe_session, strict_fails_each_warning) {
   using samples::frame_line;
   std::vector<double> t_pose(tables::t_pose_data.begin(), tables::t_pose_data.end());
@@ -254,7 +255,6 @@ TEST(probe_session, strict_fails_each_warning) {
       {"radians", repeated(frame_line("body", radians), 5), kClean},
       {"t-pose-offsets", repeated(frame_line("body", wrong_order), 5), kClean},
       {"t-pose-offsets", repeated(frame_line("body", metres), 5), kClean},
-      {"frame-rate", repeated(good, 1000), kClean},
       {"face-type", frame_line("face", std::vector<double>(52, 30)), kDropped},
       {"byte-order-mark", "\xEF\xBB\xBF" + good + good, kDropped},
       {"byte-order-mark", repeated("\xEF\xBB\xBF" + good, 3), kDropped},
