@@ -46,9 +46,6 @@ struct Frame {
   // number and bytes (lent while the frame is handled).
   std::uint64_t line = 0;
   std::string_view text;
-  // The line was joined from data items between which the host's client
-  // discarded data: what it lost may have made the line whole but wrong.
-  bool joined_across_discard = false;
 };
 
 enum class LineStatus {

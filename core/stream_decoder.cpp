@@ -11,18 +11,27 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
 
 void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
                          const DropHandler& on_drop, ItemGap gap) {
+  feed(item, on_frame, on_drop, GapQuestion([gap] { return gap; }));
+}
+
+void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
+                         const DropHandler& on_drop, const GapQuestion& gap) {
   const Handlers handlers{on_frame, on_drop};
-  if (gap == ItemGap::MaybeDiscarded && inside_line()) spans_discard_ = true;
+  gap_question_ = &gap;
+  gap_unasked_ = !partial_.empty() && !overlong_;
   // Cut at line-feed bytes before anything looks at UTF-8, so a character cut
   // at the item's end waits in the partial line for its other half.
   std::string_view rest(reinterpret_cast<const char*>(item.data()), item.size());
   auto lf = rest.find('\n');
   if (lf == std::string_view::npos) {
+    spans_discard();  // the line goes on: the next item's feed cannot ask of this gap
     extend_partial(rest, handlers);
+    gap_question_ = nullptr;
     return;
   }
   finish_partial(rest.substr(0, lf), handlers);
   end_line(handlers);
+  gap_unasked_ = false;  // the lines after the first begin in this item
   rest.remove_prefix(lf + 1);
   while ((lf = rest.find('\n')) != std::string_view::npos) {
     handle_line(rest.substr(0, lf), handlers);
@@ -30,6 +39,21 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
     rest.remove_prefix(lf + 1);
   }
   extend_partial(rest, handlers);
+  gap_question_ = nullptr;
+}
+
+bool StreamDecoder::frame_spans_discard() {
+  return delivering_joined_ && spans_discard();
+}
+
+// Asks the feed's question once, if this item continues the line.
+bool StreamDecoder::spans_discard() {
+  if (gap_unasked_ && !spans_discard_) {
+    gap_unasked_ = false;
+    if (gap_question_ && *gap_question_ && (*gap_question_)() == ItemGap::MaybeDiscarded)
+      spans_discard_ = true;
+  }
+  return spans_discard_;
 }
 
 void StreamDecoder::finish(const DropHandler& on_drop) {
@@ -63,7 +87,7 @@ void StreamDecoder::handle_line(std::string_view line, const Handlers& handlers)
     return;
   }
   if (decoder_.decode(line, frame_))
-    deliver(line, handlers);
+    deliver(line, handlers, false);
   else
     note_refusal(line);
 }
@@ -82,22 +106,19 @@ void StreamDecoder::finish_partial(std::string_view first_line, const Handlers& 
     return;
   }
   partial_.append(first_line);
-  if (spans_discard_)
-    join_across_discard(first_line, handlers);
+  if (decoder_.decode(partial_, frame_))
+    deliver(partial_, handlers, true);
+  else if (spans_discard())
+    refuse_across_discard(first_line, handlers);
   else
-    handle_line(partial_, handlers);
+    note_refusal(partial_);  // the reason of the whole line
   drop_partial();
 }
 
 // The host discarded data while this line came, so the kept start and this
-// item's first line may belong to different lines. Joined, they may still
-// make the frame; if not, the start was what lost its end, and the first line
-// may be whole on its own.
-void StreamDecoder::join_across_discard(std::string_view first_line, const Handlers& handlers) {
-  if (decoder_.decode(partial_, frame_)) {
-    deliver(partial_, handlers);
-    return;
-  }
+// item's first line may belong to different lines: the start was what lost
+// its end, and the first line may be whole on its own.
+void StreamDecoder::refuse_across_discard(std::string_view first_line, const Handlers& handlers) {
   const DropReason lost = blame_lost_start(DropReason{DropCause::NotJson}, first_line);
   if (lost.cause == DropCause::StartsInsideFrame)
     note_fault(lost, first_line);
@@ -116,14 +137,15 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
   // A broken line's bytes are kept too, within the bound: its reason is that
   // of the whole line, once its line feed comes.
   const LineScanner::Verdict verdict = scanner_.scan(bytes);
+  const bool joined = !partial_.empty();
   partial_.append(bytes);
-  if (verdict == LineScanner::Verdict::MayBeComplete) read_ended_value(handlers);
+  if (verdict == LineScanner::Verdict::MayBeComplete) read_ended_value(handlers, joined);
 }
 
 // The line's value has ended at this item's end; only blanks may follow.
-void StreamDecoder::read_ended_value(const Handlers& handlers) {
+void StreamDecoder::read_ended_value(const Handlers& handlers, bool joined) {
   if (decoder_.read_line(partial_, frame_) == LineStatus::Frame) {
-    deliver(partial_, handlers);
+    deliver(partial_, handlers, joined);
     drop_partial();
     return;
   }
@@ -142,12 +164,13 @@ void StreamDecoder::report_overlong(std::string_view bytes, const Handlers& hand
   drop_partial();
 }
 
-void StreamDecoder::deliver(std::string_view text, const Handlers& handlers) {
+void StreamDecoder::deliver(std::string_view text, const Handlers& handlers, bool joined) {
   line_gave_frame_ = true;
   frame_.line = lines_ + 1;
   frame_.text = text;
-  frame_.joined_across_discard = spans_discard_;
+  delivering_joined_ = joined;
   handlers.on_frame(frame_);
+  delivering_joined_ = false;
   auto& numbers = frame_.values.numbers;
   if (numbers.capacity() * sizeof(double) > kKeptBufferBytes) numbers = {};
 }

@@ -67,7 +67,7 @@ void take_frame(Frame& frame, double now) {
     if (auto fault = values_fault(frame)) {
       // A line joined across the host's discards may be whole JSON and still
       // wrong for what the host lost between its pieces.
-      fault->joined_items = frame.joined_across_discard;
+      fault->joined_items = state().decoder.frame_spans_discard();
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
       return;
     }
@@ -95,13 +95,14 @@ void on_data_received() {
   st.tcp_client.GetDataAt(0, st.data);
   // Our own reference keeps the buffer alive while frames run host calls.
   const host::ByteBuffer item = st.data;
-  // Asked only for an item that continues a line: a whole line is whole.
-  const ItemGap gap = st.decoder.inside_line() ? gap_before_item(st.tcp_client) : ItemGap::None;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  // The decoder asks of the gap before the item only when a line it
+  // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
       item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
-      [](const Drop& drop) { state().link.health.count_drop(drop); }, gap);
+      [](const Drop& drop) { state().link.health.count_drop(drop); },
+      [] { return gap_before_item(state().tcp_client); });
 }
 
 bool apply_face_frame(const FrameValues& values) {

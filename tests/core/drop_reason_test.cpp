@@ -177,7 +177,7 @@ TEST(drop_reason, joined_frame_names_a_discard_only_with_evidence) {
       decoder.feed(
           bytes(line.substr(at, 32 << 10)),
           [&](Frame& frame) {
-            joined_across_discard.push_back(frame.joined_across_discard);
+            joined_across_discard.push_back(decoder.frame_spans_discard());
             values = frame.values.numbers.size();
           },
           [](const Drop&) {}, gap);

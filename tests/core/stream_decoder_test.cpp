@@ -139,6 +139,37 @@ TEST_P(stream_decoder_items, gives_frames_in_order) {
 INSTANTIATE_TEST_SUITE_P(stream_decoder, stream_decoder_items, testing::ValuesIn(item_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The host is asked of the gap before an item only when a line the item
+// continues needs the answer: it gave no frame, or it goes on past the item.
+TEST(stream_decoder, asks_of_the_gap_only_when_it_matters) {
+  const std::string body = body_line();
+  const struct {
+    const char* name;
+    std::vector<std::string> items;
+    int questions;
+  } cases[] = {
+      {"whole_lines", {f1 + "\n" + f2 + "\n", body}, 0},
+      {"good_line_in_two", {body.substr(0, 100), body.substr(100)}, 0},
+      {"bad_line_in_two",
+       {R"({"type":"bs",)", R"("values":[1,]})"
+                            "\n"},
+       1},
+      {"line_in_three", {body.substr(0, 100), body.substr(100, 100), body.substr(200)}, 1},
+  };
+  for (const auto& c : cases) {
+    StreamDecoder decoder;
+    int questions = 0;
+    const StreamDecoder::GapQuestion question = [&] {
+      ++questions;
+      return ItemGap::None;
+    };
+    for (const auto& item : c.items)
+      decoder.feed(
+          bytes(item), [](Frame&) {}, [](const Drop&) {}, question);
+    EXPECT_EQ(questions, c.questions) << c.name;
+  }
+}
+
 // A line that is already one value is applied at once and not kept; a cut
 // one is kept until a line feed ends it.
 TEST(stream_decoder, keeps_only_an_unfinished_tail) {
