@@ -54,8 +54,8 @@ void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
   static PyObject* const method = interned("GetDataAt");
   call_interned(method, py::int_(index), buffer.object());
 }
-// Asked only for an item that continues a line; inlined into the data
-// notification, its error handling slowed every frame by 2%.
+// Asked rarely, from the data notification; inlined there under link-time
+// optimisation, its error handling slowed every frame by 2%.
 ORVINTA_OUT_OF_LINE bool TcpClient::holds_item(long index) const {
   static PyObject* const method = interned("GetDataSize");
   try {
