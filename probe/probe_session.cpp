@@ -1,6 +1,7 @@
 #include "probe/probe_session.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/expression_tables.h"
 #include "core/frame_faults.h"

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numbers>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "core/skeleton_tables.h"
