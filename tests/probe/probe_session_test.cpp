@@ -222,7 +222,11 @@ TEST(probe_session, stall_is_warned_while_the_link_is_open) {
   server.write(body(numbers(354)));
   EXPECT_TRUE(wait_for([&] { return server.says("warning (stall): "); }));
   EXPECT_TRUE(server.open());
-  EXPECT_TRUE(server.says("  > no frame for 3."));
+  // The seconds it names depend on how busy the machine is.
+  EXPECT_TRUE(std::any_of(server.out.begin(), server.out.end(), [](const std::string& line) {
+    return line.rfind("  > no frame for ", 0) == 0 &&
+           line.find(" s; the link is still open") != std::string::npos;
+  }));
   server.close();
   EXPECT_EQ(server.exit_code, kWarned);
 }
