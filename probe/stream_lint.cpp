@@ -1,9 +1,11 @@
 #include "probe/stream_lint.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+#include <string>
+#include <system_error>
 
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
@@ -20,10 +22,12 @@ constexpr double kOffsetShare = 0.5, kOffsetSlackCm = 1.0;
 // A position this close to another bone's offset is that bone's.
 constexpr double kMatchShare = 0.1, kMatchSlackCm = 0.5;
 
+// printf's "%.4g" in the C locale, whatever locale the probe runs in.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  return std::string(text, ec == std::errc{} ? end : text);
 }
 
 std::string triple(const double* v) {

@@ -27,6 +27,13 @@ bool apply_frame(Frame& frame) {
   return frame.values.present && apply_body_frame(frame.values);
 }
 
+// Nothing is driven without an avatar and its device: before an avatar is
+// chosen, after the host refused the device, once the avatar left the scene.
+// A sound frame is then taken without a device call.
+bool drives(const host::HostObject& device) {
+  return !state().mocap_avatar.is_none() && !device.is_none();
+}
+
 // What became of a frame at its step.
 struct Outcome {
   bool taken = false;
@@ -59,8 +66,8 @@ std::optional<DropReason> values_fault(const Frame& frame) {
 
 // Applies the frame and counts it; one the step refused for a fault of its
 // values is counted as a dropped line instead, one the host refused under
-// its own reason.
-void take_frame(Frame& frame, double now) {
+// its own reason. Returns whether the host refused it.
+bool take_frame(Frame& frame, double now) {
   auto& health = state().link.health;
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
@@ -69,14 +76,15 @@ void take_frame(Frame& frame, double now) {
       // wrong for what the host lost between its pieces.
       fault->joined_items = state().decoder.frame_spans_discard();
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
-      return;
+      return false;
     }
     if (!outcome.host_error.empty()) {
       health.count_host_refusal(frame.line, outcome.host_error, now);
-      return;
+      return true;
     }
   }
   health.count_frame(frame.kind, now);
+  return false;
 }
 
 // The client discards its oldest item only when a new one would pass its
@@ -88,7 +96,7 @@ ItemGap gap_before_item(const host::TcpClient& client) {
 
 }  // namespace
 
-void on_data_received() {
+bool on_data_received() {
   auto& st = state();
   const long size = st.tcp_client.GetDataSize(0);
   st.data = host::ByteBuffer::zeros(static_cast<std::size_t>(size));
@@ -97,12 +105,14 @@ void on_data_received() {
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  bool host_refused = false;
   // The decoder asks of the gap before the item only when a line it
   // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
-      item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
+      item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
       [](const Drop& drop) { state().link.health.count_drop(drop); },
       [] { return gap_before_item(state().tcp_client); });
+  return host_refused;
 }
 
 bool apply_face_frame(const FrameValues& values) {
@@ -113,6 +123,7 @@ bool apply_face_frame(const FrameValues& values) {
                               st.face_type ? tables::profile_index(*st.face_type) : -1,
                               st.exp_count};
   if (!apply_face_values(values, settings, st.exps, exp_array)) return false;
+  if (!drives(st.facial_device)) return true;
   const auto count =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)), exp_array.size());
   st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
@@ -125,6 +136,7 @@ bool apply_body_frame(FrameValues& values) {
   auto& body_list = values.numbers;
   if (apply_body_values(body_list, values.is_array, st.sensitivity, st.body) != BodyResult::Send)
     return false;
+  if (!drives(st.body_device)) return true;
   st.body_device.ProcessData(0, body_list);
   return true;
 }

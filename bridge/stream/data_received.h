@@ -10,8 +10,8 @@ namespace orvinta::stream {
 // (SetMaximumDataCount); it discards the oldest beyond them.
 inline constexpr long kMaxDataItems = 100;
 
-// NetworkEventCallback.OnDataReceived.
-void on_data_received();
+// NetworkEventCallback.OnDataReceived's frames; true when the host refused one.
+bool on_data_received();
 
 // One face frame's "values" to the face device; false when the face step
 // refused them.

@@ -41,7 +41,9 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
       "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
       "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
       "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
-      "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.\n"
+      "record <s>, stop, wait <s>, click <widget>, select <box> <row>, refuse <RLPy call>\n"
+      "[times] (the host refuses its next calls, -1: all), remove-avatar <name>,\n"
+      "screenshot [png], quit; one per line or ';'.\n"
       "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.",
       "Shows this help.", option_rows, arguments);
 
