@@ -8,6 +8,7 @@
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "stream/data_received.h"
 
 namespace orvinta::stream {
 namespace {
