@@ -22,11 +22,12 @@ constexpr double kOffsetShare = 0.5, kOffsetSlackCm = 1.0;
 // A position this close to another bone's offset is that bone's.
 constexpr double kMatchShare = 0.1, kMatchSlackCm = 0.5;
 
-// printf's "%.4g" in the C locale, whatever locale the probe runs in.
-std::string number(double value) {
+// printf's "%.4g" (or "%.1f", and so on) in the C locale, whatever locale the
+// probe runs in.
+std::string number(double value, std::chars_format format = std::chars_format::general,
+                   int precision = 4) {
   char text[32];
-  const auto [end, ec] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, format, precision);
   return std::string(text, ec == std::errc{} ? end : text);
 }
 
@@ -36,10 +37,10 @@ std::string triple(const double* v) {
 
 // "rightarm, rotation about z": the element's bone and axis, as drop reasons say it.
 std::string element_text(std::size_t index) {
-  const std::string reason = stream::describe(stream::DropReason{
-      .cause = stream::DropCause::NotNumber,
-      .index = index,
-      .element = stream::DropReason::Element::BodyValue});
+  const std::string reason =
+      stream::describe(stream::DropReason{.cause = stream::DropCause::NotNumber,
+                                          .index = index,
+                                          .element = stream::DropReason::Element::BodyValue});
   const auto open = reason.find('(');
   return open == std::string::npos ? reason : reason.substr(open + 1, reason.size() - open - 2);
 }
@@ -156,8 +157,7 @@ void StreamLint::on_frame(const stream::Frame& frame, double now) {
     warn("face-type",
          "a frame of a face's " + std::to_string(tables::kExpressionCount) +
              " values came as a body frame: face frames are \"type\":\"bs\"",
-         "line " + std::to_string(frame.line) + " has \"type\":\"" + type_text(frame.text) +
-             "\"");
+         "line " + std::to_string(frame.line) + " has \"type\":\"" + type_text(frame.text) + "\"");
   if (frame.values.numbers.size() != tables::kBodyValueCount) return;
   ++body_frames_;
   check_t_pose_offsets(frame);
@@ -222,8 +222,7 @@ void StreamLint::judge_radians() {
   if (body_frames_ == 0 || warned_about("radians")) return;
   constexpr double kPi = std::numbers::pi;
   if (largest_angle_ > kPi + 1e-6 || largest_angle_ < 0.01) return;
-  warn("radians",
-       "the angles look like radians: the plug-in reads degrees (multiply by 180/pi)",
+  warn("radians", "the angles look like radians: the plug-in reads degrees (multiply by 180/pi)",
        "no angle of " + std::to_string(body_frames_) + " body frames exceeds pi; the largest is " +
            number(largest_angle_) + ", " + element_text(largest_angle_index_) + " at line " +
            std::to_string(largest_angle_line_));
@@ -276,13 +275,12 @@ void StreamLint::on_drop(const stream::Drop& drop) {
 
 void StreamLint::on_silence(double seconds_without_frame) {
   if (seconds_without_frame < kStallSeconds) return;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f", seconds_without_frame);
   warn("stall",
        "the link stays open but no frame comes: the host holds the last pose meanwhile, and a "
        "capture records none; a server should write at the capture's own pace, and close the "
        "link when it stops",
-       std::string("no frame for ") + seconds + " s; the link is still open");
+       "no frame for " + number(seconds_without_frame, std::chars_format::fixed, 1) +
+           " s; the link is still open");
 }
 
 void StreamLint::finish() {
