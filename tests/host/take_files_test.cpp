@@ -42,7 +42,7 @@ TEST_F(take_folder, face_csv_has_a_row_per_face_frame_and_named_columns) {
 TEST_F(take_folder, names_carry_time_and_avatar_and_never_overwrite) {
   const TakeFiles first = write_take(dir_, test::capture_take(2), when_);
   const TakeFiles second = write_take(dir_, test::capture_take(2), when_);
-  EXPECT_TRUE(first.bvh.filename().string().ends_with("_Kim_Lee.bvh"));
+  EXPECT_TRUE(first.bvh.filename().string().ends_with("_Kim Lee.bvh"));
   EXPECT_EQ(first.bvh.stem(), first.csv.stem());
   EXPECT_EQ(second.bvh.stem().string(), first.bvh.stem().string() + "-2");
   EXPECT_TRUE(fs::exists(first.bvh) && fs::exists(second.csv));
@@ -75,13 +75,32 @@ TEST_F(take_folder, a_full_disk_leaves_no_cut_file) {
   EXPECT_TRUE(fs::is_empty(dir_)) << "a cut or half take was left";
 }
 
+// Letters of any script stay; only what a file system forbids (Windows's too,
+// as takes are opened there) is replaced.
 TEST(take_files, file_safe_names) {
-  const std::pair<const char*, const char*> cases[] = {{"Kim Lee", "Kim_Lee"},
-                                                       {"../etc/passwd", "etc_passwd"},
-                                                       {"", "avatar"},
-                                                       {"  ", "avatar"},
-                                                       {"Camila_2.0", "Camila_2.0"}};
+  const std::pair<std::string, std::string> cases[] = {
+      {"Kim Lee", "Kim Lee"},
+      {"J\u00f6rg M\u00fcller \u674e", "J\u00f6rg M\u00fcller \u674e"},
+      {"\u0410\u043d\u044f \u05e9\u05e8\u05d4 \U0001f600",
+       "\u0410\u043d\u044f \u05e9\u05e8\u05d4 \U0001f600"},
+      {"../etc/passwd", "etc_passwd"},
+      {"a<b>c:d\"e|f?g*h\\i", "a_b_c_d_e_f_g_h_i"},
+      {"tab\there\x7f\u0085end", "tab_here_end"},
+      {"cut\xff\xfeUTF-8", "cut_UTF-8"},
+      {"trailing dots. . ", "trailing dots"},
+      {"", "avatar"},
+      {"  ", "avatar"},
+      {"???", "avatar"},
+      {"Camila_2.0", "Camila_2.0"},
+  };
   for (const auto& [name, safe] : cases) EXPECT_EQ(file_safe(name), safe) << name;
+  // A name too long for a file name is cut between two characters.
+  std::string long_name;
+  for (int i = 0; i < 200; ++i) long_name += "\u674e";
+  const std::string cut = file_safe(long_name);
+  EXPECT_LE(cut.size(), 120u);
+  EXPECT_EQ(cut.size() % 3, 0u) << "cut inside a character";
+  EXPECT_EQ(cut, long_name.substr(0, cut.size()));
 }
 
 TEST(face_csv, short_samples_leave_cells_empty) {
