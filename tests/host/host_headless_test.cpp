@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -30,10 +32,12 @@ QByteArray frame_line(const char* type, const std::vector<double>& values) {
          "\n";
 }
 
-// Streams one body and one face frame per tick to every client.
+// Streams one body and one face frame per tick to every client; `edit` may
+// change a tick's body frame.
 class FrameServer {
  public:
-  FrameServer() {
+  using Edit = std::function<void(std::size_t tick, std::vector<double>& body)>;
+  explicit FrameServer(Edit edit = {}) : edit_(std::move(edit)) {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* client = server_.nextPendingConnection()) clients_.push_back(client);
@@ -46,12 +50,15 @@ class FrameServer {
 
  private:
   void tick() {
-    const QByteArray lines = frame_line("body", orvinta::test::moving_frame(count_)) +
-                             frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
+    std::vector<double> body = orvinta::test::moving_frame(count_);
+    if (edit_) edit_(count_, body);
+    const QByteArray lines =
+        frame_line("body", body) + frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
     ++count_;
     for (QTcpSocket* client : clients_)
       if (client->state() == QAbstractSocket::ConnectedState) client->write(lines);
   }
+  Edit edit_;
   QTcpServer server_;
   QTimer timer_;
   std::vector<QTcpSocket*> clients_;
@@ -154,13 +161,31 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   for (const Case& c : cases) {
     FrameServer server;
     const QString takes = dir_ + "/takes-" + c.name;
-    const HostRun run =
-        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at,
-                 &server);
+    const HostRun run = run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png",
+                                 c.signal_at, &server);
     const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
     EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();
   }
+}
+
+// A server may send any finite number: a frame far out and a bone offset
+// beyond any float play through, and the take is saved.
+TEST_F(host_headless, far_values_play_through_into_the_take) {
+  // Every tenth frame of each, so that the recording holds some whenever it starts.
+  FrameServer server([](std::size_t tick, std::vector<double>& body) {
+    if (tick % 10 == 3) body[0] = 1e9;
+    if (tick % 10 == 7) body[6 * 5] = 1e300;
+  });
+  const HostRun run =
+      run_host(QString("menu; connect 127.0.0.1:%1; record 1.5; stop; quit").arg(server.port()),
+               dir_ + "/takes", dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList takes = QDir(dir_ + "/takes").entryList({"*.bvh"}, QDir::Files);
+  ASSERT_EQ(takes.size(), 1) << run.output.toStdString();
+  QFile bvh(dir_ + "/takes/" + takes[0]);
+  ASSERT_TRUE(bvh.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(bvh.readAll().contains("-1000000000.000000")) << "the far hips, as sent";
 }
 
 TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
