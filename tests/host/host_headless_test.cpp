@@ -18,7 +18,10 @@
 #include <optional>
 #include <set>
 
+#include "hang_bound.h"
+#include "menu_names.h"
 #include "take_fixture.h"
+#include "widget_names.h"
 
 namespace {
 
@@ -193,16 +196,51 @@ TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
   closed.listen(QHostAddress::LocalHost, 0);
   const quint16 port = closed.serverPort();
   closed.close();
-  const std::pair<QString, const char*> cases[] = {
-      {QString("menu; connect 127.0.0.1:%1; quit").arg(port), "never connected"},
-      {"menu no_such_action; quit", "no menu entry 'no_such_action'"},
-      {"menu; jump", "unknown command 'jump'"},
+  const QString no_plugin = dir_ + "/no-plugin";
+  QDir().mkpath(no_plugin);
+  const struct {
+    QString script;
+    const char* message;
+    int exit_code;
+    QStringList more_arguments;
+  } cases[] = {
+      {QString("menu; connect 127.0.0.1:%1; quit").arg(port), "never connected", 1, {}},
+      {"menu no_such_action; quit",
+       "no menu entry 'no_such_action': the plug-in's are body_mocap_action",
+       1,
+       {}},
+      {"menu",
+       "no menu entry 'body_mocap_action': the plug-in added none (did it load?)",
+       1,
+       {"--plugin-dir", no_plugin}},
+      {"menu; click qtSlider",
+       "the panel has no button 'qtSlider' to click; a script clicks qtConnectBtn",
+       1,
+       {}},
+      {"menu; jump", "unknown command 'jump'", 2, {}},
   };
-  for (const auto& [script, message] : cases) {
-    const HostRun run = run_host(script, dir_ + "/takes", dir_ + "/none.png");
-    EXPECT_NE(run.exit_code, 0) << script.toStdString();
-    EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
+  for (const auto& c : cases) {
+    const HostRun run =
+        run_host(c.script, dir_ + "/takes", dir_ + "/none.png", {}, nullptr, c.more_arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.script.toStdString();
+    EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
   }
+}
+
+// The help names what a script can use, from the plug-in's own lists, and
+// the exit codes.
+TEST(host_help, names_the_menu_actions_the_buttons_and_the_exit_codes) {
+  QProcess host;
+  host.start(ORVINTA_HOST_EXE, {"--help"});
+  ASSERT_TRUE(host.waitForFinished(orvinta::kHangBoundMs));
+  EXPECT_EQ(host.exitCode(), 0);
+  const QString help = QString::fromLocal8Bit(host.readAllStandardOutput());
+  for (const char* action : orvinta::menu_name::actions)
+    EXPECT_TRUE(help.contains(action)) << action;
+  for (const char* button : orvinta::widget_name::clickable)
+    EXPECT_TRUE(help.contains(button)) << button;
+  for (const char* code : {"Exit codes: 0 ", "1 when a script", "2 for a bad option", "128+N"})
+    EXPECT_TRUE(help.contains(code)) << code << "\n" << help.toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <span>
 
 #include "command_line_start.h"
 #include "command_script.h"
+#include "menu_names.h"
+#include "widget_names.h"
 
 namespace orvinta::standin::app {
 
@@ -29,21 +32,55 @@ constexpr cli::OptionRow option_rows[] = {
     {"screenshot", "png", "PNG the script's screenshot step writes.", "screenshot.png"},
 };
 
+// `names` after `lead`, comma-separated, wrapped at the help's width under `indent`.
+QString name_list(QString lead, std::span<const char* const> names, int indent) {
+  constexpr int kWidth = 88;
+  QString text = std::move(lead);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const QString word = QString::fromLatin1(names[i]) + (i + 1 < names.size() ? "," : "");
+    const auto column = text.size() - text.lastIndexOf('\n') - 1;
+    text += column + 1 + word.size() > kWidth ? "\n" + QString(indent, ' ') : QString(" ");
+    text += word;
+  }
+  return text + "\n";
+}
+
+QString host_description() {
+  return QString(
+             "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows "
+             "the\navatar its devices drive, records takes as BVH and face CSV. Without a "
+             "display, or\nwith --headless, it runs offscreen and follows a script (by default: "
+             "choose the\nmenu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record "
+             "3 s, stop,\nscreenshot).\n\n"
+             "Script commands, one per line or ';' ('#' starts a comment):\n") +
+         name_list(
+             "  menu [action]          chooses one of the plug-in's menu entries (the "
+             "first\n                         by default):",
+             menu_name::actions, 25) +
+         "  connect [host:port]    connects the panel (without an address: --server, else\n"
+         "                         127.0.0.1:8765)\n"
+         "  disconnect             disconnects it\n"
+         "  preview <s>            captures in preview for s seconds\n"
+         "  record <s>             records a take for s seconds\n"
+         "  stop                   stops a capture (a take is saved)\n"
+         "  wait <s>               waits s seconds\n" +
+         name_list("  click <widget>         clicks a button of the panel:", widget_name::clickable,
+                   25) +
+         "  screenshot [png]       saves the window as a PNG (default: --screenshot)\n"
+         "  quit                   ends the session\n"
+         "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is "
+         "saved.\n\n"
+         "Exit codes: 0 when every step succeeded (or the window was closed), 1 when a script\n"
+         "step failed, 2 for a bad option, script or scene file, 128+N when signal N ended the\n"
+         "session (130 for SIGINT, 143 for SIGTERM).";
+}
+
 }  // namespace
 
 ParsedOptions parse_host_options(const QStringList& arguments) {
   QCommandLineParser parser;
-  const auto start = cli::start_command_line(
-      parser,
-      "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows the\n"
-      "avatar its devices drive, records takes as BVH and face CSV. Without a display, or\n"
-      "with --headless, it runs offscreen and follows a script (by default: choose the\n"
-      "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
-      "screenshot). Script commands: menu [action], connect [host:port] (without one:\n"
-      "--server, else 127.0.0.1:8765), disconnect, preview <s>,\n"
-      "record <s>, stop, wait <s>, click <widget>, screenshot [png], quit; one per line or ';'.\n"
-      "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is saved.",
-      "Shows this help.", option_rows, arguments);
+  const auto start = cli::start_command_line(parser, host_description(), "Shows this help.",
+                                             option_rows, arguments);
 
   ParsedOptions parsed;
   if (start == cli::Start::Error) {
