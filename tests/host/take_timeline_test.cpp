@@ -2,19 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace orvinta::standin::app {
 namespace {
 
-// Samples at `rate` per second from `from` to `to`, each part in turn.
+// Samples at `rate` per second from `from` to `to`, each part in turn; read
+// `clump` at a time, each clump when its last sample is due.
 struct Run {
   double from, to, rate;
+  int clump = 1;
 };
 std::vector<BodySample> samples(std::initializer_list<Run> runs) {
   std::vector<BodySample> out;
-  for (const Run& run : runs)
-    for (double t = run.from; t < run.to - 1e-9; t += 1.0 / run.rate) out.push_back({t, {}});
+  for (const Run& run : runs) {
+    const auto count = static_cast<long>(std::lround((run.to - run.from) * run.rate));
+    for (long i = 0; i < count; ++i) {
+      const long due = std::min(i / run.clump * run.clump + run.clump - 1, count - 1);
+      out.push_back({run.from + static_cast<double>(due) / run.rate, {}});
+    }
+  }
   return out;
 }
 
@@ -31,6 +40,7 @@ TEST(take_timeline, frame_time_is_the_steady_rate) {
       {"two at once", {{1.0, {}}, {1.0, {}}}, 1.0 / 30},
       {"10 s at 30 fps", samples({{0, 10, 30}}), 1.0 / 30},
       {"60 s at 29.97 fps", samples({{0, 60, 29.97}}), 1.0 / 29.97},
+      {"10 s at 120 fps, read in clumps of 5", samples({{0, 10, 120, 5}}), 1.0 / 120},
       {"a 15 s stall, then a burst", samples({{0, 5, 120}, {20, 20.5, 3600}, {20.5, 25, 120}}),
        1.0 / 120},
       {"a burst longer than the steady part",

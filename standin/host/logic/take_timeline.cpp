@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 
 namespace orvinta::standin::app {
 namespace {
@@ -19,74 +18,103 @@ double mean_frame_time(const std::vector<BodySample>& samples) {
   return span > 0 ? span / static_cast<double>(samples.size() - 1) : kDefaultFrameTime;
 }
 
-// The samples of one whole second of the take.
-struct Second {
-  int count = 0;
-  double first = 0, last = 0;
-};
-
-// Every second the samples touch, by its number, leaving out the first and
-// the last, which they may fill only in part.
-std::map<long, Second> inner_seconds(const std::vector<BodySample>& samples) {
-  std::map<long, Second> seconds;
-  for (const BodySample& sample : samples) {
-    Second& second = seconds[std::lround(std::floor(sample.time_s))];
-    if (second.count++ == 0) second.first = sample.time_s;
-    second.last = sample.time_s;
-  }
-  if (seconds.size() <= 2) return {};
-  seconds.erase(seconds.begin());
-  seconds.erase(std::prev(seconds.end()));
-  return seconds;
+long second_of(const BodySample& sample) {
+  return std::lround(std::floor(sample.time_s));
 }
+
+// Samples per second the samples touch, leaving out the first and the last,
+// which they may fill only in part.
+std::map<long, int> inner_second_counts(const std::vector<BodySample>& samples) {
+  std::map<long, int> counts;
+  for (const BodySample& sample : samples) counts[second_of(sample)]++;
+  if (counts.size() <= 2) return {};
+  counts.erase(counts.begin());
+  counts.erase(std::prev(counts.end()));
+  return counts;
+}
+
+// The slope of time over sample number, fitted by least squares within each
+// run of steady seconds: clumps of frames read at once even out, where the
+// span from a run's first to its last sample would not.
+class PooledSlope {
+ public:
+  void add(long run, double time) {
+    if (run != run_) close_run(), run_ = run;
+    times_.push_back(time);
+  }
+  double slope() {
+    close_run();
+    return spread_ > 0 ? covariance_ / spread_ : 0;
+  }
+
+ private:
+  void close_run() {
+    const auto n = static_cast<double>(times_.size());
+    if (n >= 2) {
+      const double mean_index = (n - 1) / 2;
+      double mean_time = 0;
+      for (double t : times_) mean_time += t / n;
+      for (std::size_t i = 0; i < times_.size(); ++i) {
+        const double di = static_cast<double>(i) - mean_index;
+        covariance_ += di * (times_[i] - mean_time);
+        spread_ += di * di;
+      }
+    }
+    times_.clear();
+  }
+  long run_ = -1;
+  std::vector<double> times_;
+  double covariance_ = 0, spread_ = 0;
+};
 
 }  // namespace
 
 double frame_time(const std::vector<BodySample>& samples) {
-  const std::map<long, Second> seconds = inner_seconds(samples);
-  if (seconds.empty()) return mean_frame_time(samples);
-  std::vector<int> counts;
-  for (const auto& [number, second] : seconds) counts.push_back(second.count);
-  std::nth_element(counts.begin(), counts.begin() + counts.size() / 2, counts.end());
-  const double typical = counts[counts.size() / 2];
-  // The steady seconds in runs of neighbours: within a run the samples'
-  // spacing is measured from its first to its last, whatever the clumps.
-  int steady_seconds = 0;
-  long intervals = 0;
-  double span = 0;
-  std::optional<long> run_end;
-  Second run;
-  const auto close_run = [&] {
-    if (run.count > 1) intervals += run.count - 1, span += run.last - run.first;
-    run = {};
-  };
-  for (const auto& [number, second] : seconds) {
-    if (std::abs(second.count - typical) > kSteadyShare * typical) continue;
-    ++steady_seconds;
-    if (run_end && *run_end + 1 != number) close_run();
-    if (run.count == 0) run.first = second.first;
-    run.count += second.count;
-    run.last = second.last;
-    run_end = number;
+  const std::map<long, int> counts = inner_second_counts(samples);
+  if (counts.empty()) return mean_frame_time(samples);
+  std::vector<int> sorted;
+  for (const auto& [second, count] : counts) sorted.push_back(count);
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double typical = sorted[sorted.size() / 2];
+  // Steady seconds, numbered by the run of neighbours they belong to.
+  std::map<long, long> run_of;
+  long run = -1, last_second = 0;
+  for (const auto& [second, count] : counts) {
+    if (std::abs(count - typical) > kSteadyShare * typical) continue;
+    if (run < 0 || second != last_second + 1) ++run;
+    run_of[second] = run;
+    last_second = second;
   }
-  close_run();
-  if (steady_seconds < kSteadySecondsNeeded || intervals == 0 || !(span > 0))
+  if (run_of.size() < static_cast<std::size_t>(kSteadySecondsNeeded))
     return mean_frame_time(samples);
-  return span / static_cast<double>(intervals);
+  PooledSlope slope;
+  for (const BodySample& sample : samples)
+    if (const auto it = run_of.find(second_of(sample)); it != run_of.end())
+      slope.add(it->second, sample.time_s);
+  const double fitted = slope.slope();
+  return fitted > 0 ? fitted : mean_frame_time(samples);
 }
 
 BodyTimeline body_timeline(const std::vector<BodySample>& samples) {
   BodyTimeline timeline{frame_time(samples), {}};
   auto& frames = timeline.frames;
+  const double half_frame = timeline.frame_time / 2;
   const auto clock = [&] { return static_cast<double>(frames.size()) * timeline.frame_time; };
+  // Once the clock has had to win, it is brought back to the stream's own
+  // time, so that the files do not stay a slack apart after a stall.
+  bool catching_up = false;
   for (const BodySample& sample : samples) {
     // Late for its place: the pose before it (or, from the take's start,
     // this first one) holds until the clock reaches it.
-    while (sample.time_s - clock() > kTimelineSlack)
-      frames.push_back(frames.empty() ? &sample : frames.back());
+    if (sample.time_s - clock() > kTimelineSlack)
+      while (sample.time_s - clock() > half_frame)
+        frames.push_back(frames.empty() ? &sample : frames.back());
     // Early for its place: it arrived in a burst, and shows instead of the
     // older pose the clock had no room for.
-    if (!frames.empty() && clock() - sample.time_s > kTimelineSlack)
+    const double early = clock() - sample.time_s;
+    catching_up =
+        !frames.empty() && (early > kTimelineSlack || (catching_up && early > half_frame));
+    if (catching_up)
       frames.back() = &sample;
     else
       frames.push_back(&sample);

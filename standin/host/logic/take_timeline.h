@@ -13,13 +13,14 @@ namespace orvinta::standin::app {
 
 // How far a frame's pose may stand from its place on the clock before the
 // clock wins: over a gap the last pose is held, in a burst a newer pose takes
-// the place of an older one. Steady streams keep every frame they sent.
+// the place of an older one, until the clock is back on the stream's time.
+// Steady streams keep every frame they sent.
 inline constexpr double kTimelineSlack = 0.1;  // s
 
-// Seconds per frame of the stream's steady rate: the samples per second in
-// the seconds that ran near the typical count (gaps and bursts left out), or
-// the mean over the take when it is too short to tell; 1/30 s when the
-// samples tell nothing.
+// Seconds per frame of the stream's steady rate: the samples' spacing fitted
+// over the seconds whose count ran near the typical one (gaps and bursts left
+// out), or the mean over the take when it is too short to tell; 1/30 s when
+// the samples tell nothing.
 double frame_time(const std::vector<BodySample>& samples);
 
 struct BodyTimeline {
