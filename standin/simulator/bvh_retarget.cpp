@@ -1,13 +1,15 @@
 #include "simulator/bvh_retarget.h"
 
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
 #include "coordinate_basis.h"
 #include "end_sites.h"
 #include "simulator/bone_aliases.h"
+#include "simulator/chain_ends.h"
 #include "simulator/file_axes.h"
-#include "simulator/foot_grounding.h"
+#include "simulator/floor_contacts.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -83,26 +85,24 @@ FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
   return pose;
 }
 
-bool is_thumb(const BvhJoint& joint) {
-  return normalised_joint_name(joint.name).find("thumb") != std::string::npos;
-}
-
 bool is_hand(std::size_t bone) {
   return tables::bone_records[bone].name.ends_with("hand");
 }
 
-// Follows first children to the end of the file's chain (a tip or End Site);
-// from a hand, past its thumbs: a hand whose only child is a thumb ends there.
-int chain_end(const BvhClip& clip, int joint, bool from_hand) {
-  for (bool first = true;; first = false) {
-    int child = -1;
-    for (std::size_t c = static_cast<std::size_t>(joint) + 1; c < clip.joints.size() && child < 0;
-         ++c)
-      if (clip.joints[c].parent == joint && !(first && from_hand && is_thumb(clip.joints[c])))
-        child = static_cast<int>(c);
-    if (child < 0) return joint;
-    joint = child;
-  }
+bool is_foot(std::size_t bone) {
+  return tables::bone_records[bone].name.ends_with("foot");
+}
+
+// The turn about the up axis that takes the heading of `from` onto that of
+// `to`; none where either points straight up or down.
+QQuaternion heading_turn(const QVector3D& from, const QVector3D& to) {
+  const QVector3D a(from.x(), 0, from.z()), b(to.x(), 0, to.z());
+  if (a.lengthSquared() < 1e-8f * from.lengthSquared() ||
+      b.lengthSquared() < 1e-8f * to.lengthSquared())
+    return QQuaternion();
+  const float degrees =
+      qRadiansToDegrees(std::atan2(QVector3D::crossProduct(a, b).y(), QVector3D::dotProduct(a, b)));
+  return QQuaternion::fromAxisAndAngle(kUp, degrees);
 }
 
 // The bone a bone's direction is taken towards: its first child, except that
@@ -154,7 +154,7 @@ struct Retargeter {
   std::array<QQuaternion, kBones> rest_fix;
   QVector3D first_root;
   double scale = 1.0;
-  SourceFeet source_feet;
+  std::vector<ContactGroup> contacts;
 
   // The stream's rest direction of bone b and the file joint it aims at: the
   // next matched bone down its chain, or else the chain's tip.
@@ -187,13 +187,25 @@ struct Retargeter {
     rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), along.normalized());
   }
 
+  // The file joint a matched bone is aimed at (-1 for none), and the stream's
+  // rest direction it stands for. A hand is aimed where its joints are, never
+  // at a joint on the wrist itself, whatever that joint is called.
+  std::pair<QVector3D, int> rest_aim(std::size_t b, const std::array<int, kBones>& aim,
+                                     const std::array<int, kBones>& toes,
+                                     const std::vector<QVector3D>& file) const {
+    auto [mine, joint] = aim_target(b, aim, toes);
+    if (is_hand(b) && (joint < 0 || same_place(file, joint, match[b])))
+      joint = hand_reach(clip, file, match[b]);
+    return {mine, joint};
+  }
+
   void align_rest_poses() {
     const std::vector<QVector3D> file = file_pose(clip, {}).positions;
     const std::array<int, kBones> aim = aim_bones(parents);
     const std::array<int, kBones> toes = match_toes(clip, match);
     for (std::size_t b = 0; b < kBones; ++b) {
       if (match[b] < 0) continue;
-      const auto [mine, joint] = aim_target(b, aim, toes);
+      const auto [mine, joint] = rest_aim(b, aim, toes, file);
       if (mine.lengthSquared() < 1e-8f) continue;
       if (joint < 0) {
         if (is_hand(b)) carry_on_at_rest(b, mine, file);
@@ -202,14 +214,21 @@ struct Retargeter {
       int from = match[b], to = joint;
       // The file's next joint sits in the same place (CMU's Neck on Spine1):
       // its segment carries on the one that leads into this joint.
-      if ((file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)])
-              .lengthSquared() < 1e-8f) {
+      if (same_place(file, to, from)) {
         to = from;
         from = distinct_ancestor(clip, file, to);
         if (from < 0) continue;
       }
       const QVector3D along =
           to_stream.map(file[static_cast<std::size_t>(to)] - file[static_cast<std::size_t>(from)]);
+      // A foot turns from its rest as the file's does, so that a sole flat on
+      // the floor stays flat: the two feet's rest pitches differ (ankle to
+      // toes 32 degrees below level in the stream, 10 to 20 in captures),
+      // their headings are made one.
+      if (is_foot(b)) {
+        rest_fix[b] = heading_turn(mine, along);
+        continue;
+      }
       aims[b] = {along.normalized(), from, to};
       rest_fix[b] = QQuaternion::rotationTo(mine.normalized(), along.normalized());
     }
@@ -235,12 +254,12 @@ struct Retargeter {
 
   struct Frame {
     BodyValues body;
-    QVector3D lowest, source_lowest;  // cm: the feet's lowest points, the hips as the file has them
+    FrameContacts contacts;
   };
   Frame frame(std::span<const double> row) const {
     const FilePose file = file_pose(clip, row);
     BodyValues body = tables::t_pose_data;
-    std::array<QQuaternion, kBones> world;
+    std::vector<QQuaternion> world(kBones);
     for (std::size_t b = 0; b < kBones; ++b) {
       const QQuaternion parent_world =
           parents[b] < 0 ? QQuaternion() : world[static_cast<std::size_t>(parents[b])];
@@ -260,30 +279,30 @@ struct Retargeter {
     body[0] += moved.x();
     body[1] = root.y() * scale;
     body[2] += moved.z();
-    const QVector3D source_lowest =
-        lowest_source_point(source_feet, file.positions, file.rotations, to_stream) *
-        static_cast<float>(scale);
-    return {body, lowest_foot_point(body, world), source_lowest};
+    return {body, contacts_of(file, stream_positions(body, world), world)};
   }
 
-  // The feet's soles: the toes' tip and the floor point under the ankle.
-  QVector3D lowest_foot_point(const BodyValues& body,
-                              const std::array<QQuaternion, kBones>& world) const {
-    std::array<QVector3D, kBones> at;
+  // The stream's joints in the world, the hips where the frame puts them.
+  std::vector<QVector3D> stream_positions(const BodyValues& body,
+                                          const std::vector<QQuaternion>& world) const {
+    std::vector<QVector3D> at(kBones);
     at[0] = QVector3D(body[0], body[1], body[2]);
-    QVector3D lowest(0, 1e30f, 0);
     for (std::size_t b = 1; b < kBones; ++b) {
       const auto p = static_cast<std::size_t>(parents[b]);
       at[b] = at[p] + world[p].rotatedVector(t_pose_offset(b));
-      if (!tables::bone_records[b].name.ends_with("foot")) continue;
-      const QVector3D heel = rest.rotations[b].inverted().rotatedVector(
-          -QVector3D::dotProduct(rest.positions[b], kUp) * kUp);
-      for (const QVector3D& local : {tips[b], heel}) {
-        const QVector3D point = at[b] + world[b].rotatedVector(local);
-        if (point.y() < lowest.y()) lowest = point;
-      }
     }
-    return lowest;
+    return at;
+  }
+
+  FrameContacts contacts_of(const FilePose& file, const std::vector<QVector3D>& at,
+                            const std::vector<QQuaternion>& world) const {
+    FrameContacts out;
+    for (const ContactGroup& group : contacts) {
+      out.stream.push_back(lowest_point(group.stream, at, world, AxisMap{}));
+      out.file.push_back(lowest_point(group.file, file.positions, file.rotations, to_stream) *
+                         static_cast<float>(scale));
+    }
+    return out;
   }
 };
 
@@ -314,6 +333,7 @@ constexpr std::string_view kRequiredBones[] = {"hips",        "leftupleg", "left
                                                "leftforearm", "rightarm",  "rightforearm"};
 
 void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
+  out.match = match;
   for (int m : match) out.matched_bones += m >= 0;
   for (std::string_view bone : kMainBones)
     if (match[tables::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
@@ -349,21 +369,17 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   r.scale = file_leg > 0 ? stream_leg / file_leg : 1.0;
   out.scale = r.scale;
 
-  r.source_feet = source_feet(
-      clip, {r.match[tables::bone_index("leftfoot")], r.match[tables::bone_index("rightfoot")]},
-      file_rest, r.to_stream);
+  r.contacts = contact_groups(clip, r.match, file_rest, r.to_stream, r.rest, r.tips);
 
   out.frames.reserve(clip.frame_count);
-  std::vector<QVector3D> lowest, source_lowest;
-  lowest.reserve(clip.frame_count);
-  source_lowest.reserve(clip.frame_count);
+  std::vector<FrameContacts> contacts;
+  contacts.reserve(clip.frame_count);
   for (std::size_t f = 0; f < clip.frame_count; ++f) {
     Retargeter::Frame frame = r.frame(clip.frame(f));
     out.frames.push_back(frame.body);
-    lowest.push_back(frame.lowest);
-    source_lowest.push_back(frame.source_lowest);
+    contacts.push_back(std::move(frame.contacts));
   }
-  const std::vector<double> lifts = hip_lifts(lowest, source_lowest, clip.frame_time);
+  const std::vector<double> lifts = hip_lifts(contacts, clip.frame_time);
   for (std::size_t f = 0; f < out.frames.size(); ++f) out.frames[f][1] += lifts[f];
   return out;
 }

@@ -21,6 +21,9 @@ constexpr cli::OptionRow option_rows[] = {
     {"bone-map", "file",
      "Which BVH joint drives which bone, one 'joint = bone' a line, for a capture whose joint "
      "names are not recognised (format above)."},
+    {"list-matches", nullptr,
+     "List each joint of a BVH file with the bone it drives, the bones left at rest, and a "
+     "warning for a matched bone of zero length in the file (also for a file it refuses)."},
     {"record", "file", "Write every line sent to the first client to this file."},
     {"duration", "seconds", "Stop after this many seconds."},
     {"frames", "n",
@@ -115,6 +118,7 @@ std::variant<SimOptions, QString> read_options(const QCommandLineParser& parser)
   }
   o.record_path = in.text("record");
   o.bone_map_path = in.text("bone-map");
+  o.list_matches = in.has("list-matches");
   o.duration_s = in.number("duration", 0, 1e7);
   o.frames = in.count("frames");
   o.loop = !in.has("no-loop");

@@ -48,8 +48,13 @@ int main(int argc, char** argv) {
   auto factory = orvinta::sim::make_source_factory(o, &notes);
   for (const std::string& warning : notes.warnings)
     std::fprintf(stderr, "orvinta-capture-sim: warning: %s\n", warning.c_str());
-  if (auto* error = std::get_if<std::string>(&factory)) return fail(QString::fromStdString(*error));
+  if (auto* error = std::get_if<std::string>(&factory)) {
+    // A refused file's match is what the user needs to see to write a bone map.
+    if (!notes.match_listing.empty()) std::printf("%s\n", notes.match_listing.c_str());
+    return fail(QString::fromStdString(*error));
+  }
   for (const std::string& line : notes.info) std::printf("%s\n", line.c_str());
+  if (!notes.match_listing.empty()) std::printf("%s\n", notes.match_listing.c_str());
 
   orvinta::sim::CaptureServer server(o, std::get<orvinta::sim::SourceFactory>(factory));
   server.set_stats_sink([](const std::string& line) {

@@ -6,6 +6,7 @@
 #include "simulator/builtin_performance.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
+#include "simulator/match_listing.h"
 
 namespace orvinta::sim {
 namespace {
@@ -57,6 +58,7 @@ std::variant<SourceFactory, std::string> bvh_factory(const SimOptions& o, std::s
   if (auto* error = std::get_if<std::string>(&fixed)) return *error;
   const RetargetedClip clip =
       retarget(source, {o.bvh_up, std::move(std::get<std::vector<FixedMatch>>(fixed))});
+  if (o.list_matches) notes.match_listing = match_listing(source, clip.match);
   if (!clip.playable)
     return path + ": cannot play it, the hips or a limb is missing (" + match_report(clip) +
            "); the joint names recognised are those of " + std::string(known_naming_styles()) +

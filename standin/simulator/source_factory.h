@@ -14,6 +14,7 @@ namespace orvinta::sim {
 struct SourceNotes {
   std::vector<std::string> info;      // how a BVH file's joints were matched
   std::vector<std::string> warnings;  // what was forgiven in the file
+  std::string match_listing;          // joint by joint, when asked for; also for a refused file
 };
 
 // The factory, or a message for the user (unreadable or bad file, a skeleton

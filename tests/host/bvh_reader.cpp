@@ -8,8 +8,6 @@
 namespace orvinta::test {
 namespace {
 
-using Mat3 = std::array<std::array<double, 3>, 3>;
-
 Mat3 multiply(const Mat3& a, const Mat3& b) {
   Mat3 c{};
   for (int i = 0; i < 3; ++i)
@@ -101,14 +99,7 @@ BvhFile read_bvh(const std::string& text, bool extra_data_allowed) {
   return file;
 }
 
-namespace {
-
-struct Posed {
-  std::vector<Mat3> rotation;
-  std::vector<std::array<double, 3>> position;
-};
-
-Posed pose(const BvhFile& file, std::size_t f) {
+BvhPose bvh_pose(const BvhFile& file, std::size_t f) {
   const std::vector<double>& frame = file.frames.at(f);
   std::vector<Mat3> rotation(file.joints.size());
   std::vector<std::array<double, 3>> position(file.joints.size());
@@ -136,21 +127,22 @@ Posed pose(const BvhFile& file, std::size_t f) {
   return {rotation, position};
 }
 
-}  // namespace
+std::array<double, 3> bvh_point(const BvhPose& pose, std::size_t j,
+                                const std::array<double, 3>& local) {
+  const auto moved = apply(pose.rotations.at(j), local);
+  const auto& at = pose.positions.at(j);
+  return {at[0] + moved[0], at[1] + moved[1], at[2] + moved[2]};
+}
 
 std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std::size_t f) {
-  return pose(file, f).position;
+  return bvh_pose(file, f).positions;
 }
 
 std::vector<std::array<double, 3>> bvh_end_site_positions(const BvhFile& file, std::size_t f) {
-  const Posed posed = pose(file, f);
+  const BvhPose posed = bvh_pose(file, f);
   std::vector<std::array<double, 3>> out;
-  for (const BvhEndSite& site : file.end_sites) {
-    const auto p = static_cast<std::size_t>(site.parent);
-    const auto moved = apply(posed.rotation[p], site.offset);
-    out.push_back({posed.position[p][0] + moved[0], posed.position[p][1] + moved[1],
-                   posed.position[p][2] + moved[2]});
-  }
+  for (const BvhEndSite& site : file.end_sites)
+    out.push_back(bvh_point(posed, static_cast<std::size_t>(site.parent), site.offset));
   return out;
 }
 

@@ -32,8 +32,21 @@ struct BvhFile {
 // frame unless `extra_data_allowed` (some exporters write a frame more).
 BvhFile read_bvh(const std::string& text, bool extra_data_allowed = false);
 
-// World positions of every joint in frame `f`; rotations compose in channel
-// order (the first listed is outermost), positions add to the OFFSET.
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+// Every joint of frame `f` in the world: rotations compose in channel order
+// (the first listed is outermost), positions add to the OFFSET.
+struct BvhPose {
+  std::vector<Mat3> rotations;
+  std::vector<std::array<double, 3>> positions;
+};
+BvhPose bvh_pose(const BvhFile& file, std::size_t f);
+
+// Where a point fixed in joint `j`'s own frame (`local`) lies in the pose.
+std::array<double, 3> bvh_point(const BvhPose& pose, std::size_t j,
+                                const std::array<double, 3>& local);
+
+// The joints' world positions in frame `f` (bvh_pose's positions).
 std::vector<std::array<double, 3>> bvh_world_positions(const BvhFile& file, std::size_t f);
 
 // World positions of the End Sites in frame `f`, in the order of file.end_sites.

@@ -1,22 +1,19 @@
 // Real captures nobody here made (Debian's CMU files from assimp-testmodels),
-// played by the simulator into a recorded take and read back with the tests'
-// own reader: every segment must point where the source's does after the axis
-// conversion, knees must bend forward as often as in the source, and the feet
-// must stand on the floor.
+// and two of our own (captures/), played by the simulator into a recorded
+// take and read back with the tests' own reader: every segment must point
+// where the source's does after the axis conversion (a foot by its sole, heel
+// to ball, the two feet's ankles standing at other heights over their toes),
+// knees must bend forward as often as in the source, and the feet must stand
+// on the floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <numbers>
-#include <sstream>
 
-#include "bvh_reader.h"
-#include "bvh_writer.h"
+#include "capture_pose.h"
 #include "coordinate_basis.h"
-#include "device_models.h"
 #include "simulator/builtin_performance.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
@@ -25,53 +22,18 @@
 namespace orvinta::standin::app {
 namespace {
 
-using Vec = std::array<double, 3>;
+using test::cross;
+using test::degrees_between;
+using test::dot;
+using test::minus;
+using test::Posed;
+using test::sided;
+using test::Vec;
 constexpr const char* kModels = "/usr/share/assimp/models/BVH/";
 
-Vec minus(const Vec& a, const Vec& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(const Vec& a, const Vec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double degrees_between(const Vec& a, const Vec& b) {
-  const double c = dot(a, b) / std::sqrt(dot(a, a) * dot(b, b));
-  return std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / std::numbers::pi;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A joint's place in a frame: by name, or "name>" for the End Site under it.
-struct Posed {
-  const test::BvhFile& file;
-  std::map<std::string, std::size_t> joints, end_sites;
-  std::vector<Vec> positions, tips;
-
-  explicit Posed(const test::BvhFile& f) : file(f) {
-    for (std::size_t j = 0; j < file.joints.size(); ++j) joints[file.joints[j].name] = j;
-    for (std::size_t e = 0; e < file.end_sites.size(); ++e)
-      end_sites[file.joints[static_cast<std::size_t>(file.end_sites[e].parent)].name] = e;
-  }
-  void at(std::size_t frame) {
-    positions = test::bvh_world_positions(file, frame);
-    tips = test::bvh_end_site_positions(file, frame);
-  }
-  Vec operator[](const std::string& name) const {
-    if (name.ends_with('>')) return tips.at(end_sites.at(name.substr(0, name.size() - 1)));
-    return positions.at(joints.at(name));
-  }
-};
-
 // One segment: from and to in the take (the stream's bone names), and in the
-// source. "{s}" stands for the side, as each skeleton spells it.
+// source. "{s}" stands for the side, as each skeleton spells it; "name<" is
+// the heel under a joint, "name>" its End Site.
 struct Segment {
   const char* group;
   const char *take_from, *take_to, *source_from, *source_to;
@@ -84,7 +46,7 @@ const Segment kCmuSegments[] = {
     {"hand", "{s}hand", "{s}handmiddle1", "{S}Hand", "{C}Fingers"},
     {"thigh", "{s}upleg", "{s}leg", "{S}UpLeg", "{S}Leg"},
     {"shin", "{s}leg", "{s}foot", "{S}Leg", "{S}Foot"},
-    {"foot", "{s}foot", "{s}foot>", "{S}Foot", "{S}ToeBase"},
+    {"sole", "{s}foot<", "{s}foot>", "{S}Foot<", "{S}ToeBase"},
     {"lower spine", "hips", "spine", "Hips", "Spine"},
     {"trunk", "spine", "neck", "Spine", "Neck"},
     {"neck", "neck", "head", "Neck", "Head"},
@@ -97,36 +59,12 @@ const Segment kBoxingSegments[] = {
     {"forearm", "{s}forearm", "{s}hand", "{S}Elbow", "{S}Wrist"},
     {"thigh", "{s}upleg", "{s}leg", "{S}Hip", "{S}Knee"},
     {"shin", "{s}leg", "{s}foot", "{S}Knee", "{S}Ankle"},
-    {"foot", "{s}foot", "{s}foot>", "{S}Ankle", "{S}Toes"},
+    {"sole", "{s}foot<", "{s}foot>", "{S}Ankle<", "{S}Toes"},
     {"lower spine", "hips", "spine", "Hips", "Ab"},
     {"trunk", "spine", "neck", "Ab", "Neck"},
     {"neck", "neck", "head", "Neck", "Head"},
     {"head", "head", "head>", "Head", "Head>"},
 };
-
-std::string sided(std::string pattern, bool left) {
-  const std::pair<const char*, const char*> words[] = {{"{s}", left ? "left" : "right"},
-                                                       {"{S}", left ? "Left" : "Right"},
-                                                       {"{C}", left ? "L" : "R"}};
-  for (const auto& [key, word] : words)
-    if (const auto at = pattern.find(key); at != std::string::npos) pattern.replace(at, 3, word);
-  return pattern;
-}
-
-struct Stats {
-  double mean = 0, p95 = 0, max = 0;
-};
-
-Stats stats_of(std::vector<double> errors) {
-  Stats s;
-  if (errors.empty()) return s;
-  std::sort(errors.begin(), errors.end());
-  for (double e : errors) s.mean += e;
-  s.mean /= static_cast<double>(errors.size());
-  s.p95 = errors[static_cast<std::size_t>(0.95 * static_cast<double>(errors.size() - 1))];
-  s.max = errors.back();
-  return s;
-}
 
 // Share of the frames whose knee bends more than 25 degrees in which it lies
 // ahead of the hip-ankle line; forward is the left hip axis x up (both files
@@ -153,22 +91,6 @@ void count_knees(KneeCount& knees, const Posed& p, const std::string& left_hip,
   knees.add(p[right_hip], p[knee_r], p[ankle_r], left_axis);
 }
 
-Take take_of(const std::vector<sim::BodyValues>& frames, double frame_time) {
-  Take take;
-  take.bones = test::capture_bones();
-  take.t_pose = test::capture_t_pose();
-  for (std::size_t f = 0; f < frames.size(); ++f)
-    take.body.push_back(
-        {static_cast<double>(f) * frame_time, {frames[f].begin(), frames[f].end()}});
-  return take;
-}
-
-test::BvhFile recorded(const Take& take) {
-  std::ostringstream out;
-  write_bvh(out, take);
-  return test::read_bvh(out.str());
-}
-
 // The lowest point of the feet: the toes' End Site, or the sole under the
 // ankle (the ankle's T-pose height below it), straight down: the lowest the
 // heel could be.
@@ -181,21 +103,10 @@ double lowest_foot_point(const Posed& take, double ankle_height) {
   return lowest;
 }
 
-// The take with the heels as its only End Sites: the sole under each ankle
-// at rest (the T-pose turns no leg bone), turning with the foot.
-test::BvhFile with_heels(test::BvhFile take, double ankle_height) {
-  take.end_sites.clear();
-  for (std::size_t j = 0; j < take.joints.size(); ++j)
-    if (take.joints[j].name.ends_with("foot"))
-      take.end_sites.push_back({static_cast<int>(j), {0, -ankle_height, 0}});
-  return take;
-}
-
-double lowest_sole_point(const Posed& take, const test::BvhFile& heels, std::size_t frame) {
-  double lowest = std::min(take["leftfoot>"][1], take["rightfoot>"][1]);
-  for (const auto& heel : test::bvh_end_site_positions(heels, frame))
-    lowest = std::min(lowest, heel[1]);
-  return lowest;
+// The soles' lowest point: toe tips and heels turning with the feet.
+double lowest_sole_point(const Posed& take) {
+  return std::min(
+      {take["leftfoot>"][1], take["rightfoot>"][1], take["leftfoot<"][1], take["rightfoot<"][1]});
 }
 
 struct CaptureCase {
@@ -217,13 +128,6 @@ double source_lowest(const Posed& source, const CaptureCase& c) {
   return lowest;
 }
 
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  return values.empty()
-             ? 0
-             : values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
-}
-
 // Lower spine, trunk, neck and head are divided into different joints by the
 // two skeletons; the limbs map joint for joint.
 bool is_trunk_group(const std::string& group) {
@@ -238,13 +142,18 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
        "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
       {"Boxing_Toes.bvh", kBoxingSegments, std::size(kBoxingSegments), "LeftHip", "RightHip",
        "LeftKnee", "RightKnee", "LeftAnkle", "RightAnkle", "{S}Toes"},
+      {ORVINTA_CAPTURES "cartwheel.bvh", kCmuSegments, std::size(kCmuSegments), "LeftUpLeg",
+       "RightUpLeg", "LeftLeg", "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
+      {ORVINTA_CAPTURES "flat_stance.bvh", kCmuSegments, std::size(kCmuSegments), "LeftUpLeg",
+       "RightUpLeg", "LeftLeg", "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
   };
   const double ankle_height = [] {
     const auto t = test::capture_t_pose();
     return t[1] + t[6 * 4 + 1] + t[6 * 5 + 1] + t[6 * 6 + 1];  // hips, leftupleg, leftleg, leftfoot
   }();
   for (const CaptureCase& c : cases) {
-    const std::string text = read_text(std::string(kModels) + c.file);
+    const std::string text =
+        test::read_text(c.file[0] == '/' ? c.file : std::string(kModels) + c.file);
     if (text.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
     SCOPED_TRACE(c.file);
     auto parsed = sim::parse_bvh(text);
@@ -252,14 +161,13 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     const sim::RetargetedClip clip = sim::retarget(std::get<sim::BvhClip>(parsed));
     ASSERT_TRUE(clip.playable) << sim::match_report(clip);
     const test::BvhFile source_file = test::read_bvh(text, true);
-    const test::BvhFile take_file = recorded(take_of(clip.frames, clip.frame_time));
+    const test::BvhFile take_file = test::recorded(test::take_of(clip.frames, clip.frame_time));
     ASSERT_EQ(take_file.frames.size(), clip.frames.size());
 
     // The source's axes into the stream's and on into the take's.
     const AxisMap convert = clip.to_stream.then(stream_to_file());
 
     Posed source(source_file), take(take_file);
-    const test::BvhFile heels = with_heels(take_file, ankle_height);
     std::map<std::string, std::vector<double>> errors;
     KneeCount source_knees, take_knees;
     std::vector<double> source_low, take_low, sole_low;
@@ -288,13 +196,13 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
       last_low = low;
       source_low.push_back(source_lowest(source, c) * clip.scale);
       take_low.push_back(lowest_foot_point(take, ankle_height));
-      sole_low.push_back(lowest_sole_point(take, heels, f));
+      sole_low.push_back(lowest_sole_point(take));
     }
 
     std::cout << c.file << ": frames sent " << clip.frames.size() << ", in the take "
               << take_file.frames.size() << "\n";
     for (const auto& [group, values] : errors) {
-      const Stats s = stats_of(values);
+      const test::Stats s = test::stats_of(values);
       std::cout << "  " << group << ": mean " << s.mean << " p95 " << s.p95 << " max " << s.max
                 << "\n";
       if (is_trunk_group(group)) {
@@ -310,13 +218,13 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     EXPECT_NEAR(take_knees.share(), source_knees.share(), 0.05);
     // Standing: a foot still and as low as the source's feet go (jumps and
     // climbs left out), where the take's lowest foot must meet the floor.
-    const double source_floor = percentile(source_low, 0.05);
+    const double source_floor = test::percentile(source_low, 0.05);
     std::vector<double> standing;
     double signed_sum = 0;
     for (std::size_t f = 0; f < take_low.size(); ++f)
       if (still[f] && source_low[f] < source_floor + 3.0)
         standing.push_back(std::abs(take_low[f])), signed_sum += take_low[f];
-    const Stats ground = stats_of(standing);
+    const test::Stats ground = test::stats_of(standing);
     std::cout << "  lowest foot point when standing (" << standing.size()
               << " frames): signed mean " << signed_sum / std::max<std::size_t>(1, standing.size())
               << ", |height| mean " << ground.mean << " p95 " << ground.p95 << "\n";
@@ -329,7 +237,7 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
                  std::count_if(low.begin(), low.end(), [](double y) { return y < -1.0; })) /
              static_cast<double>(low.size());
     };
-    const double low_p5 = percentile(sole_low, 0.05);
+    const double low_p5 = test::percentile(sole_low, 0.05);
     std::cout << "  lowest sole point below -1 cm in " << 100.0 * sunk_share(sole_low)
               << "% of frames (lowest " << *std::min_element(sole_low.begin(), sole_low.end())
               << " cm), 5th percentile " << low_p5 << " cm; with the heel straight under the "
@@ -346,7 +254,7 @@ TEST(capture_fidelity, builtin_performance_bends_knees_forward_and_stands_on_the
   std::vector<sim::BodyValues> frames;
   for (double t = 0; t < sim::kPerformanceLoopSeconds; t += 1.0 / kRate)
     frames.push_back(sim::builtin_body(t));
-  const test::BvhFile file = recorded(take_of(frames, 1.0 / kRate));
+  const test::BvhFile file = test::recorded(test::take_of(frames, 1.0 / kRate));
   Posed take(file);
   KneeCount knees;
   double lowest_toe = 1e9, highest_toe = -1e9;

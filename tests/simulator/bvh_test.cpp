@@ -7,6 +7,7 @@
 #include "simulator/bone_aliases.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
+#include "simulator/match_listing.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -297,6 +298,25 @@ TEST(bvh_retarget, reports_matches_and_refuses_a_skeleton_without_limbs) {
   EXPECT_TRUE(bad.frames.empty());
   EXPECT_NE(match_report(bad).find("leftupleg"), std::string::npos) << match_report(bad);
   EXPECT_NE(match_report(bad).find("rightupleg"), std::string::npos) << match_report(bad);
+}
+
+// On request the match is written out joint by joint, with the bones left at
+// rest and the matched bones that sit on the joint of the bone above them.
+TEST(match_listing, shows_each_joint_the_resting_bones_and_zero_lengths) {
+  const std::string upper =
+      " JOINT Spine\n {\n  OFFSET 0 10 0\n  CHANNELS 0\n"
+      "  JOINT Chest\n  {\n   OFFSET 0 0 0\n   CHANNELS 0\n"
+      "   JOINT Extra\n   {\n    OFFSET 0 5 0\n    CHANNELS 0\n"
+      "    End Site\n    {\n     OFFSET 0 5 0\n    }\n   }\n  }\n }\n";
+  const BvhClip clip = parse_ok(playable(upper, ""));
+  const std::string text = match_listing(clip, retarget(clip).match);
+  for (const char* line :
+       {"joints and the bones they drive:\n  Hips -> hips\n    Spine -> spine\n"
+        "      Chest -> spine2\n        Extra -> no bone\n    LeftUpLeg -> leftupleg\n",
+        "\nbones left at rest: spine1 spine3 neck head rightshoulder righthand\n",
+        "\nwarning: spine2 (Chest) has zero length in the file: it sits on Spine (spine)"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+  EXPECT_EQ(text.find("warning: spine ("), std::string::npos) << text;
 }
 
 TEST(bone_aliases, match_common_skeletons) {

@@ -108,7 +108,7 @@ TEST(capture_sim_command, help_lists_the_options) {
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option :
        {"--port", "--source", "--fault-split", "--full-speed", "--record", "--bone-map",
-        "--up-axis", "one 'joint = bone' a line", "lefthandmiddle1"})
+        "--up-axis", "--list-matches", "one 'joint = bone' a line", "lefthandmiddle1"})
     EXPECT_TRUE(r.out.contains(option)) << option;
 }
 
@@ -149,6 +149,11 @@ TEST(capture_sim_command, fails_cleanly) {
     EXPECT_EQ(r.exit_code, 1) << row.message;
     EXPECT_TRUE(r.err.contains(row.message)) << r.err.toStdString();
   }
+  // Asked for, the match of a refused file is listed too, to write a bone map from.
+  const CommandRun listed = run_command({"--list-matches", "--source", "bvh:" + renamed});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_TRUE(listed.out.contains("  ThingHips -> no bone\n    ThingLHipJoint -> no bone\n"))
+      << listed.out.toStdString();
 }
 
 // The renamed capture plays once a bone map names its joints; a map that
@@ -268,6 +273,17 @@ TEST(capture_sim_command, bvh_source_reports_its_matches) {
   EXPECT_TRUE(out.contains("Boxing_Toes.bvh: matched 19 of 59 bones; every main bone found"))
       << out.toStdString();
   EXPECT_TRUE(out.contains("listening on 127.0.0.1:")) << out.toStdString();
+  EXPECT_FALSE(out.contains("joints and the bones they drive")) << out.toStdString();
+
+  const CommandRun listed = run_command({"--port", "0", "--duration", "0", "--list-matches",
+                                         "--source", "bvh:/usr/share/assimp/models/BVH/01_01.bvh"});
+  EXPECT_EQ(listed.exit_code, 0);
+  for (const char* line : {"\n                  RightFingerBase -> no bone\n"
+                           "                    RFingers -> righthandmiddle1\n",
+                           "\nbones left at rest: spine2 spine3 righthandthumb2",
+                           "\nwarning: neck (Neck) has zero length in the file: it sits on "
+                           "Spine1 (spine1)\n"})
+    EXPECT_TRUE(listed.out.contains(line)) << line << "\nin:\n" << listed.out.toStdString();
 }
 
 TEST(capture_sim_command, busy_port_fails_cleanly) {

@@ -1,0 +1,166 @@
+#include "simulator/floor_contacts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace orvinta::sim {
+namespace {
+
+const QVector3D kFloorNormal(0, 1, 0);
+
+bool stream_bone_below(const standin::RestPose& rest, std::size_t bone, std::size_t ancestor) {
+  for (int b = rest.parents[bone]; b >= 0; b = rest.parents[static_cast<std::size_t>(b)])
+    if (static_cast<std::size_t>(b) == ancestor) return true;
+  return false;
+}
+
+bool is_leaf(const std::vector<QVector3D>& tips, std::size_t bone) {
+  return tips[bone].lengthSquared() > 0.0f;
+}
+
+// The bone and, for a leaf, its end site.
+void add_stream_bone(ContactGroup& group, const std::vector<QVector3D>& tips, std::size_t bone) {
+  group.stream.push_back({static_cast<int>(bone), {}});
+  if (is_leaf(tips, bone)) group.stream.push_back({static_cast<int>(bone), tips[bone]});
+}
+
+void add_file_subtree(ContactGroup& group, const BvhClip& clip, int joint) {
+  group.file.push_back({joint, {}});
+  for (std::size_t j = static_cast<std::size_t>(joint) + 1; j < clip.joints.size(); ++j)
+    if (is_below(clip, j, joint)) group.file.push_back({static_cast<int>(j), {}});
+}
+
+// Both feet: toe tips and soles. At rest a sole lies level with the lowest
+// toe point; a file's rest rotations are all zero, so that offset under the
+// ankle is the foot joint's own.
+ContactGroup feet(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match,
+                  const std::vector<QVector3D>& file_rest, const standin::AxisMap& to_stream,
+                  const standin::RestPose& rest, const std::vector<QVector3D>& tips) {
+  ContactGroup group;
+  for (std::string_view side : {"left", "right"}) {
+    const std::size_t b = tables::bone_index(std::string(side) + "foot");
+    const int ankle = match[b];
+    if (ankle < 0) continue;
+    const std::size_t first = group.file.size();
+    add_file_subtree(group, clip, ankle);
+    float lowest = file_rest[static_cast<std::size_t>(ankle)].y();
+    for (std::size_t p = first; p < group.file.size(); ++p)
+      lowest = std::min(lowest, file_rest[static_cast<std::size_t>(group.file[p].joint)].y());
+    const float depth = file_rest[static_cast<std::size_t>(ankle)].y() - lowest;
+    group.file.push_back({ankle, to_stream.unmap(QVector3D(0, -depth, 0))});
+    const QVector3D heel = rest.rotations[b].inverted().rotatedVector(
+        -QVector3D::dotProduct(rest.positions[b], kFloorNormal) * kFloorNormal);
+    group.stream.push_back({static_cast<int>(b), tips[b]});
+    group.stream.push_back({static_cast<int>(b), heel});
+  }
+  return group;
+}
+
+// A hand: the wrist with every joint below it, in both skeletons.
+ContactGroup hand(const BvhClip& clip, int wrist, const standin::RestPose& rest,
+                  const std::vector<QVector3D>& tips, std::size_t bone) {
+  ContactGroup group;
+  add_file_subtree(group, clip, wrist);
+  add_stream_bone(group, tips, bone);
+  for (std::size_t d = bone + 1; d < tables::kBoneCount; ++d)
+    if (stream_bone_below(rest, d, bone)) add_stream_bone(group, tips, d);
+  return group;
+}
+
+bool below_a_hand(const standin::RestPose& rest, std::size_t bone) {
+  for (int b = rest.parents[bone]; b >= 0; b = rest.parents[static_cast<std::size_t>(b)])
+    if (rest.names[static_cast<std::size_t>(b)].ends_with("hand")) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<ContactGroup> contact_groups(const BvhClip& clip,
+                                         const std::array<int, tables::kBoneCount>& match,
+                                         const std::vector<QVector3D>& file_rest,
+                                         const standin::AxisMap& to_stream,
+                                         const standin::RestPose& stream_rest,
+                                         const std::vector<QVector3D>& stream_tips) {
+  std::vector<ContactGroup> groups{
+      feet(clip, match, file_rest, to_stream, stream_rest, stream_tips)};
+  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+    const std::string_view name = tables::bone_records[b].name;
+    if (match[b] < 0 || name.ends_with("foot") || below_a_hand(stream_rest, b)) continue;
+    if (name.ends_with("hand")) {
+      groups.push_back(hand(clip, match[b], stream_rest, stream_tips, b));
+      continue;
+    }
+    // Another joint: a knee, an elbow, the hips; a leaf (the head) with its top.
+    ContactGroup group;
+    add_stream_bone(group, stream_tips, b);
+    if (is_leaf(stream_tips, b))
+      add_file_subtree(group, clip, match[b]);
+    else
+      group.file.push_back({match[b], {}});
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+QVector3D lowest_point(const std::vector<ContactPoint>& points,
+                       const std::vector<QVector3D>& positions,
+                       const std::vector<QQuaternion>& rotations, const standin::AxisMap& axes) {
+  QVector3D lowest(0, 1e30f, 0);
+  for (const ContactPoint& point : points) {
+    const auto j = static_cast<std::size_t>(point.joint);
+    const QVector3D p = axes.map(positions[j] + rotations[j].rotatedVector(point.local));
+    if (p.y() < lowest.y()) lowest = p;
+  }
+  return lowest;
+}
+
+double floor_height(const std::vector<QVector3D>& lowest, double frame_time) {
+  constexpr double kStillSpeed = 10.0;  // cm/s across the floor
+  constexpr double kRestBand = 3.0;     // cm above the lowest rests
+  std::vector<double> rests;
+  for (std::size_t f = 1; f < lowest.size(); ++f) {
+    const QVector3D step = lowest[f] - lowest[f - 1];
+    if (std::hypot(step.x(), step.z()) < kStillSpeed * frame_time) rests.push_back(lowest[f].y());
+  }
+  if (rests.empty())
+    for (const QVector3D& p : lowest) rests.push_back(p.y());
+  if (rests.empty()) return 0.0;
+  std::sort(rests.begin(), rests.end());
+  const double low = rests[rests.size() / 10];
+  const auto band_end = std::upper_bound(rests.begin(), rests.end(), low + kRestBand);
+  const auto band_begin = rests.begin() + static_cast<std::ptrdiff_t>(rests.size() / 10);
+  return *(band_begin + (band_end - band_begin) / 2);
+}
+
+namespace {
+
+std::size_t lowest_group(const std::vector<QVector3D>& points) {
+  std::size_t low = 0;
+  for (std::size_t g = 1; g < points.size(); ++g)
+    if (points[g].y() < points[low].y()) low = g;
+  return low;
+}
+
+}  // namespace
+
+std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double frame_time) {
+  std::vector<QVector3D> lowest;
+  for (const FrameContacts& frame : frames)
+    if (!frame.file.empty()) lowest.push_back(frame.file[lowest_group(frame.file)]);
+  const double floor = floor_height(lowest, frame_time);
+  std::vector<double> lifts(frames.size(), 0.0);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const FrameContacts& frame = frames[f];
+    if (frame.file.empty()) continue;
+    const std::size_t carrier = lowest_group(frame.file);
+    const double above = std::max(0.0, static_cast<double>(frame.file[carrier].y()) - floor);
+    lifts[f] = above - frame.stream[carrier].y();
+    for (const QVector3D& point : frame.stream)
+      lifts[f] = std::max(lifts[f], -static_cast<double>(point.y()));
+  }
+  return lifts;
+}
+
+}  // namespace orvinta::sim

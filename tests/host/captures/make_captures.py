@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Writes the small BVH captures that show what the CMU files do not: a body
+carried by its hands (cartwheel.bvh) or on hands and knees (crawl.bvh), feet
+standing flat and stepping (flat_stance.bvh), and a finger joint under another name beside a joint that
+sits on the wrist (wrist_bend.bvh).
+
+One CMU-style skeleton of our own proportions (cm, y up, facing +z, left side
++x), channels Z Y X as CMU writes them. Each frame's root height puts the
+lowest point of the body (joints, End Sites and the soles under the ankles) on
+the floor, and a cartwheel rolls over that point without sliding.
+
+    python3 make_captures.py [output directory]
+"""
+import math
+import os
+import sys
+
+ANKLE_HEIGHT = 5.0  # the sole under the ankle at rest, level with the toes
+
+# name, parent, offset, End Site offset (or None)
+SKELETON = [
+    ("Hips", None, (0, 0, 0), None),
+    ("LHipJoint", "Hips", (0, 0, 0), None),
+    ("LeftUpLeg", "LHipJoint", (9, -7, 1), None),
+    ("LeftLeg", "LeftUpLeg", (0, -43, 0), None),
+    ("LeftFoot", "LeftLeg", (0, -42, 0), None),
+    ("LeftToeBase", "LeftFoot", (0.5, -ANKLE_HEIGHT, 15), (0, 0, 5)),
+    ("RHipJoint", "Hips", (0, 0, 0), None),
+    ("RightUpLeg", "RHipJoint", (-9, -7, 1), None),
+    ("RightLeg", "RightUpLeg", (0, -43, 0), None),
+    ("RightFoot", "RightLeg", (0, -42, 0), None),
+    ("RightToeBase", "RightFoot", (-0.5, -ANKLE_HEIGHT, 15), (0, 0, 5)),
+    ("LowerBack", "Hips", (0, 0, 0), None),
+    ("Spine", "LowerBack", (0, 11, -1), None),
+    ("Spine1", "Spine", (0, 12, 0), None),
+    ("Neck", "Spine1", (0, 0, 0), None),
+    ("Neck1", "Neck", (0, 17, 1), None),
+    ("Head", "Neck1", (0, 9, 0), (0, 16, 0)),
+    ("LeftShoulder", "Spine1", (0, 0, 0), None),
+    ("LeftArm", "LeftShoulder", (17, 10, 0), None),
+    ("LeftForeArm", "LeftArm", (27, 0, 0), None),
+    ("LeftHand", "LeftForeArm", (25, 0, 0), None),
+    ("LeftFingerBase", "LeftHand", (0, 0, 0), None),
+    ("LFingers", "LeftFingerBase", (8, 0, 0), (7, 0, 0)),
+    ("LThumb", "LeftHand", (0, 0, 0), (3, 0, 3)),
+    ("RightShoulder", "Spine1", (0, 0, 0), None),
+    ("RightArm", "RightShoulder", (-17, 10, 0), None),
+    ("RightForeArm", "RightArm", (-27, 0, 0), None),
+    ("RightHand", "RightForeArm", (-25, 0, 0), None),
+    ("RightFingerBase", "RightHand", (0, 0, 0), None),
+    ("RFingers", "RightFingerBase", (-8, 0, 0), (-7, 0, 0)),
+    ("RThumb", "RightHand", (0, 0, 0), (-3, 0, 3)),
+]
+INDEX = {row[0]: i for i, row in enumerate(SKELETON)}
+
+
+def axis_rotation(axis, degrees):
+    r = math.radians(degrees)
+    c, s = math.cos(r), math.sin(r)
+    if axis == "x":
+        return [[1, 0, 0], [0, c, -s], [0, s, c]]
+    if axis == "y":
+        return [[c, 0, s], [0, 1, 0], [-s, 0, c]]
+    return [[c, -s, 0], [s, c, 0], [0, 0, 1]]
+
+
+def mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def apply(m, v):
+    return [sum(m[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def transpose(m):
+    return [list(row) for row in zip(*m)]
+
+
+def rot(z=0.0, y=0.0, x=0.0):
+    """Z, then Y, then X, as the channels list them (the first outermost)."""
+    return mul(mul(axis_rotation("z", z), axis_rotation("y", y)), axis_rotation("x", x))
+
+
+def zyx_angles(m):
+    y = math.degrees(math.asin(max(-1.0, min(1.0, -m[2][0]))))
+    x = math.degrees(math.atan2(m[2][1], m[2][2]))
+    z = math.degrees(math.atan2(m[1][0], m[0][0]))
+    return z, y, x
+
+
+IDENTITY = rot()
+
+
+def world_rotations(local):
+    world = []
+    for name, parent, _, _ in SKELETON:
+        r = local.get(name, IDENTITY)
+        world.append(r if parent is None else mul(world[INDEX[parent]], r))
+    return world
+
+
+def points(local, root):
+    """Every joint, End Site and sole point under an ankle, the root at `root`."""
+    world = world_rotations(local)
+    at, out = [], []
+    for j, (name, parent, offset, end) in enumerate(SKELETON):
+        if parent is None:
+            at.append(list(root))
+        else:
+            p = INDEX[parent]
+            step = apply(world[p], offset)
+            at.append([at[p][i] + step[i] for i in range(3)])
+        out.append(at[j])
+        extras = [end] if end else []
+        if name.endswith("Foot"):
+            extras.append((0, -ANKLE_HEIGHT, 0))
+        for extra in extras:
+            step = apply(world[j], extra)
+            out.append([at[j][i] + step[i] for i in range(3)])
+    return out
+
+
+def grounded(poses):
+    """Root positions that stand each pose on the floor and roll over the
+    lowest point without sliding it along x or z."""
+    roots, last = [], None
+    for local in poses:
+        rel = points(local, (0, 0, 0))
+        low = min(range(len(rel)), key=lambda i: rel[i][1])
+        if last is None:
+            root = [0.0, -rel[low][1], 0.0]
+        else:
+            prev_root, prev_rel = last
+            root = [prev_root[0] + prev_rel[low][0] - rel[low][0], -rel[low][1],
+                    prev_root[2] + prev_rel[low][2] - rel[low][2]]
+        roots.append(root)
+        last = (root, rel)
+    return roots
+
+
+def ease(t):
+    t = max(0.0, min(1.0, t))
+    return t * t * (3 - 2 * t)
+
+
+def foot_level(local, side, heading=0.0, pitch=0.0):
+    """The foot's local rotation that turns it to `heading` (about y) and
+    tips its toes up by `pitch` degrees in the world, whatever its leg does."""
+    world = world_rotations(local)
+    parent = world[INDEX[side + "Leg"]]
+    wanted = mul(axis_rotation("y", heading), axis_rotation("x", -pitch))
+    local[side + "Foot"] = mul(transpose(parent), wanted)
+
+
+def cartwheel(t):
+    """Arms up, legs apart, half a turn over the left hand onto both hands,
+    a moment upside down, and the rest of the turn over the right hand."""
+    raise_arms = ease(t / 0.6)
+    roll = -180.0 * (ease((t - 0.6) / 1.0) + ease((t - 2.2) / 1.0))
+    return {
+        "Hips": rot(z=roll),
+        "LeftArm": rot(z=75 * raise_arms),
+        "RightArm": rot(z=-75 * raise_arms),
+        "LeftUpLeg": rot(z=22 * raise_arms),
+        "RightUpLeg": rot(z=-22 * raise_arms),
+        "LeftHand": rot(z=15 * raise_arms),
+        "RightHand": rot(z=-15 * raise_arms),
+    }
+
+
+def stance(t):
+    """Knees a little bent, the hips swaying and turning; the right foot and
+    then the left lifted and set down flat again; planted feet stand 3 degrees
+    toes up (left) and 2 degrees toes down (right)."""
+    sway = 4 * math.sin(2 * math.pi * t / 4)
+    local = {"Hips": rot(y=12 * math.sin(2 * math.pi * t / 4), z=sway * 0.5),
+             "LeftArm": rot(z=-60), "RightArm": rot(z=60)}
+    for side, start, planted_pitch in (("Right", 1.0, -2.0), ("Left", 2.5, 3.0)):
+        lift = math.sin(math.pi * ease(t - start)) if start <= t <= start + 1 else 0.0
+        local[side + "UpLeg"] = rot(x=-10 - 35 * lift)
+        local[side + "Leg"] = rot(x=20 + 50 * lift)
+        foot_level(local, side, heading=8.0 if side == "Left" else -8.0,
+                   pitch=planted_pitch - 25 * lift)
+    return local
+
+
+def set_world(local, name, wanted):
+    """The joint's local rotation that gives it the world rotation `wanted`."""
+    parent = SKELETON[INDEX[name]][1]
+    local[name] = mul(transpose(world_rotations(local)[INDEX[parent]]), wanted)
+
+
+def crawl(t):
+    """On hands and knees, rocking back and forth and lifting each hand in
+    turn: the torso level, thighs and arms down, shins and feet on the floor,
+    palms flat with the fingers ahead."""
+    rock = 6 * math.sin(2 * math.pi * t / 2)
+    local = {"Hips": rot(x=90 + rock), "LeftUpLeg": rot(x=-90 - rock),
+             "RightUpLeg": rot(x=-90 - rock), "LeftLeg": rot(x=90), "RightLeg": rot(x=90),
+             "LeftFoot": rot(x=90), "RightFoot": rot(x=90), "Neck": rot(x=-50)}
+    for side, start, turn in (("Left", 0.5, -90), ("Right", 2.0, 90)):
+        lift = math.sin(math.pi * ease(t - start)) if start <= t <= start + 1 else 0.0
+        down = axis_rotation("z", turn)  # the arm from the side straight down
+        set_world(local, side + "Arm", mul(axis_rotation("x", -25 * lift), down))
+        set_world(local, side + "Hand", axis_rotation("y", turn))
+    return local
+
+
+def wrist_bend(t):
+    """Arms hanging forward, elbows bent, both wrists bending through -34 to
+    66 degrees and sideways by 20."""
+    wave = math.sin(2 * math.pi * t / 2)
+    side_wave = math.cos(2 * math.pi * t / 2)
+    return {
+        "LeftArm": rot(z=-55, y=-30), "RightArm": rot(z=55, y=30),
+        "LeftForeArm": rot(y=-40), "RightForeArm": rot(y=40),
+        "LeftHand": rot(z=16 + 50 * wave, y=20 * side_wave),
+        "RightHand": rot(z=-16 - 50 * wave, y=-20 * side_wave),
+        "LeftUpLeg": rot(x=-5), "RightUpLeg": rot(x=-5),
+    }
+
+
+def write_joint(out, j, depth, names):
+    name, parent, offset, end = SKELETON[j]
+    pad = "  " * depth
+    out.append(f"{pad}{'ROOT' if parent is None else 'JOINT'} {names.get(name, name)}")
+    out.append(pad + "{")
+    out.append(f"{pad}  OFFSET {offset[0]:.4f} {offset[1]:.4f} {offset[2]:.4f}")
+    channels = "6 Xposition Yposition Zposition" if parent is None else "3"
+    out.append(f"{pad}  CHANNELS {channels} Zrotation Yrotation Xrotation")
+    for c, row in enumerate(SKELETON):
+        if row[1] == name:
+            write_joint(out, c, depth + 1, names)
+    if end:
+        out += [pad + "  End Site", pad + "  {",
+                f"{pad}    OFFSET {end[0]:.4f} {end[1]:.4f} {end[2]:.4f}", pad + "  }"]
+    out.append(pad + "}")
+
+
+def bvh(pose_at, seconds, fps, names=None):
+    poses = [pose_at(f / fps) for f in range(int(round(seconds * fps)))]
+    roots = grounded(poses)
+    out = ["HIERARCHY"]
+    write_joint(out, 0, 0, names or {})
+    out += ["MOTION", f"Frames: {len(poses)}", f"Frame Time: {1.0 / fps:.6f}"]
+    for local, root in zip(poses, roots):
+        values = list(root)
+        for name, _, _, _ in SKELETON:
+            values += zyx_angles(local.get(name, IDENTITY))
+        out.append(" ".join(f"{v:.4f}" for v in values))
+    return "\n".join(out) + "\n"
+
+
+def main():
+    where = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    files = {
+        "cartwheel.bvh": bvh(cartwheel, 4.0, 30),
+        "flat_stance.bvh": bvh(stance, 4.0, 30),
+        "crawl.bvh": bvh(crawl, 3.0, 30),
+        "wrist_bend.bvh": bvh(wrist_bend, 2.0, 60,
+                              {"LFingers": "LeftHandIndex1", "RFingers": "RightHandIndex1"}),
+    }
+    for name, text in files.items():
+        with open(os.path.join(where, name), "w", encoding="ascii") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
