@@ -41,6 +41,7 @@ TEST(take_timeline, frame_time_is_the_steady_rate) {
       {"10 s at 30 fps", samples({{0, 10, 30}}), 1.0 / 30},
       {"60 s at 29.97 fps", samples({{0, 60, 29.97}}), 1.0 / 29.97},
       {"10 s at 120 fps, read in clumps of 5", samples({{0, 10, 120, 5}}), 1.0 / 120},
+      {"faster than any device", samples({{0, 5, 5000}}), 1.0 / 240},
       {"a 15 s stall, then a burst", samples({{0, 5, 120}, {20, 20.5, 3600}, {20.5, 25, 120}}),
        1.0 / 120},
       {"a burst longer than the steady part",

@@ -8,6 +8,10 @@ namespace orvinta::standin::app {
 namespace {
 
 constexpr double kDefaultFrameTime = 1.0 / 30.0;
+// More frames a second than any capture device sends: a faster stream keeps
+// the newest pose of each frame, so that a pose held over a gap costs no more
+// than a device's own rate.
+constexpr double kShortestFrameTime = 1.0 / 240.0;
 // A second counts as steady when its count is this close to the typical one.
 constexpr double kSteadyShare = 0.25;
 constexpr int kSteadySecondsNeeded = 2;
@@ -67,9 +71,7 @@ class PooledSlope {
   double covariance_ = 0, spread_ = 0;
 };
 
-}  // namespace
-
-double frame_time(const std::vector<BodySample>& samples) {
+double steady_frame_time(const std::vector<BodySample>& samples) {
   const std::map<long, int> counts = inner_second_counts(samples);
   if (counts.empty()) return mean_frame_time(samples);
   std::vector<int> sorted;
@@ -93,6 +95,12 @@ double frame_time(const std::vector<BodySample>& samples) {
       slope.add(it->second, sample.time_s);
   const double fitted = slope.slope();
   return fitted > 0 ? fitted : mean_frame_time(samples);
+}
+
+}  // namespace
+
+double frame_time(const std::vector<BodySample>& samples) {
+  return std::max(steady_frame_time(samples), kShortestFrameTime);
 }
 
 BodyTimeline body_timeline(const std::vector<BodySample>& samples) {

@@ -20,7 +20,8 @@ inline constexpr double kTimelineSlack = 0.1;  // s
 // Seconds per frame of the stream's steady rate: the samples' spacing fitted
 // over the seconds whose count ran near the typical one (gaps and bursts left
 // out), or the mean over the take when it is too short to tell; 1/30 s when
-// the samples tell nothing.
+// the samples tell nothing. At most 240 frames a second, more than any
+// capture device sends.
 double frame_time(const std::vector<BodySample>& samples);
 
 struct BodyTimeline {
