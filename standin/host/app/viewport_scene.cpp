@@ -123,8 +123,12 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
   // lines over its edges hide the steps.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  if (floor.size() == 4) floor = clipped_polygon(floor, bounds);
-  if (floor.size() >= 3) {
+  // With a corner behind the camera the fill is left out, the grid still drawn.
+  if (floor.size() == 4)
+    floor = clipped_polygon(floor, bounds);
+  else
+    floor.clear();
+  if (!floor.isEmpty()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(52, 56, 64));
     painter.drawPolygon(floor);
