@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "frame_convention.h"
 #include "screen_clip.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QRect>
 #include <QString>
 
 class QPaintEvent;
