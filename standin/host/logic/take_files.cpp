@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
