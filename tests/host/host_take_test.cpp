@@ -185,10 +185,16 @@ TEST_F(host_take, far_values_are_drawn_in_range_and_recorded_as_sent) {
     window_->sync_viewport();
     ASSERT_FALSE(window_->viewport()->grab().isNull()) << c.name;
   }
+  const std::vector<double> far_face = {1e300, -std::numeric_limits<double>::max(), 0.5};
+  manager.facial_process(face_, far_face);
+  window_->sync_viewport();
+  ASSERT_FALSE(window_->viewport()->grab().isNull()) << "far face weights";
   manager.stop();
   ASSERT_EQ(window_->takes().size(), 1u);
   const Take* take = manager.last_take();
   ASSERT_NE(take, nullptr);
+  ASSERT_EQ(take->face.size(), 1u);
+  EXPECT_EQ(take->face[0].weights, far_face);
   ASSERT_EQ(take->body.size(), 2 * std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(take->body[2 * i].values[cases[i].value], cases[i].far) << cases[i].name;
