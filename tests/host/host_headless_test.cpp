@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "command_script.h"
 #include "hang_bound.h"
 #include "menu_names.h"
 #include "take_fixture.h"
@@ -227,14 +228,16 @@ TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
   }
 }
 
-// The help names what a script can use, from the plug-in's own lists, and
-// the exit codes.
+// The help names every command of a script and what it can use, from the
+// plug-in's own lists, and the exit codes.
 TEST(host_help, names_the_menu_actions_the_buttons_and_the_exit_codes) {
   QProcess host;
   host.start(ORVINTA_HOST_EXE, {"--help"});
   ASSERT_TRUE(host.waitForFinished(orvinta::kHangBoundMs));
   EXPECT_EQ(host.exitCode(), 0);
   const QString help = QString::fromLocal8Bit(host.readAllStandardOutput());
+  for (const char* verb : orvinta::standin::app::verb_names())
+    EXPECT_TRUE(help.contains(QString("\n  %1").arg(verb))) << "no help for the command " << verb;
   for (const char* action : orvinta::menu_name::actions)
     EXPECT_TRUE(help.contains(action)) << action;
   for (const char* button : orvinta::widget_name::clickable)

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <span>
 
 #include "command_line_start.h"
@@ -32,42 +33,59 @@ constexpr cli::OptionRow option_rows[] = {
     {"screenshot", "png", "PNG the script's screenshot step writes.", "screenshot.png"},
 };
 
-// `names` after `lead`, comma-separated, wrapped at the help's width under `indent`.
-QString name_list(QString lead, std::span<const char* const> names, int indent) {
-  constexpr int kWidth = 88;
-  QString text = std::move(lead);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const QString word = QString::fromLatin1(names[i]) + (i + 1 < names.size() ? "," : "");
-    const auto column = text.size() - text.lastIndexOf('\n') - 1;
-    text += column + 1 + word.size() > kWidth ? "\n" + QString(indent, ' ') : QString(" ");
-    text += word;
+// One script command in the help: how it is written, what it does, and the
+// names it takes, from the plug-in's own lists.
+struct CommandHelp {
+  const char* usage;
+  const char* text;
+  std::span<const char* const> names = {};
+};
+
+constexpr CommandHelp kCommandHelp[] = {
+    {"menu [action]",
+     "chooses one of the plug-in's menu entries (the first by default):", menu_name::actions},
+    {"connect [host:port]",
+     "connects the panel (without an address: --server, else "
+     "127.0.0.1:8765)"},
+    {"disconnect", "disconnects it"},
+    {"preview <s>", "captures in preview for s seconds"},
+    {"record <s>", "records a take for s seconds"},
+    {"stop", "stops a capture (a take is saved)"},
+    {"wait <s>", "waits s seconds"},
+    {"click <widget>", "clicks a button of the panel:", widget_name::clickable},
+    {"screenshot [png]", "saves the window as a PNG (default: --screenshot)"},
+    {"quit", "ends the session"},
+};
+
+// "  usage   text names...", the words wrapped at the help's width under the text.
+QString help_row(const CommandHelp& command) {
+  constexpr int kWidth = 88, kTextColumn = 25;
+  QStringList words = QString::fromLatin1(command.text).split(' ');
+  for (std::size_t i = 0; i < command.names.size(); ++i)
+    words << QString::fromLatin1(command.names[i]) + (i + 1 < command.names.size() ? "," : "");
+  QString row = QString("  %1").arg(QString::fromLatin1(command.usage), -(kTextColumn - 3));
+  int column = static_cast<int>(row.size());
+  for (const QString& word : words) {
+    if (column + 1 + word.size() > kWidth) {
+      row += "\n" + QString(kTextColumn - 1, ' ');
+      column = kTextColumn - 1;
+    }
+    row += " " + word;
+    column += 1 + static_cast<int>(word.size());
   }
-  return text + "\n";
+  return row + "\n";
 }
 
 QString host_description() {
-  return QString(
-             "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows "
-             "the\navatar its devices drive, records takes as BVH and face CSV. Without a "
-             "display, or\nwith --headless, it runs offscreen and follows a script (by default: "
-             "choose the\nmenu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record "
-             "3 s, stop,\nscreenshot).\n\n"
-             "Script commands, one per line or ';' ('#' starts a comment):\n") +
-         name_list(
-             "  menu [action]          chooses one of the plug-in's menu entries (the "
-             "first\n                         by default):",
-             menu_name::actions, 25) +
-         "  connect [host:port]    connects the panel (without an address: --server, else\n"
-         "                         127.0.0.1:8765)\n"
-         "  disconnect             disconnects it\n"
-         "  preview <s>            captures in preview for s seconds\n"
-         "  record <s>             records a take for s seconds\n"
-         "  stop                   stops a capture (a take is saved)\n"
-         "  wait <s>               waits s seconds\n" +
-         name_list("  click <widget>         clicks a button of the panel:", widget_name::clickable,
-                   25) +
-         "  screenshot [png]       saves the window as a PNG (default: --screenshot)\n"
-         "  quit                   ends the session\n"
+  QString text =
+      "Stand-in animation host for the Orvinta MoCap plug-in: loads the plug-in, shows the\n"
+      "avatar its devices drive, records takes as BVH and face CSV. Without a display, or\n"
+      "with --headless, it runs offscreen and follows a script (by default: choose the\n"
+      "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
+      "screenshot).\n\n"
+      "Script commands, one per line or ';' ('#' starts a comment):\n";
+  for (const CommandHelp& command : kCommandHelp) text += help_row(command);
+  return text +
          "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is "
          "saved.\n\n"
          "Exit codes: 0 when every step succeeded (or the window was closed), 1 when a script\n"
