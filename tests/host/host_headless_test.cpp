@@ -165,8 +165,9 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   for (const Case& c : cases) {
     FrameServer server;
     const QString takes = dir_ + "/takes-" + c.name;
-    const HostRun run = run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png",
-                                 c.signal_at, &server);
+    const HostRun run =
+        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at,
+                 &server);
     const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
     EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();
