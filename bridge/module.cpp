@@ -87,7 +87,7 @@ void define_module(py::module_& m) {
   load_bridge_state();  // a missing RLPy fails the import here, with no state
 
   m.attr("NetworkEventCallback") =
-      stream::define_network_callback_class(capture::on_status_changed);
+      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received);
   bind_operations(m);
   m.attr("__version__") = ORVINTA_VERSION;
 

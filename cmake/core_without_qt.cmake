@@ -1,8 +1,9 @@
 # The core and its tests alone, without Python or Qt, as the Windows cross
 # check builds them (scripts/test-windows.sh): simdjson from its single-file
-# source, GoogleTest from Debian's sources. The body step, the tests that hold
-# the batch rotations to QQuaternion and the protocol document's generator
-# (its settle table runs the body step) need Qt and are left out.
+# source, fast_float from Debian's headers, GoogleTest from Debian's sources.
+# The body step, the tests that hold the batch rotations to QQuaternion and
+# the protocol document's generator (its settle table runs the body step)
+# need Qt and are left out.
 set(ORVINTA_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.h and simdjson.cpp")
 set(ORVINTA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
@@ -12,6 +13,17 @@ endif()
 add_library(simdjson STATIC ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
 target_include_directories(simdjson SYSTEM PUBLIC ${ORVINTA_SIMDJSON_SOURCE_DIR})
 add_library(simdjson::simdjson ALIAS simdjson)
+
+# Header-only: Debian's headers, copied apart, so that the cross compiler
+# gets them without the rest of /usr/include.
+set(ORVINTA_FAST_FLOAT_HEADER_DIR /usr/include/fast_float CACHE PATH "Folder with fast_float.h")
+if(NOT EXISTS ${ORVINTA_FAST_FLOAT_HEADER_DIR}/fast_float.h)
+  message(FATAL_ERROR "ORVINTA_FAST_FLOAT_HEADER_DIR (${ORVINTA_FAST_FLOAT_HEADER_DIR}) has no fast_float.h")
+endif()
+file(COPY ${ORVINTA_FAST_FLOAT_HEADER_DIR}/ DESTINATION ${CMAKE_BINARY_DIR}/fast_float/include/fast_float)
+add_library(FastFloat::fast_float INTERFACE IMPORTED)
+set_target_properties(FastFloat::fast_float PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/fast_float/include)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

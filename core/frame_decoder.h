@@ -1,5 +1,7 @@
-// Cutting the received bytes into lines and lines into frames. Pure: bytes in,
-// frames out; no Python and no widgets.
+// One line into one frame: the frame and its values as the bridge reads
+// them, and the decoder that parses a line with simdjson when the quick reader
+// declined it (stream_decoder.h tells the whole way a line is read). Pure: a
+// line in, a frame out; no Python and no widgets.
 #pragma once
 
 #include <cmath>

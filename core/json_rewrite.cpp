@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -18,33 +19,53 @@ namespace {
 
 // Length of the JSON number that starts `s`, or 0 when it is none.
 std::size_t number_length(std::string_view s) {
-  JsonNumberShape shape{};
   const char* const begin = s.data();
-  const char* const end =
-      scan_json_number(begin, begin + s.size(), shape, skip_decimal_digits, skip_decimal_digits);
+  const char* const end = scan_json_number(begin, begin + s.size());
   return end ? static_cast<std::size_t>(end - begin) : 0;
 }
 
+// a + b, held at the ends of the 64-bit range instead of overflowing.
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  if (b > 0 && a > kMax - b) return kMax;
+  if (b < 0 && a < kMin - b) return kMin;
+  return a + b;
+}
+
 // The power of ten of the token's first significant digit (2 for 123.4, -3
-// for 0.001); only its sign matters, so a huge exponent may saturate.
-long decimal_exponent(std::string_view token) {
+// for 0.001); only its sign and size matter, so a huge exponent saturates.
+// 64 bits on every platform (long has 32 on Windows): the same line must give
+// the same frame everywhere.
+std::int64_t decimal_exponent(std::string_view token) {
   const std::size_t e = std::min(token.find_first_of("eE"), token.size());
   const std::string_view mantissa = token.substr(0, e);
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return 0;
-  long exponent = 0;
+  std::int64_t exponent = 0;
   if (e < token.size()) {
     std::size_t from = e + 1 + (e + 1 < token.size() && token[e + 1] == '+' ? 1 : 0);
     const bool negative = from < token.size() && token[from] == '-';
     auto [ptr, ec] = std::from_chars(token.data() + from, token.data() + token.size(), exponent);
     if (ec == std::errc::result_out_of_range)
-      exponent =
-          negative ? std::numeric_limits<long>::min() / 2 : std::numeric_limits<long>::max() / 2;
+      exponent = negative ? std::numeric_limits<std::int64_t>::min()
+                          : std::numeric_limits<std::int64_t>::max();
   }
-  const long position =
-      first < point ? static_cast<long>(point - first - 1) : -static_cast<long>(first - point);
-  return exponent + position;
+  const auto position = first < point ? static_cast<std::int64_t>(point - first - 1)
+                                      : -static_cast<std::int64_t>(first - point);
+  return saturating_add(exponent, position);
+}
+
+// Whether simdjson reads the integer token as one: down to -2^63, up to 2^64 - 1.
+bool fits_64_bits(std::string_view token) {
+  const char* const end = token.data() + token.size();
+  if (token[0] == '-') {
+    std::int64_t value = 0;
+    return std::from_chars(token.data(), end, value).ec == std::errc{};
+  }
+  std::uint64_t value = 0;
+  return std::from_chars(token.data(), end, value).ec == std::errc{};
 }
 
 // A JSON number as a double by simdjson's own reading: the full parse's bits,
@@ -69,8 +90,9 @@ void fill(std::span<char> text, std::size_t at, std::size_t len, std::string_vie
   std::memset(text.data() + at + with.size(), ' ', len - with.size());
 }
 
-// An integer of 20 or more digits: written as 17 significant digits and an
-// exponent, which parses back to the same double and is never longer.
+// An integer beyond 64 bits (19 digits or more): written as 17 significant
+// digits and an exponent, which parses back to the same double, the one
+// Python's float() makes of it, and is never longer.
 bool rewrite_long_integer(std::span<char> text, std::size_t at, std::string_view token) {
   double value = parse_json_double(token);
   char sci[40];
@@ -95,9 +117,8 @@ bool rewrite_number(std::span<char> text, std::size_t at, std::string_view token
     fill(text, at, token.size(), "null");  // every overflowing token is longer than 4
     return true;
   }
-  bool integer = token.find_first_of(".eE") == std::string_view::npos;
-  std::size_t digits = token.size() - (token[0] == '-' ? 1 : 0);
-  return integer && digits >= 20 && rewrite_long_integer(text, at, token);
+  const bool integer = token.find_first_of(".eE") == std::string_view::npos;
+  return integer && !fits_64_bits(token) && rewrite_long_integer(text, at, token);
 }
 
 // Value of a \uXXXX escape at `p` (p points at the backslash), or -1.

@@ -10,8 +10,8 @@
 namespace orvinta::stream {
 
 // Rewrites such tokens in place, keeping the length: a number that overflows a
-// double becomes null (not a number for the frame steps), an integer too long
-// for 64 bits becomes a shorter literal of the same double, a lone surrogate
+// double becomes null (not a number for the frame steps), an integer beyond
+// 64 bits becomes a literal of the same double, no longer, a lone surrogate
 // escape becomes \ufffd, NaN and the infinities become values that are not
 // numbers. Returns true when anything changed.
 bool rewrite_refused_tokens(std::span<char> text);

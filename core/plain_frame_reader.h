@@ -13,8 +13,8 @@ namespace orvinta::stream {
 // parse would give, to the bit. Returns false, with `kind` and `values` in no
 // particular state, for anything else: an escape, a byte outside printable
 // ASCII in a text, another key or a key twice, a value in "values" that is
-// not a number, a number of more than 19 digits or one the quick conversion
-// declines. Such a line may still be a good frame: the full parse decides.
+// not a number, an integer of more than 18 digits or a number beyond a
+// double's range. Such a line may still be a good frame: the full parse decides.
 bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& values);
 
 }  // namespace orvinta::stream

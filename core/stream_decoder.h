@@ -12,8 +12,9 @@
 //     is given up at once instead of held up to kMaxPartialLine.
 //  3. read_plain_frame (plain_frame_reader.h), the quick reader, reads the
 //     layout nearly every server writes ({"type": text, "values": [numbers]})
-//     without building a document, which spares nearly every frame the full
-//     parse. It gives exactly what the full parse would, to the bit, or declines.
+//     without building a document, its numbers converted by fast_float, which
+//     spares nearly every frame the full parse. It gives exactly what the full
+//     parse would, to the bit, or declines.
 //  4. FrameDecoder::read_line (frame_decoder.h) parses a declined line with
 //     simdjson, which validates the whole line; where simdjson refuses what
 //     Python's json reads (huge numbers, lone surrogates, NaN, Infinity),

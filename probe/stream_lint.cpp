@@ -1,9 +1,11 @@
 #include "probe/stream_lint.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+#include <string>
+#include <system_error>
 
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
@@ -18,10 +20,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // offset's length, and a little more for the shortest bones.
 constexpr double kOffsetShare = 0.5, kOffsetSlackCm = 1.0;
 
+// printf's "%.4g" in the C locale, whatever locale the probe runs in.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  return std::string(text, ec == std::errc{} ? end : text);
 }
 
 std::string triple(const double* v) {

@@ -16,11 +16,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   python3 python3-dev pybind11-dev
   qtbase5-dev qttools5-dev libqt5opengl5-dev
-  libsimdjson-dev
+  libsimdjson-dev libfast-float-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy
   xvfb xauth
   assimp-testmodels libassimp-dev
+  locales
 )
 
 case ${1:-} in

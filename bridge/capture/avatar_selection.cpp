@@ -74,4 +74,9 @@ void update_dialog() {
   prepare_avatar();
 }
 
+void show_capturing_avatar() {
+  view::clear_log();
+  view::show_log("Avatar: " + state().mocap_avatar.GetName() + " Selected");
+}
+
 }  // namespace orvinta::capture

@@ -7,4 +7,8 @@ namespace orvinta::capture {
 // resets the per-avatar smoothing state and prepares the devices.
 void update_dialog();
 
+// A panel built while a capture runs: the capture keeps its avatar and its
+// devices, so its take holds one avatar's data; the log names the avatar.
+void show_capturing_avatar();
+
 }  // namespace orvinta::capture

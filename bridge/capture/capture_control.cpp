@@ -1,26 +1,41 @@
 #include "capture/capture_control.h"
 
+#include <optional>
+#include <string>
+
+#include "capture/host_refusal.h"
+#include "host/host_scene.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "stream/data_received.h"
 #include "stream/link.h"
 
 namespace orvinta::capture {
 namespace {
 
-// The panel locks the set-up controls and labels the start button from
-// `do_mocap`; each is drawn at its own step of a start or a stop.
+// Why a capture cannot start although the link is up: it would record
+// nothing. (An avatar deleted since is let go at its first refused frame.)
+std::optional<std::string> nothing_to_capture() {
+  const auto& st = state();
+  if (st.mocap_avatar.is_none()) return "No avatar to capture: open the panel again to choose one";
+  if (st.body_device.is_none())
+    return "No device is set up for the avatar: open the panel again to set it up";
+  return std::nullopt;
+}
+
+// The plug-in follows the host only once the host took the call: a refused
+// Start leaves the panel and the bridge state as they were. The panel locks
+// the set-up controls and labels the start button from `do_mocap`.
 void start_mocap(bool preview_mode) {
   auto& st = state();
+  refusable("Start", [&] {
+    st.mocap_manager.Start(
+        host::Enumerator(preview_mode ? "EMocapState_Preview" : "EMocapState_Record"));
+  });
   st.do_mocap = true;
   st.capture_previews = preview_mode;
   view::show(view::Shown::CaptureLock);
-  if (preview_mode) {
-    view::show_log("Start mocaping(Preview)...");
-    st.mocap_manager.Start(host::Enumerator("EMocapState_Preview"));
-  } else {
-    view::show_log("Start mocaping(Record)...");
-    st.mocap_manager.Start(host::Enumerator("EMocapState_Record"));
-  }
+  view::show_log(preview_mode ? "Start mocaping(Preview)..." : "Start mocaping(Record)...");
   view::show(view::Shown::StartButton);
 }
 
@@ -32,17 +47,23 @@ void trigger_mocap() {
     return;
   }
   const bool preview_mode = view::preview_chosen();
-  if (!state().do_mocap)
-    start_mocap(preview_mode);
-  else
+  if (state().do_mocap) {
     stop_mocap();
+    return;
+  }
+  if (const auto reason = nothing_to_capture()) {
+    view::show_log(*reason);
+    return;
+  }
+  start_mocap(preview_mode);
 }
 
+// A refused Stop leaves the capture running, as the host still runs it.
 void stop_mocap() {
   auto& st = state();
+  refusable("Stop", [&] { st.mocap_manager.Stop(); });
   st.do_mocap = false;
   view::show(view::Shown::CaptureLock);
-  st.mocap_manager.Stop();
   view::show_log("End mocaping...");
   view::show(view::Shown::StartButton);
 }
@@ -50,6 +71,25 @@ void stop_mocap() {
 void on_status_changed(bool is_connected) {
   if (stream::update_link_status(is_connected) == stream::LinkChange::Down && state().do_mocap)
     stop_mocap();
+}
+
+void on_data_received() {
+  // A frame the host refused may mean the avatar is gone.
+  if (stream::on_data_received() && !state().mocap_avatar.is_none() &&
+      !host::scene_holds(state().mocap_avatar))
+    let_go_of_deleted_avatar();
+}
+
+void let_go_of_deleted_avatar() {
+  auto& st = state();
+  view::show_log(
+      "The avatar was deleted from the scene: it is no longer driven; open the panel again to "
+      "choose another");
+  if (st.do_mocap) stop_mocap();
+  refusable("RemoveAllDevices", [&] { st.mocap_manager.RemoveAllDevices(); });
+  st.mocap_avatar = {};
+  st.body_device = {};
+  st.facial_device = {};
 }
 
 }  // namespace orvinta::capture

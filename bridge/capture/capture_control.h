@@ -4,14 +4,22 @@
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
-// Without a live link it only asks the user to connect.
+// Without a live link it only asks the user to connect; without an avatar and
+// its body device it says so and starts nothing.
 void trigger_mocap();
 
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();
 
+// The host deleted the avatar the devices drive: a capture of it ends (a
+// take whole, with what it holds), the devices go, and no frame drives it.
+void let_go_of_deleted_avatar();
+
 // The link's status notification: the link's part, then a capture that lost
 // its link ends.
 void on_status_changed(bool is_connected);
+
+// The data notification: the frames, then an avatar the host deleted is let go.
+void on_data_received();
 
 }  // namespace orvinta::capture

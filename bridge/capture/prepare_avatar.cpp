@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "capture/host_refusal.h"
 #include "core/skeleton_tables.h"
 #include "state/bridge_state.h"
 
@@ -46,16 +47,14 @@ void configure_device_setting(const host::DeviceSetting& device_setting) {
   position_setting.SetCoordinateSpace(Enumerator("ECoordinateSpace_Local"));
 }
 
-void add_body_device(BridgeState& st) {
-  const auto& avatar = st.mocap_avatar;
-  st.body_device = st.mocap_manager.AddBodyDevice("BodyDevice");
-  const auto& device = st.body_device;
+void set_up_body_device(const host::BodyDevice& device, const host::Avatar& avatar,
+                        long part_index) {
   device.AddAvatar(avatar);
   device.SetEnable(avatar, true);
 
   const auto body_setting = device.GetBodySetting(avatar);
   body_setting.SetReferenceAvatar(avatar);
-  body_setting.SetActivePart(Enumerator(active_part_for(st.part_index)));
+  body_setting.SetActivePart(Enumerator(active_part_for(part_index)));
   body_setting.SetMotionApplyMode(Enumerator("EMotionApplyMode_ReferenceToCoordinate"));
   device.SetBodySetting(avatar, body_setting);
 
@@ -66,10 +65,7 @@ void add_body_device(BridgeState& st) {
   device.SetTPoseData(avatar, tables::t_pose_data);
 }
 
-void add_facial_device(BridgeState& st) {
-  const auto& avatar = st.mocap_avatar;
-  st.facial_device = st.mocap_manager.AddFacialDevice("FacialDevice");
-  const auto& device = st.facial_device;
+void set_up_facial_device(const host::FacialDevice& device, const host::Avatar& avatar) {
   const auto facial_setting = host::FacialSetting::create();
   facial_setting.SetBlend(false);
   device.AddAvatar(avatar);
@@ -78,11 +74,31 @@ void add_facial_device(BridgeState& st) {
   device.SetEnable(avatar, true);
 }
 
+// Each device is stored once the host made it, whatever its set-up then meets.
+void add_body_device(BridgeState& st) {
+  st.body_device =
+      refusable("AddBodyDevice", [&] { return st.mocap_manager.AddBodyDevice("BodyDevice"); });
+  refusable("the body device's set-up",
+            [&] { set_up_body_device(st.body_device, st.mocap_avatar, st.part_index); });
+}
+
+void add_facial_device(BridgeState& st) {
+  st.facial_device = refusable("AddFacialDevice",
+                               [&] { return st.mocap_manager.AddFacialDevice("FacialDevice"); });
+  refusable("the face device's set-up",
+            [&] { set_up_facial_device(st.facial_device, st.mocap_avatar); });
+}
+
 }  // namespace
 
 void prepare_avatar() {
   auto& st = state();
-  st.mocap_manager.RemoveAllDevices();
+  refusable("RemoveAllDevices", [&] { st.mocap_manager.RemoveAllDevices(); });
+  // The manager holds no device now: a refusal below must not leave frames
+  // going to one it removed. With face capture off no face frame is sent,
+  // and the face device of an earlier preparation stays named.
+  st.body_device = {};
+  if (st.do_facecap) st.facial_device = {};
   add_body_device(st);
   if (st.do_facecap) add_facial_device(st);
 }

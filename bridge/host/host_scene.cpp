@@ -24,11 +24,21 @@ FaceComponent Avatar::GetFaceComponent() const {
   return FaceComponent(call("GetFaceComponent"));
 }
 
+bool Avatar::same_as(const Avatar& other) const {
+  return !is_none() && !other.is_none() && (obj_.is(other.obj_) || obj_.equal(other.obj_));
+}
+
 std::vector<Avatar> GetAvatars() {
   std::vector<Avatar> avatars;
   for (auto avatar : rlpy_attr("RScene").attr("GetAvatars")())
     avatars.emplace_back(py::reinterpret_borrow<py::object>(avatar));
   return avatars;
+}
+
+bool scene_holds(const Avatar& avatar) {
+  for (const auto& listed : GetAvatars())
+    if (listed.same_as(avatar)) return true;
+  return false;
 }
 
 }  // namespace orvinta::host

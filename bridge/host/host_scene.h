@@ -20,8 +20,13 @@ class Avatar : public HostObject {
   using HostObject::HostObject;
   std::string GetName() const;
   FaceComponent GetFaceComponent() const;
+  // Whether both name one avatar of the host, by the host's own equality.
+  bool same_as(const Avatar& other) const;
 };
 
 std::vector<Avatar> GetAvatars();  // RLPy.RScene.GetAvatars()
+
+// Whether the scene still lists `avatar`; false for none.
+bool scene_holds(const Avatar& avatar);
 
 }  // namespace orvinta::host

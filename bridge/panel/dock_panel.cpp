@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QUiLoader>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,23 +39,30 @@ std::unique_ptr<QWidget> load_layout(const std::string& path) {
 }
 
 // Appended to what the layout file put there; the rows are positions in the
-// scene's avatar list.
-void fill_avatar_box(QComboBox& avatar_box) {
+// scene's avatar list. Returns the position of `kept`, if the scene lists it.
+std::optional<long> fill_avatar_box(QComboBox& avatar_box, const host::Avatar& kept) {
   auto* model = qobject_cast<QStandardItemModel*>(avatar_box.model());
+  std::optional<long> kept_position;
+  long position = 0;
   for (const auto& avatar : host::GetAvatars()) {
     const auto name = QString::fromStdString(avatar.GetName());
     if (model)
       model->appendRow(new QStandardItem(name));
     else
       avatar_box.addItem(name);
+    if (!kept_position && avatar.same_as(kept)) kept_position = position;
+    ++position;
   }
+  return kept_position;
 }
 
 }  // namespace
 
 void create_dialog() {
   auto& st = state();
-  st.avatar_index = 0;
+  // A running capture keeps its avatar: a take must hold one avatar's data.
+  const bool keeps_avatar = st.do_mocap;
+  if (!keeps_avatar) st.avatar_index = 0;
   if (st.ui.built) st.ui.window.Close();
 
   // Replaced only once the host made the new window, so a failed attempt
@@ -74,7 +82,10 @@ void create_dialog() {
   st.ui.dialog = dialog;
   dialog->setWidget(widget.release());
 
-  fill_avatar_box(require(controls().avatar_box, widget_name::avatar_box));
+  const auto kept_position =
+      fill_avatar_box(require(controls().avatar_box, widget_name::avatar_box), st.mocap_avatar);
+  // Its row in the scene as it is now, which the new box lists.
+  if (keeps_avatar && kept_position) st.avatar_index = *kept_position;
   show_bridge_state();
   wire_panel_signals();
   start_link_status_line();

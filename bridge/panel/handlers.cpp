@@ -1,6 +1,7 @@
 #include "panel/handlers.h"
 
 #include <Qt>
+#include <algorithm>
 
 #include "capture/avatar_selection.h"
 #include "capture/prepare_avatar.h"
@@ -32,7 +33,9 @@ void on_facecap_change(int check_state) {
 }
 
 void on_value_change(int value) {
-  state().sensitivity = value / 10.0;
+  // A layout's slider or a script may go past the filter's range: beyond 1 it
+  // overshoots and diverges, below 0 it runs away from the frames.
+  state().sensitivity = std::clamp(value / 10.0, 0.0, 1.0);
 }
 
 void on_faceparts_change(int part_id, int check_state) {

@@ -8,10 +8,19 @@
 #include "panel/panel_controls.h"
 
 namespace orvinta::panel {
+namespace {
+
+// The last lines a long session logged; older ones go, so the log's memory
+// stays bounded however long the host runs.
+constexpr int kKeptLogLines = 5000;
+
+}  // namespace
 
 void show_log(const std::string& message) {
   QTextEdit* log = controls().log_view;
   if (!log) return;
+  if (log->document()->maximumBlockCount() != kKeptLogLines)
+    log->document()->setMaximumBlockCount(kKeptLogLines);
   // Inserted as plain text: a name such as "<b>" stays what it is.
   QTextCursor cursor(log->document());
   cursor.movePosition(QTextCursor::End);

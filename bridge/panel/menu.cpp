@@ -9,6 +9,7 @@
 #include "host/host_api.h"
 #include "host/python_runtime.h"
 #include "panel/dock_panel.h"
+#include "state/bridge_state.h"
 #include "state/menu_names.h"
 
 namespace orvinta::panel {
@@ -34,7 +35,10 @@ void initialize() {
 
 void show_dialog() {
   create_dialog();
-  capture::update_dialog();
+  if (state().do_mocap)
+    capture::show_capturing_avatar();
+  else
+    capture::update_dialog();
 }
 
 }  // namespace orvinta::panel

@@ -61,6 +61,14 @@ void draw_capture_mode() {
   if (auto* mode_button = qobject_cast<QRadioButton*>(mode.data())) mode_button->setChecked(true);
 }
 
+// The avatar a running capture drives, in the box the capture locks.
+void draw_capturing_avatar() {
+  auto* box = controls().avatar_box.data();
+  const auto index = state().avatar_index;
+  if (box && index && *index >= 0 && *index < box->count())
+    box->setCurrentIndex(static_cast<int>(*index));
+}
+
 bool can_show(view::Shown part) {
   switch (part) {
     case view::Shown::LinkButton:
@@ -153,6 +161,7 @@ void show_bridge_state() {
     draw_capture_lock();
     draw_start_button();
     draw_capture_mode();
+    draw_capturing_avatar();
   }
   set_checked(shown.face_capture_switch, st.do_facecap);
   for (std::size_t part = 0; part < st.strengths.size(); ++part)

@@ -30,7 +30,6 @@ void set_panel_hooks(PanelHooks hooks);
 
 // Appends `message` unchanged as one log entry.
 void show_log(const std::string& message);
-// Empties the log.
 void clear_log();
 
 // Whether the current panel has the control that shows `part`.

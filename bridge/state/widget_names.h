@@ -29,6 +29,9 @@ inline constexpr const char* clickable[] = {
     face_part_boxes[3],  face_part_boxes[4],
 };
 
+// The panel's combo boxes: what a script can choose a row of.
+inline constexpr const char* selectable[] = {avatar_box, body_part_box};
+
 // The set-up controls locked while capture runs.
 inline constexpr const char* locked_during_capture[] = {
     face_capture_switch, body_part_box, avatar_box, preview_button, record_button,

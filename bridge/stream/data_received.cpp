@@ -25,6 +25,13 @@ bool apply_frame(Frame& frame) {
   return frame.values.present && apply_body_frame(frame.values);
 }
 
+// Nothing is driven without an avatar and its device: before an avatar is
+// chosen, after the host refused the device, once the avatar left the scene.
+// A sound frame is then taken without a device call.
+bool drives(const host::HostObject& device) {
+  return !state().mocap_avatar.is_none() && !device.is_none();
+}
+
 // What became of a frame at its step.
 struct Outcome {
   bool taken = false;
@@ -57,8 +64,8 @@ std::optional<DropReason> values_fault(const Frame& frame) {
 
 // Applies the frame and counts it; one the step refused for a fault of its
 // values is counted as a dropped line instead, one the host refused under
-// its own reason.
-void take_frame(Frame& frame, double now) {
+// its own reason. Returns whether the host refused it.
+bool take_frame(Frame& frame, double now) {
   auto& health = state().link.health;
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
@@ -67,19 +74,20 @@ void take_frame(Frame& frame, double now) {
       // what the host lost between them.
       fault->joined_items = frame.joined;
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
-      return;
+      return false;
     }
     if (!outcome.host_error.empty()) {
       health.count_host_refusal(frame.line, outcome.host_error, now);
-      return;
+      return true;
     }
   }
   health.count_frame(frame.kind, now);
+  return false;
 }
 
 }  // namespace
 
-void on_data_received() {
+bool on_data_received() {
   auto& st = state();
   const long size = st.tcp_client.GetDataSize(0);
   st.data = host::ByteBuffer::zeros(static_cast<std::size_t>(size));
@@ -88,9 +96,11 @@ void on_data_received() {
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  bool host_refused = false;
   st.decoder.feed(
-      item.bytes(), [now](Frame& frame) { take_frame(frame, now); },
+      item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
       [](const Drop& drop) { state().link.health.count_drop(drop); });
+  return host_refused;
 }
 
 bool apply_face_frame(const FrameValues& values) {
@@ -101,6 +111,7 @@ bool apply_face_frame(const FrameValues& values) {
                               st.face_type ? tables::profile_index(*st.face_type) : -1,
                               st.exp_count};
   if (!apply_face_values(values, settings, st.exps, exp_array)) return false;
+  if (!drives(st.facial_device)) return true;
   const auto count =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)), exp_array.size());
   st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
@@ -113,6 +124,7 @@ bool apply_body_frame(FrameValues& values) {
   auto& body_list = values.numbers;
   if (apply_body_values(body_list, values.is_array, st.sensitivity, st.body) != BodyResult::Send)
     return false;
+  if (!drives(st.body_device)) return true;
   st.body_device.ProcessData(0, body_list);
   return true;
 }

@@ -6,8 +6,8 @@
 
 namespace orvinta::stream {
 
-// NetworkEventCallback.OnDataReceived.
-void on_data_received();
+// NetworkEventCallback.OnDataReceived's frames; true when the host refused one.
+bool on_data_received();
 
 // One face frame's "values" to the face device; false when the face step
 // refused them.

@@ -8,7 +8,6 @@
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
-#include "stream/data_received.h"
 
 namespace orvinta::stream {
 namespace {
@@ -53,9 +52,10 @@ void ensure_callback_registered(BridgeState& st) {
 
 }  // namespace
 
-py::object define_network_callback_class(std::function<void(bool)> on_status_changed) {
+py::object define_network_callback_class(std::function<void(bool)> on_status_changed,
+                                         std::function<void()> on_data) {
   callback_class() = host::define_tcp_callback_class(
-      "NetworkEventCallback", {std::move(on_status_changed), on_fail_message, on_data_received});
+      "NetworkEventCallback", {std::move(on_status_changed), on_fail_message, std::move(on_data)});
   return callback_class();
 }
 

@@ -13,8 +13,9 @@ namespace orvinta::stream {
 void do_connect();
 
 // The callback class NetworkEventCallback, defined once at module load; its
-// status notification runs `on_status_changed`.
-pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed);
+// status notification runs `on_status_changed`, its data notification `on_data`.
+pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed,
+                                               std::function<void()> on_data);
 
 // What a status notification did: without a panel to show it, the link's
 // flag is left as it was.

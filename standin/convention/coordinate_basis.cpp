@@ -77,19 +77,9 @@ AxisMap device_to_view(const std::string& up_axis, const std::string& front_axis
   return map;
 }
 
-AxisMap stream_to_file() {
+AxisMap stream_file_mirror() {
   AxisMap map;
   map.sign = {-1, 1, 1};
-  return map;
-}
-
-AxisMap file_to_stream() {
-  return stream_to_file();
-}
-
-AxisMap half_turn_about_up() {
-  AxisMap map;
-  map.sign = {-1, 1, -1};
   return map;
 }
 

@@ -46,10 +46,7 @@ AxisMap device_to_view(const std::string& up_axis, const std::string& front_axis
                        const std::string& coordinate_system);
 
 // The stream (and view) frame into a file's, and back: the mirror of x, its own inverse.
-AxisMap stream_to_file();
-AxisMap file_to_stream();
-// Half a turn about y, for a file whose performer faces -z.
-AxisMap half_turn_about_up();
+AxisMap stream_file_mirror();
 
 // One of the six directions along the axes: axis 0, 1, 2 for x, y, z.
 struct SignedAxis {
@@ -65,7 +62,7 @@ SignedAxis nearest_axis(const QVector3D& v, int except = -1);
 
 // A right-handed file whose performer stands along `up` with the left side
 // toward `left` (another axis) turned into the files' own convention (y up,
-// left side +x, facing +z): a rotation, then file_to_stream() carries it on.
+// left side +x, facing +z): a rotation, then stream_file_mirror() carries it on.
 // A Z-up file facing -y (y up turned +90 degrees about x) is up +z, left +x.
 AxisMap upright_file_axes(SignedAxis up, SignedAxis left);
 

@@ -123,7 +123,8 @@ void bind_body_device(py::module_& m) {
       .def("AddAvatar",
            [](const BodyDevice& d, py::object avatar) {
              record("RIBodyDevice.AddAvatar", avatar);
-             d.model->avatar = avatar_name(avatar);
+             d.model->avatar_model = avatar_arg(avatar);
+             d.model->avatar = d.model->avatar_model ? d.model->avatar_model->name : std::string();
            })
       .def("SetEnable",
            [](const BodyDevice& d, py::object avatar, py::object enable) {

@@ -83,6 +83,7 @@ void bind_facial_device(py::module_& m) {
            [](const FacialDevice& d, py::object avatar) {
              record("RIFacialDevice.AddAvatar", avatar);
              const auto model = avatar_arg(avatar);
+             d.model->avatar_model = model;
              d.model->avatar = model ? model->name : std::string();
              d.model->expression_names = model ? model->expressions : std::vector<std::string>();
            })

@@ -136,6 +136,17 @@ void bind_standin_extras(py::module_& m) {
   s.def("load_scene", &load_scene, py::arg("path"), "Replaces the scene by a JSON scene file");
   s.def("load_scene_text", &load_scene_text, py::arg("json"));
   s.def("use_default_scene", [] { set_scene(default_scene()); });
+  s.def(
+      "remove_avatar",
+      [](const std::string& name) {
+        if (!remove_avatar(name)) throw py::key_error("no avatar named " + name);
+      },
+      py::arg("name"), "Deletes the avatar from the scene; devices that drive it refuse frames");
+  s.def("refuse", &refuse_call, py::arg("call"),
+        py::arg("message") = "the stand-in host refused the call", py::arg("times") = 1,
+        "The next `times` calls of `call` (\"Class.Method\") raise RuntimeError(message); "
+        "-1: every one, 0: none again");
+  s.def("clear_refusals", &clear_refusals, "No call is refused any more");
   s.def("process_events", &process_events, py::arg("milliseconds"),
         "Runs the Qt event loop for that long (TCP notifications arrive in it)");
   s.def("mocap_state", [&mm] { return mocap_state_name(mm.state()); });

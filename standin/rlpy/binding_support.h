@@ -13,6 +13,7 @@
 #include "host_link_stats.h"
 #include "journal.h"
 #include "mocap_manager.h"
+#include "refusals.h"
 #include "window_registration.h"
 
 namespace orvinta::standin {
@@ -37,10 +38,11 @@ py::object journal_arg(const T& value) {
     return py::reinterpret_borrow<py::object>(py::cast(value));
 }
 
+// Journals the call, then refuses it if a test asked for that (refusals.h).
 template <class... Args>
 void record(const char* call, const Args&... args) {
-  if (!journal_enabled()) return;
-  journal_append(call, py::make_tuple(journal_arg(args)...));
+  if (journal_enabled()) journal_append(call, py::make_tuple(journal_arg(args)...));
+  refuse_if_asked(call);
 }
 
 // What the journal keeps of a frame: its numbers packed as an array('d'),
@@ -58,7 +60,8 @@ std::vector<double> journaled_frame(const char* call, const py::object& first,
     record(call, first, values);
     throw;
   }
-  if (journal_enabled()) record(call, first, packed_numbers(numbers));
+  if (journal_enabled()) journal_append(call, py::make_tuple(first, packed_numbers(numbers)));
+  refuse_if_asked(call);
   return numbers;
 }
 // What it keeps of a buffer handed in to be filled: its size in bytes.

@@ -2,7 +2,11 @@
 // the device itself, which outlives its removal while Python refers to it.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "device_models.h"
 

@@ -147,7 +147,7 @@ struct Retargeter {
   std::array<int, kBones> parents = bone_parents();
   standin::RestPose rest = stream_rest_pose(parents);
   std::vector<QVector3D> tips = standin::end_site_offsets(rest, kUp, kFront);
-  AxisMap to_stream = standin::file_to_stream();
+  AxisMap to_stream = standin::stream_file_mirror();
   std::array<Aim, kBones> aims;
   // Turns each bone from its rest direction to the file's rest direction, so
   // that a file whose rest pose is not this T-pose still plays its poses.

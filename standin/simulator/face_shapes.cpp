@@ -1,5 +1,10 @@
 #include "simulator/face_shapes.h"
 
+#include <cstddef>
+#include <string_view>
+
+#include "core/expression_tables.h"
+
 namespace orvinta::sim {
 
 int face_shape_index(std::string_view name) {

@@ -1,8 +1,7 @@
 // Looking up a face weight of the stream by its name (names in
-// state/expression_tables.h).
+// core/expression_tables.h).
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "core/expression_tables.h"

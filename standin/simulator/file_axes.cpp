@@ -44,7 +44,7 @@ FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
       standin::nearest_axis(file_left_direction(match, file_rest), axes.up.axis);
   const standin::AxisMap upright = standin::upright_file_axes(axes.up, left);
   axes.front = {upright.axis[2], upright.sign[2]};
-  axes.to_stream = upright.then(standin::file_to_stream());
+  axes.to_stream = upright.then(standin::stream_file_mirror());
   return axes;
 }
 

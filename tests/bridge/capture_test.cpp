@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "harness.h"
 #include "python_error.h"
+#include "sample_frames.h"
 
 namespace orvinta::testing {
 namespace {
@@ -336,8 +338,8 @@ TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
   EXPECT_FALSE(widget<QCheckBox>("qtMouthBtn").isChecked());
   EXPECT_TRUE(widget<QCheckBox>("qtJawBtn").isChecked());
   EXPECT_EQ(widget<QComboBox>("qtAvatarPartComboBox").currentIndex(), 1);
-  // Showing the state ran no handler: nothing was prepared again.
-  EXPECT_EQ(journal_count("RIMocapManager.AddBodyDevice"), 1u);
+  // Showing the state ran no handler, and the capture keeps its devices.
+  EXPECT_EQ(journal_count("RIMocapManager.AddBodyDevice"), 0u);
 
   click_start();
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
@@ -359,6 +361,171 @@ TEST_F(capture, lost_link_after_a_rebuild_is_drawn_on_the_new_panel) {
   EXPECT_EQ(start_text(), "Start");
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
   EXPECT_EQ(log_lines().back(), "End mocaping...");
+}
+
+// ---- a take across a panel reopen ---------------------------------------------
+
+// Frames through the frame steps, as the data notification hands them on.
+void feed_frames(int pairs) {
+  const py::object body = py::cast(samples::body_values());
+  const py::object face = py::cast(std::vector<double>(52, 40.0));
+  for (int i = 0; i < pairs; ++i) {
+    bridge_attr("apply_body_frame")(body);
+    bridge_attr("apply_face_frame")(face);
+  }
+}
+
+// The second avatar of the built-in scene has 144 expressions, the first 65:
+// a take that switched avatars would hold rows of 65 weights.
+TEST_F(capture, take_recorded_across_a_panel_reopen_holds_one_avatar) {
+  report_link(true);
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  widget<QRadioButton>("qtRecordRdo").setChecked(true);
+  click_start();
+  feed_frames(30);
+  clear_journal();
+  choose_menu_entry();
+  EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 1);
+  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), "Jenna");
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Jenna");
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Jenna Selected"}));
+  EXPECT_TRUE(journal_calls("RIMocapManager").empty()) << "no device was rebuilt";
+  feed_frames(30);
+  click_start();
+
+  const py::dict take = standin().attr("last_take")();
+  EXPECT_EQ(take["avatar"].cast<std::string>(), "Jenna");
+  EXPECT_EQ(py::len(take["expression_names"]), 144u);
+  const py::list face = take["face"];
+  ASSERT_EQ(py::len(face), 60u);
+  for (std::size_t row = 0; row < py::len(face); ++row)
+    ASSERT_EQ(py::len(face[row].cast<py::tuple>()[1]), 144u) << "row " << row;
+  EXPECT_EQ(py::len(take["body"]), 60u);
+
+  // Without a capture the new panel starts again at the first avatar.
+  choose_menu_entry();
+  EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0);
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"Avatar: Kevin Selected"}));
+}
+
+// The new box lists the scene as it is now: the capturing avatar's row there.
+TEST_F(capture, reopened_panel_shows_the_capturing_avatar_at_its_row_now) {
+  report_link(true);
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  click_start();
+  standin().attr("remove_avatar")("Kevin");
+  choose_menu_entry();
+  EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0);
+  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), "Jenna");
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Jenna");
+}
+
+// ---- refused host calls --------------------------------------------------------
+
+void refuse(const char* call, const char* message) {
+  standin().attr("refuse")(call, message);
+}
+
+// The plug-in follows only a call the host took; the panel says what the host
+// refused, and the error reaches the runtime as a slot's error, not Qt.
+TEST_F(capture, refused_start_or_stop_leaves_plugin_and_host_in_one_state) {
+  report_link(true);
+  for (const bool capturing : {false, true}) {
+    refuse(capturing ? "RIMocapManager.Stop" : "RIMocapManager.Start", "the manager is busy");
+    Console console;
+    const auto lines_before = log_lines().size();
+    click_start();
+    EXPECT_EQ(log_lines().size(), lines_before + 1);
+    EXPECT_EQ(log_lines().back(), std::string("The host refused ") +
+                                      (capturing ? "Stop" : "Start") +
+                                      ": RuntimeError: the manager is busy");
+    EXPECT_EQ(bridge_attr("do_mocap").cast<bool>(), capturing);
+    EXPECT_EQ(mocap_state(), capturing ? "preview" : "idle");
+    EXPECT_EQ(start_text(), capturing ? "Cancel" : "Start");
+    EXPECT_EQ(locked_enabled(), std::vector<bool>(5, !capturing));
+    EXPECT_NE(console.err().find("RuntimeError: the manager is busy"), std::string::npos);
+
+    click_start();  // the host takes it this time
+    EXPECT_EQ(bridge_attr("do_mocap").cast<bool>(), !capturing);
+    EXPECT_EQ(mocap_state(), capturing ? "idle" : "preview");
+    EXPECT_EQ(log_lines().back(), capturing ? "End mocaping..." : "Start mocaping(Preview)...");
+  }
+}
+
+TEST_F(capture, refused_device_setup_leaves_no_device_to_feed) {
+  report_link(true);
+  refuse("RIMocapManager.AddBodyDevice", "no device slot free");
+  widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1);
+  EXPECT_EQ(log_lines().back(),
+            "The host refused AddBodyDevice: RuntimeError: no device slot free");
+  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);
+  EXPECT_TRUE(bridge_attr("body_device").is_none()) << "the manager removed it";
+  EXPECT_TRUE(bridge_attr("facial_device").is_none());
+  clear_journal();
+  feed_frames(3);
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 0u) << "frames to a removed device";
+
+  click_start();
+  EXPECT_EQ(log_lines().back(),
+            "No device is set up for the avatar: open the panel again to set it up");
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+
+  refuse("RIMocapManager.AddBodyDevice", "no device slot free");
+  EXPECT_PY_ERROR(prepare(), PyExc_RuntimeError, "no device slot free");
+
+  choose_menu_entry();  // the host takes the set-up now
+  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 2);
+  click_start();
+  EXPECT_EQ(mocap_state(), "preview");
+}
+
+TEST(capture_without_avatar, empty_scene_refuses_to_start) {
+  set_scene({});
+  open_panel();
+  report_link(true);
+  widget<QAbstractButton>("qtStartBtn").click();
+  EXPECT_EQ(log_lines().back(), "No avatar to capture: open the panel again to choose one");
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(journal_count("RIMocapManager.Start"), 0u);
+  EXPECT_EQ(mocap_state(), "idle");
+}
+
+// The host refuses frames for an avatar deleted from its scene: the take ends
+// with what it holds and nothing drives the avatar any more.
+TEST_F(capture, deleted_avatar_is_no_longer_driven) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
+  QTcpSocket* peer = server.nextPendingConnection();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  widget<QRadioButton>("qtRecordRdo").setChecked(true);
+  click_start();
+  const std::string body = samples::frame_line("body", samples::body_values());
+  send_and_wait(*peer, body + body + body);
+  standin().attr("remove_avatar")("Kevin");
+  send_and_wait(*peer, body + body);
+
+  const auto lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"The avatar was deleted from the scene: it is no longer "
+                                      "driven; open the panel again to choose another",
+                                      "End mocaping..."}));
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_EQ(py::len(standin().attr("last_take")()["body"]), 3u);
+  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);
+  EXPECT_TRUE(bridge_attr("mocap_avatar").is_none());
+
+  const auto device_calls = journal_count("RIBodyDevice.ProcessData");
+  send_and_wait(*peer, body + body);
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), device_calls) << "nothing drives it";
+  click_start();
+  EXPECT_EQ(log_lines().back(), "No avatar to capture: open the panel again to choose one");
+  EXPECT_EQ(mocap_state(), "idle");
 }
 
 }  // namespace

@@ -132,6 +132,16 @@ TEST(panel, show_log_adds_exactly_the_message) {
   EXPECT_EQ(log_lines().back(), "<b>not markup</b>");
 }
 
+// A long session must not grow the log without end: its last lines stay.
+TEST(panel, log_keeps_its_last_lines) {
+  open_panel();
+  for (int i = 0; i < 6000; ++i) bridge_attr("show_log")("line " + std::to_string(i));
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 5000u);
+  EXPECT_EQ(lines.front(), "line 1000");
+  EXPECT_EQ(lines.back(), "line 5999");
+}
+
 TEST(panel, missing_layout_file_is_a_clear_error) {
   PluginFolder folder([](QString&, bool& keep) { keep = false; });
   use_plugin_dir(folder.path());
@@ -186,6 +196,27 @@ TEST(handlers, slider_sets_sensitivity) {
   for (const auto& row : rows) {
     widget<QSlider>("qtSlider").setValue(row.position);
     EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), row.sensitivity) << row.position;
+  }
+}
+
+// Beyond 1 the filter overshoots and diverges; below 0 it runs away.
+TEST(handlers, sensitivity_stays_in_the_filter_range_whatever_the_value) {
+  PluginFolder folder([](QString& layout, bool&) {
+    const QString maximum = "<property name=\"maximum\">\n         <number>10</number>";
+    ASSERT_TRUE(layout.contains(maximum));
+    layout.replace(maximum, "<property name=\"maximum\">\n         <number>100</number>");
+  });
+  use_plugin_dir(folder.path());
+  open_panel();
+  widget<QSlider>("qtSlider").setValue(60);
+  EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), 1.0) << "a layout's wider slider";
+  const struct {
+    int value;
+    double sensitivity;
+  } from_a_script[] = {{25, 1.0}, {11, 1.0}, {-4, 0.0}, {0, 0.0}, {4, 0.4}};
+  for (const auto& row : from_a_script) {
+    bridge_attr("on_value_change")(row.value);
+    EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), row.sensitivity) << row.value;
   }
 }
 

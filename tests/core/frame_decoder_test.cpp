@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "describe_frame.h"
 
@@ -84,6 +86,65 @@ std::vector<LineCase> line_cases() {
       {"non_finite_token_and_a_second_value", R"({"type":"bs","x":NaN} 1)", nullptr},
       {"nul_byte_after_value", std::string("{\"type\":\"bs\"}\0", 14), nullptr},
   };
+}
+
+// A number of any size is the double Python's float() makes of what its json
+// reads: an integer rounds to the nearest double (ties to even), a huge
+// exponent is held rather than wrapped, so every platform gives the same
+// frame. Past the doubles' range it is no number, where float() raises.
+// The values: python3 -c 'print(float(int("<token>")).hex())' (float() for
+// the ones with an exponent).
+TEST(frame_decoder, reads_a_number_of_any_size_as_python_does) {
+  struct Case {
+    std::string token;
+    double value;  // NaN: no number
+  };
+  const std::string zeros(292, '0');
+  const Case cases[] = {
+      {"-9223372036854775808", -0x1p63},
+      {"-9223372036854775809", -0x1p63},
+      {"-9223372036854776832", -0x1p63},  // halfway: to the even neighbour
+      {"-9223372036854776833", -0x1.0000000000001p63},
+      {"-9999999999999999999", -0x1.158e460913d00p63},
+      {"9999999999999999999", 0x1.158e460913d00p63},
+      {"9007199254740993", 0x1p53},
+      {"18446744073709551615", 0x1p64},
+      {"18446744073709551616", 0x1p64},
+      {"-18446744073709551617", -0x1p64},
+      {"18446744073709553664", 0x1p64},
+      {"18446744073709553665", 0x1.0000000000001p64},
+      {"-18446744073709553665", -0x1.0000000000001p64},
+      {"-123456789012345678901234567890", -0x1.8ee90ff6c373ep96},
+      {"17976931348623157" + zeros, 0x1.fffffffffffffp1023},
+      {"-17976931348623157" + zeros, -0x1.fffffffffffffp1023},
+      {"17976931348623159" + zeros, kNotANumber},
+      {"-1" + std::string(400, '0'), kNotANumber},
+      {"11e2147483647", kNotANumber},
+      {"11e9223372036854775807", kNotANumber},
+      {"-11e9223372036854775808", kNotANumber},
+      {"0.011e2147483648", kNotANumber},
+      {"11e-2147483649", 0.0},
+      {"-11e-9223372036854775808", -0.0},
+      {"1100e-9223372036854775807", 0.0},
+  };
+  FrameDecoder decoder;
+  for (const Case& c : cases) {
+    // Alone, and beside a token that makes the whole line be read again.
+    for (const std::string tail : {"]}", ",NaN]}"}) {
+      const std::string line = R"({"type":"bs","values":[)" + c.token + tail;
+      Frame frame;
+      const bool decoded = decoder.decode(line, frame) && !frame.values.numbers.empty();
+      EXPECT_TRUE(decoded) << c.token << tail << " dropped";
+      if (!decoded) continue;
+      const double number = frame.values.numbers[0];
+      if (std::isnan(c.value)) {
+        EXPECT_TRUE(std::isnan(number)) << c.token << " gives " << number;
+      } else {
+        EXPECT_EQ(number, c.value) << c.token;
+        EXPECT_EQ(std::signbit(number), std::signbit(c.value)) << c.token;
+      }
+    }
+  }
 }
 
 class frame_decoder_line : public testing::TestWithParam<LineCase> {};

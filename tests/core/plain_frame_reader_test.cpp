@@ -104,7 +104,22 @@ std::vector<ReaderCase> reader_cases() {
       {"fractions_around_eight_and_sixteen_digits",
        body_with("0.1234567,0.12345678,1.123456789,0.1234567890123456,0.12345678901234567"), true},
       {"zeros_before_the_digits", body_with("0.00047007192098498193,-0.0000000000000000001"), true},
-      {"twenty_digits_after_zeros", body_with("0.00012345678901234567890"), false},
+      {"twenty_digits_after_zeros", body_with("0.00012345678901234567890"), true},
+      {"long_plain_decimals",
+       body_with("-0.00081718147673089011409,123456789.12345678901234567890123,"
+                 "0.000000000000000000000000000000123456789012345678901234567890"),
+       true},
+      {"long_forms_with_an_exponent",
+       body_with("1.2345678901234567890123e-300,-98765432109876543210.5e10,"
+                 "12345678901234567890123456789e-320"),
+       true},
+      // 1 + 2^-53, the halfway point to the next double, goes to 1; a last
+      // digit past it goes up.
+      {"long_halfway_digits",
+       body_with("1.00000000000000011102230246251565404236316680908203125,"
+                 "1.00000000000000011102230246251565404236316680908203126"),
+       true},
+      {"subnormals", body_with("2.2250738585072011e-308,4.9406564584124654e-324"), true},
       {"halfway_goes_to_even",
        body_with("9007199254740993.0,9007199254740995.0,-4503599627370497.5"), true},
       {"either_side_of_one",
@@ -139,6 +154,10 @@ std::vector<ReaderCase> reader_cases() {
       {"high_byte_that_carries_in_a_fraction", body_with("0.125\xba" "9,1"), false},
       {"leading_zero", body_with("01"), false},
       {"bare_point", body_with("1."), false},
+      {"point_before_the_exponent", body_with("1.e5"), false},
+      {"leading_zero_after_minus", body_with("-01"), false},
+      {"two_zeros", body_with("00"), false},
+      {"minus_infinity", body_with("-Infinity"), false},
       {"point_first", body_with(".5"), false},
       {"plus_sign", body_with("+1"), false},
       {"lone_minus", body_with("-"), false},
@@ -164,19 +183,52 @@ INSTANTIATE_TEST_SUITE_P(plain_frame_reader, plain_frame_reader_line,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Random numbers in the forms servers write, each alone on a line, near the
-// ends of the exact range too: every one taken must be the full parse's double.
+// ends of the exact range too, and in long plain forms of more than 19
+// digits: every one taken must be the full parse's double.
 TEST(plain_frame_reader, numbers_match_the_full_parse_to_the_bit) {
   std::mt19937_64 random(13);
   std::uniform_real_distribution<double> mantissa(-1000.0, 1000.0);
   std::uniform_int_distribution<int> exponent(-40, 40);
-  const char* const forms[] = {"%.6g", "%.3f", "%.15g", "%.16g", "%.17g", "%.19g", "%.10e", "%.0f"};
+  const char* const forms[] = {"%.6g",  "%.3f",  "%.15g", "%.16g", "%.17g",
+                               "%.19g", "%.10e", "%.0f",  "%.23f", "%.25g"};
   for (int i = 0; i < 20000; ++i) {
     const double value = mantissa(random) * std::pow(10.0, exponent(random));
-    char text[64];
+    char text[128];
     std::snprintf(text, sizeof text, forms[i % std::size(forms)], value);
     const auto line = body_with(text);
     ASSERT_EQ(disagreement(line), "") << line;
   }
+}
+
+// Random strings of 1 to 40 digits with a point somewhere and an exponent
+// now and then: the digits of a printed double are rarely this close to a
+// rounding boundary.
+TEST(plain_frame_reader, digit_strings_match_the_full_parse_to_the_bit) {
+  std::mt19937_64 random(29);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 40), exponent(-330, 310);
+  for (int i = 0; i < 20000; ++i) {
+    std::string number = i % 2 ? "-" : "";
+    const int digits = length(random);
+    const int point = std::uniform_int_distribution<int>(0, digits - 1)(random);
+    number += static_cast<char>('1' + digit(random) % 9);
+    if (point == 0) number = (i % 2 ? "-0." : "0.") + number.substr(i % 2);
+    for (int d = 1; d < digits; ++d) {
+      if (d == point) number += '.';
+      number += static_cast<char>('0' + digit(random));
+    }
+    if (i % 3 == 0) number += "e" + std::to_string(exponent(random));
+    const auto line = body_with(number);
+    ASSERT_EQ(disagreement(line), "") << line;
+  }
+}
+
+// Past the ends of a double's range: whether the quick reader takes these
+// may differ between fast_float versions, what it gives may not.
+TEST(plain_frame_reader, numbers_past_the_range_match_the_full_parse) {
+  for (const char* number :
+       {"1e-400", "-1e-400", "2.4703282292062327e-324", "-2.4703282292062328e-324", "0e999999",
+        "1e-99999999999999999999", "1e400", "-1.8e308", "1e99999999999999999999"})
+    EXPECT_EQ(disagreement(body_with(number)), "") << number;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(bvh_writer, world_positions_match_the_viewport_pose) {
     take.settings.coordinate_system = c.system;
     const test::BvhFile file = round_trip(take);
     const Skeleton skeleton = skeleton_from(take.bones);
-    const AxisMap from_bvh = stream_to_file();  // a mirror of x is its own inverse
+    const AxisMap from_bvh = stream_file_mirror();  // a mirror of x is its own inverse
     for (std::size_t f = 0; f < take.body.size(); ++f) {
       const auto expected = view_positions(skeleton, take.body[f].values, take.settings);
       const auto actual = test::bvh_world_positions(file, f);
@@ -138,7 +138,7 @@ TEST(bvh_writer, world_space_frames_are_written_as_local_rotations) {
   take.body = {{0, {0, 100, 0, 0, 90, 0, 0, 100, -10, 0, 90, 0}}};
   const test::BvhFile file = round_trip(take);
   const auto positions = test::bvh_world_positions(file, 0);
-  const auto v = stream_to_file().apply(positions[1]);
+  const auto v = stream_file_mirror().apply(positions[1]);
   EXPECT_NEAR(v[0], 0, 1e-3);
   EXPECT_NEAR(v[1], 100, 1e-3);
   EXPECT_NEAR(v[2], -10, 1e-3);

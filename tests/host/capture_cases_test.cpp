@@ -47,7 +47,7 @@ std::optional<Played> play(const std::string& path) {
   EXPECT_TRUE(p.clip.playable) << sim::match_report(p.clip);
   p.source = read_bvh(text, true);
   p.take = recorded(take_of(p.clip.frames, p.clip.frame_time));
-  p.convert = p.clip.to_stream.then(standin::stream_to_file());
+  p.convert = p.clip.to_stream.then(standin::stream_file_mirror());
   return p;
 }
 

@@ -165,7 +165,7 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
     ASSERT_EQ(take_file.frames.size(), clip.frames.size());
 
     // The source's axes into the stream's and on into the take's.
-    const AxisMap convert = clip.to_stream.then(stream_to_file());
+    const AxisMap convert = clip.to_stream.then(stream_file_mirror());
 
     Posed source(source_file), take(take_file);
     std::map<std::string, std::vector<double>> errors;

@@ -11,13 +11,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 
+#include "bvh_reader.h"
+#include "bvh_writer.h"
+#include "comma_locale.h"
 #include "command_script.h"
 #include "hang_bound.h"
 #include "menu_names.h"
@@ -77,10 +83,13 @@ struct HostRun {
 // `signal_at`: once the output holds this text and `stream` has sent a few
 // frames since (counted, not timed: a busy machine streams slower), the host
 // gets SIGTERM.
-HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
-                 const QString& signal_at = {}, const FrameServer* stream = nullptr,
-                 const QStringList& more_arguments = {}) {
+HostRun run_host(
+    const QString& script, const QString& takes, const QString& screenshot,
+    const QString& signal_at = {}, const FrameServer* stream = nullptr,
+    const QStringList& more_arguments = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess host;
+  host.setProcessEnvironment(environment);
   host.setProcessChannelMode(QProcess::MergedChannels);
   host.setProgram(ORVINTA_HOST_EXE);
   host.setArguments(QStringList{"--headless", "--plugin-dir",
@@ -150,6 +159,58 @@ TEST_F(host_headless, script_records_a_take_and_saves_a_screenshot) {
   EXPECT_FALSE(run.output.contains("body device: 0 frames")) << run.output.toStdString();
 }
 
+QString read_text(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The fields of a CSV row; a quoted field may hold commas.
+int csv_fields(const QString& row) {
+  int fields = 1;
+  bool quoted = false;
+  for (QChar c : row) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) ++fields;
+  }
+  return fields;
+}
+
+// A session whose environment asks for decimal commas (QApplication sets the
+// C library's locale from it): the script's "record 1.5" is a second and a
+// half, and the take is the C locale's, its hierarchy byte for byte.
+TEST_F(host_headless, records_a_take_in_a_comma_locale) {
+  const std::string& comma = orvinta::test::comma_locale_name();
+  if (comma.empty()) GTEST_SKIP() << orvinta::test::kNoCommaLocale;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();  // LOCPATH too
+  environment.insert("LC_ALL", QString::fromStdString(comma));
+  FrameServer server;
+  const QString takes = dir_ + "/takes";
+  const HostRun run =
+      run_host("menu; connect; preview 0.5; record 1.5; stop; quit", takes, dir_ + "/none.png", {},
+               nullptr, {"--server", QString("127.0.0.1:%1").arg(server.port())}, environment);
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList bvh = QDir(takes).entryList({"*.bvh"}, QDir::Files);
+  const QStringList csv = QDir(takes).entryList({"*.csv"}, QDir::Files);
+  ASSERT_EQ(bvh.size(), 1) << run.output.toStdString();
+  ASSERT_EQ(csv.size(), 1) << run.output.toStdString();
+
+  const std::string recorded = read_text(takes + "/" + bvh[0]).toStdString();
+  const orvinta::test::BvhFile file = orvinta::test::read_bvh(recorded);
+  EXPECT_EQ(file.joints.size(), 59u);
+  EXPECT_FALSE(file.frames.empty());
+  std::ostringstream c_locale;
+  orvinta::standin::app::write_bvh(c_locale, orvinta::test::capture_take(1));
+  const auto hierarchy = [](const std::string& text) {
+    return text.substr(0, text.find("MOTION"));
+  };
+  EXPECT_EQ(hierarchy(recorded), hierarchy(c_locale.str()));
+
+  const QStringList rows = read_text(takes + "/" + csv[0]).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GT(rows.size(), 1);
+  for (const QString& row : rows)
+    ASSERT_EQ(csv_fields(row), csv_fields(rows[0])) << row.toStdString();
+}
+
 // A recording that the session ends is saved: at the script's quit, and on
 // SIGTERM in the middle of a long record step.
 TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
@@ -165,9 +226,8 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   for (const Case& c : cases) {
     FrameServer server;
     const QString takes = dir_ + "/takes-" + c.name;
-    const HostRun run =
-        run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png", c.signal_at,
-                 &server);
+    const HostRun run = run_host(QString(c.script).arg(server.port()), takes, dir_ + "/none.png",
+                                 c.signal_at, &server);
     const QStringList files = QDir(takes).entryList({"*.bvh", "*.csv"}, QDir::Files);
     EXPECT_EQ(files.size(), 2) << c.name << ": " << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("take saved")) << c.name << ": " << run.output.toStdString();
@@ -243,8 +303,50 @@ TEST(host_help, names_the_menu_actions_the_buttons_and_the_exit_codes) {
     EXPECT_TRUE(help.contains(action)) << action;
   for (const char* button : orvinta::widget_name::clickable)
     EXPECT_TRUE(help.contains(button)) << button;
+  for (const char* box : orvinta::widget_name::selectable) EXPECT_TRUE(help.contains(box)) << box;
   for (const char* code : {"Exit codes: 0 ", "1 when a script", "2 for a bad option", "128+N"})
     EXPECT_TRUE(help.contains(code)) << code << "\n" << help.toStdString();
+}
+
+// A panel reopened mid-take: the take goes on for the avatar it was started
+// for. Jenna has 144 expressions and Kevin, the first avatar, 65: a take that
+// switched would hold rows with 79 empty cells.
+TEST_F(host_headless, take_recorded_across_a_panel_reopen_holds_one_avatar) {
+  FrameServer server;
+  const QString takes = dir_ + "/takes";
+  const HostRun run = run_host(
+      QString("menu; select qtAvatarsComboBox 1; connect 127.0.0.1:%1; record 1; menu; wait 1; "
+              "stop; quit")
+          .arg(server.port()),
+      takes, dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList csv = QDir(takes).entryList({"*Jenna*.csv"}, QDir::Files);
+  ASSERT_EQ(csv.size(), 1) << run.output.toStdString();
+  QFile file(QDir(takes).filePath(csv[0]));
+  ASSERT_TRUE(file.open(QFile::ReadOnly));
+  const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GT(rows.size(), 1);
+  EXPECT_EQ(rows[0].split(',').size(), 1 + 144);
+  for (int row = 1; row < rows.size(); ++row) {
+    const QStringList cells = rows[row].split(',');
+    ASSERT_EQ(cells.size(), 1 + 144) << "row " << row;
+    ASSERT_FALSE(cells.contains("")) << "row " << row << ": " << rows[row].toStdString();
+  }
+}
+
+// A call the host refuses is said in the panel, where the step's failure
+// quotes it from.
+TEST_F(host_headless, a_refused_start_is_said_in_the_panel) {
+  FrameServer server;
+  const HostRun run =
+      run_host(QString("menu; connect 127.0.0.1:%1; refuse RIMocapManager.Start; preview 1; quit")
+                   .arg(server.port()),
+               dir_ + "/takes", dir_ + "/none.png");
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_TRUE(run.output.contains(
+      "preview did not start (panel log: The host refused Start: RuntimeError: refused by the "
+      "script's refuse step)"))
+      << run.output.toStdString();
 }
 
 }  // namespace

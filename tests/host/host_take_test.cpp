@@ -94,7 +94,7 @@ TEST_F(host_take, recorded_take_reads_back_with_every_frame_and_the_viewport_pos
   const auto positions = test::bvh_world_positions(bvh, bvh.frames.size() - 1);
   ASSERT_EQ(viewport_joints.size(), positions.size());
   for (std::size_t j = 0; j < positions.size(); ++j) {
-    const auto v = stream_to_file().apply(positions[j]);
+    const auto v = stream_file_mirror().apply(positions[j]);
     EXPECT_NEAR(v[0], viewport_joints[j].x(), 2e-3) << bvh.joints[j].name;
     EXPECT_NEAR(v[1], viewport_joints[j].y(), 2e-3) << bvh.joints[j].name;
     EXPECT_NEAR(v[2], viewport_joints[j].z(), 2e-3) << bvh.joints[j].name;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <numbers>
 
+#include "comma_locale.h"
 #include "core/skeleton_tables.h"
 #include "core/stream_decoder.h"
 
@@ -96,13 +97,16 @@ std::vector<LintCase> lint_cases() {
   };
 }
 
-class lint : public testing::TestWithParam<LintCase> {};
-
-TEST_P(lint, warns_once_with_the_evidence) {
+struct LintRun {
   std::vector<LintWarning> warnings;
-  StreamLint lint([&](const LintWarning& w) { warnings.push_back(w); });
+  std::vector<std::string> warned;
+};
+
+LintRun run_lint(const std::vector<Piece>& pieces) {
+  LintRun run;
+  StreamLint lint([&](const LintWarning& w) { run.warnings.push_back(w); });
   stream::StreamDecoder decoder;
-  for (const Piece& piece : GetParam().pieces) {
+  for (const Piece& piece : pieces) {
     const std::span<const std::uint8_t> bytes{
         reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size()};
     lint.on_bytes(bytes);
@@ -112,7 +116,15 @@ TEST_P(lint, warns_once_with_the_evidence) {
     if (piece.body_rate) lint.on_rates(*piece.body_rate, 0);
   }
   lint.finish();
-  EXPECT_EQ(lint.warned(), GetParam().warnings);
+  run.warned = lint.warned();
+  return run;
+}
+
+class lint : public testing::TestWithParam<LintCase> {};
+
+TEST_P(lint, warns_once_with_the_evidence) {
+  const auto [warnings, warned] = run_lint(GetParam().pieces);
+  EXPECT_EQ(warned, GetParam().warnings);
   ASSERT_EQ(warnings.size(), GetParam().warnings.size());
   if (!warnings.empty()) {
     EXPECT_NE(warnings[0].evidence.find(GetParam().evidence), std::string::npos)
@@ -122,6 +134,23 @@ TEST_P(lint, warns_once_with_the_evidence) {
 
 INSTANTIATE_TEST_SUITE_P(stream_lint, lint, testing::ValuesIn(lint_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A user whose session writes decimal commas reads the same evidence.
+TEST(stream_lint, warns_in_the_same_words_in_a_comma_locale) {
+  const std::vector<LintCase> cases = lint_cases();  // the streams, written in the C locale
+  std::vector<LintRun> c_locale;
+  for (const LintCase& c : cases) c_locale.push_back(run_lint(c.pieces));
+  const test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << test::kNoCommaLocale;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const LintRun run = run_lint(cases[i].pieces);
+    ASSERT_EQ(run.warnings.size(), c_locale[i].warnings.size()) << cases[i].name;
+    for (std::size_t w = 0; w < run.warnings.size(); ++w) {
+      EXPECT_EQ(run.warnings[w].text, c_locale[i].warnings[w].text) << cases[i].name;
+      EXPECT_EQ(run.warnings[w].evidence, c_locale[i].warnings[w].evidence) << cases[i].name;
+    }
+  }
+}
 
 // The document's table of warnings names each warning the cases above give.
 TEST(stream_lint, document_explains_every_warning) {

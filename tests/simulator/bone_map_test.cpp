@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+
+#include "core/skeleton_tables.h"
 #include "simulator/bvh_parser.h"
 
 namespace orvinta::sim {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "mocap_manager.h"
 #include "rlpy_fixture.h"
 
@@ -205,4 +207,41 @@ TEST_F(rlpy, malformed_device_data_raises_python_errors) {
     EXPECT_EQ(error_of(c.statement), c.error);
   }
   EXPECT_EQ(manager().body_device()->frames_received, 0u);
+}
+
+// A host that cannot carry a call out: the call raises and nothing changes.
+TEST_F(rlpy, refused_calls_raise_and_change_nothing_until_the_count_is_spent) {
+  run(R"(
+manager = RLPy.RGlobal.GetMocapManager()
+RLPy.standin.refuse("RIMocapManager.Start", "busy", 2)
+)");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(error_of("manager.Start(RLPy.EMocapState_Preview)"), "RuntimeError") << i;
+    EXPECT_EQ(manager().state(), standin::MocapState::Idle);
+  }
+  EXPECT_EQ(error_of("manager.Start(RLPy.EMocapState_Preview)"), "") << "the count is spent";
+  EXPECT_EQ(manager().state(), standin::MocapState::Preview);
+
+  run(R"(RLPy.standin.refuse("RIMocapManager.Stop", "busy", -1))");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(error_of("manager.Stop()"), "RuntimeError") << i;
+  EXPECT_EQ(manager().state(), standin::MocapState::Preview);
+  run("RLPy.standin.clear_refusals()");
+  EXPECT_EQ(error_of("manager.Stop()"), "");
+  EXPECT_EQ(manager().state(), standin::MocapState::Idle);
+  const auto calls = journal_calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RIMocapManager.Stop"), 4) << "each attempt";
+}
+
+TEST_F(rlpy, deleted_avatar_leaves_the_scene_and_its_devices_refuse_frames) {
+  run(kPrepare);
+  run(R"(
+jenna = RLPy.RScene.GetAvatars()[1]
+RLPy.standin.remove_avatar(avatar.GetName())
+)");
+  EXPECT_FALSE(eval("any(a is avatar for a in RLPy.RScene.GetAvatars())").cast<bool>());
+  EXPECT_TRUE(eval("RLPy.RScene.GetAvatars()[0] is jenna").cast<bool>()) << "the rest stay";
+  EXPECT_EQ(error_of("body.ProcessData(0, [0.0] * 354)"), "RuntimeError");
+  EXPECT_EQ(error_of("face.ProcessData(avatar, [0.0] * 65)"), "RuntimeError");
+  EXPECT_EQ(manager().body_device()->frames_received, 0u);
+  EXPECT_EQ(error_of("RLPy.standin.remove_avatar('Nobody')"), "KeyError");
 }

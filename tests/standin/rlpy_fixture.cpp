@@ -7,6 +7,7 @@
 #include "avatar_scene.h"
 #include "journal.h"
 #include "mocap_manager.h"
+#include "refusals.h"
 
 namespace standin = orvinta::standin;
 
@@ -22,6 +23,7 @@ void rlpy::SetUp() {
   manager.on_frame = nullptr;
   standin::set_journal_enabled(true);
   standin::clear_journal();
+  standin::clear_refusals();
 }
 
 void rlpy::TearDown() {

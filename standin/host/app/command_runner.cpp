@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -12,12 +13,14 @@
 #include <span>
 #include <string>
 
+#include "avatar_scene.h"
 #include "host_link_stats.h"
 #include "host_window.h"
 #include "menu_names.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_host.h"
+#include "refusals.h"
 #include "widget_names.h"
 
 namespace orvinta::standin::app {
@@ -131,6 +134,12 @@ void CommandRunner::run_step(const CommandStep& step) {
       return pump_events(step.seconds);
     case Verb::Click:
       return click(arg(""));
+    case Verb::Select:
+      return select(arg(""), step.args[1]);
+    case Verb::Refuse:
+      return refuse(step.args[0], step.args.size() > 1 ? step.args[1] : "1");
+    case Verb::RemoveAvatar:
+      return remove_avatar(step.args[0]);
     case Verb::Screenshot:
       return save_screenshot(step.args.empty() ? screenshot_path_ : arg(""));
     case Verb::Quit:
@@ -200,6 +209,30 @@ void CommandRunner::click(const QString& object_name) {
     throw StepFailure("the panel has no button '" + object_name.toStdString() +
                       "' to click; a script clicks " + listed(widget_name::clickable));
   button->click();
+  pump_events(0.05);
+}
+
+void CommandRunner::select(const QString& object_name, const std::string& row) {
+  auto& box = require_panel_widget<QComboBox>(window_, object_name);
+  bool whole = false;
+  const int index = QString::fromStdString(row).toInt(&whole);
+  if (!whole || index < 0 || index >= box.count())
+    throw StepFailure("'" + object_name.toStdString() + "' has no row " + row);
+  box.setCurrentIndex(index);
+  pump_events(0.05);
+}
+
+// The host refusing its next calls of `call`, as a host that cannot carry them out.
+void CommandRunner::refuse(const std::string& call, const std::string& times) {
+  bool whole = false;
+  const int count = QString::fromStdString(times).toInt(&whole);
+  if (!whole) throw StepFailure("'" + times + "' is not a count of calls");
+  refuse_call(call, "refused by the script's refuse step", count);
+}
+
+void CommandRunner::remove_avatar(const std::string& name) {
+  if (!orvinta::standin::remove_avatar(name))
+    throw StepFailure("the scene has no avatar '" + name + "'");
   pump_events(0.05);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "command_script.h"
@@ -34,6 +35,9 @@ class CommandRunner {
   void capture(bool record, double seconds);
   void stop();
   void click(const QString& object_name);
+  void select(const QString& object_name, const std::string& row);
+  void refuse(const std::string& call, const std::string& times);
+  void remove_avatar(const std::string& name);
   void save_screenshot(const QString& path);
 
   HostWindow& window_;

@@ -53,6 +53,13 @@ constexpr CommandHelp kCommandHelp[] = {
     {"stop", "stops a capture (a take is saved)"},
     {"wait <s>", "waits s seconds"},
     {"click <widget>", "clicks a button of the panel:", widget_name::clickable},
+    {"select <box> <row>",
+     "chooses row <row> (from 0) of a box of the panel:", widget_name::selectable},
+    {"refuse <call> [times]",
+     "makes the host refuse its next calls of an RLPy method "
+     "(\"Class.Method\", as RIMocapManager.Start; times: 1 by default, "
+     "-1 for all)"},
+    {"remove-avatar <name>", "deletes an avatar from the scene"},
     {"screenshot [png]", "saves the window as a PNG (default: --screenshot)"},
     {"quit", "ends the session"},
 };

@@ -1,8 +1,9 @@
 #include "bvh_writer.h"
 
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "forward_kinematics.h"
 #include "local_blocks.h"
@@ -11,10 +12,11 @@
 namespace orvinta::standin::app {
 namespace {
 
+// printf's "%.6f" in the C locale, whatever locale the host runs in.
 std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", value);
-  return text;
+  char text[400];  // the longest double in fixed notation
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, ec == std::errc{} ? end : text);
 }
 
 struct RotationChannel {
@@ -43,7 +45,7 @@ Layout layout_of(const Take& take) {
                 frame_convention(take.settings),
                 device_to_view(take.settings.up_axis, take.settings.front_axis,
                                take.settings.coordinate_system)
-                    .then(stream_to_file()),
+                    .then(stream_file_mirror()),
                 {},
                 {},
                 {},

@@ -1,7 +1,10 @@
 #include "command_script.h"
 
+#include <charconv>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace orvinta::standin::app {
 namespace {
@@ -22,6 +25,9 @@ constexpr VerbSpec kVerbs[] = {
     {"stop", Verb::Stop, 0, 0, false},
     {"wait", Verb::Wait, 1, 1, true},
     {"click", Verb::Click, 1, 1, false},
+    {"select", Verb::Select, 2, 2, false},
+    {"refuse", Verb::Refuse, 1, 2, false},
+    {"remove-avatar", Verb::RemoveAvatar, 1, 1, false},
     {"screenshot", Verb::Screenshot, 0, 1, false},
     {"quit", Verb::Quit, 0, 0, false},
 };
@@ -51,15 +57,14 @@ std::vector<std::string> split_steps(const std::string& text) {
   return steps;
 }
 
+// A decimal point whatever the locale: "1.5" is a second and a half in a
+// German session too.
 double parse_seconds(const std::string& text, const std::string& where) {
-  std::size_t used = 0;
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* const end = text.data() + text.size();
   double value = -1;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != text.size() || !(value >= 0))
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc{} || stop != end || !(value >= 0))
     throw std::invalid_argument(where + ": '" + text + "' is not a duration in seconds");
   return value;
 }

@@ -7,7 +7,21 @@
 
 namespace orvinta::standin::app {
 
-enum class Verb { Menu, Connect, Disconnect, Preview, Record, Stop, Wait, Click, Screenshot, Quit };
+enum class Verb {
+  Menu,
+  Connect,
+  Disconnect,
+  Preview,
+  Record,
+  Stop,
+  Wait,
+  Click,
+  Select,
+  Refuse,
+  RemoveAvatar,
+  Screenshot,
+  Quit
+};
 
 struct CommandStep {
   Verb verb;

@@ -1,14 +1,18 @@
 #include "face_csv_writer.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string>
+#include <system_error>
 
 namespace orvinta::standin::app {
 namespace {
 
-std::string number(double value, const char* format) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// As printf formats in the C locale, whatever locale the host runs in: a
+// decimal comma would split a field in two.
+std::string number(double value, std::chars_format format, int precision) {
+  char text[400];  // the longest double in fixed notation
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, format, precision);
+  return std::string(text, ec == std::errc{} ? end : text);
 }
 
 }  // namespace
@@ -28,9 +32,9 @@ void write_face_csv(std::ostream& out, const Take& take) {
   for (const auto& name : take.expression_names) header += "," + csv_field(name);
   out << header << "\n";
   for (const FaceSample& sample : take.face) {
-    std::string row = number(sample.time_s, "%.6f");
+    std::string row = number(sample.time_s, std::chars_format::fixed, 6);
     for (std::size_t i = 0; i < take.expression_names.size(); ++i)
-      row += "," + (i < sample.weights.size() ? number(sample.weights[i], "%.6g") : std::string());
+      row += "," + (i < sample.weights.size() ? number(sample.weights[i], std::chars_format::general, 6) : std::string());
     out << row << "\n";
   }
 }

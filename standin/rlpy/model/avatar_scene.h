@@ -12,6 +12,7 @@ struct AvatarModel {
   std::string name;
   std::string expression_set;            // what GetExpressionSetUid answers
   std::vector<std::string> expressions;  // what GetExpressionNames answers
+  bool in_scene = true;                  // false once deleted from the scene
 };
 
 // Scene file: {"avatars": [{"name": ..., "expression_set": ..., "expressions": [...]}
@@ -26,6 +27,10 @@ std::vector<AvatarModel> default_scene();
 std::vector<std::string> make_expression_names(const std::string& expression_set,
                                                std::size_t count);
 void set_scene(std::vector<AvatarModel> avatars);
+// Deletes the first avatar named `name`, as a user deletes one in the host:
+// the scene no longer lists it, and objects that named it see it gone.
+// False when the scene has no avatar of that name.
+bool remove_avatar(const std::string& name);
 const std::vector<AvatarModel>& scene();
 // The avatars as the Python surface hands them out: one object per scene
 // entry, the same object while the scene stays.

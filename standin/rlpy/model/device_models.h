@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "avatar_scene.h"
 
 namespace orvinta::standin {
 
@@ -45,7 +48,8 @@ struct FaceSample {
 
 struct BodyDeviceModel {
   std::string name;
-  std::string avatar;  // name of the avatar added, empty if none
+  std::string avatar;                               // name of the avatar added, empty if none
+  std::shared_ptr<const AvatarModel> avatar_model;  // the scene's, when added through RLPy
   bool enabled = false;
   BodyDeviceSettings settings;
   std::vector<BoneSetup> bones;  // from Initialize
@@ -58,6 +62,7 @@ struct BodyDeviceModel {
 struct FacialDeviceModel {
   std::string name;
   std::string avatar;
+  std::shared_ptr<const AvatarModel> avatar_model;
   std::vector<std::string> expression_names;  // of the avatar added
   bool enabled = false, initialized = false, blend = false;
   std::vector<double> latest;

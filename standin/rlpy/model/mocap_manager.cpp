@@ -1,6 +1,8 @@
 #include "mocap_manager.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "body_part.h"
 
@@ -35,6 +37,14 @@ std::size_t add_device(Slots& slots, Registry& registry, std::size_t id, const s
   slots.push_back({id, model});
   registry[id] = model;
   return id;
+}
+
+// A device cannot drive an avatar deleted from the scene: the host refuses.
+template <class Model>
+void refuse_deleted_avatar(const Model& device, const char* call) {
+  if (device.avatar_model && !device.avatar_model->in_scene)
+    throw std::runtime_error(std::string(call) + ": the avatar " + device.avatar +
+                             " was deleted from the scene");
 }
 
 template <class Model, class Sample>
@@ -105,6 +115,7 @@ void MocapManagerModel::notify_frame() const {
 void MocapManagerModel::body_process(std::size_t id, std::vector<double> values) {
   const auto device = body_by_id(id);
   if (!device) return;
+  refuse_deleted_avatar(*device, "RIBodyDevice.ProcessData");
   hold_unmoved_bones(*device, values);
   // Only a device the manager holds is recorded.
   land_frame(*device, std::move(values), take_ && body(id) ? &take_->body : nullptr,
@@ -115,6 +126,7 @@ void MocapManagerModel::body_process(std::size_t id, std::vector<double> values)
 void MocapManagerModel::facial_process(std::size_t id, std::vector<double> weights) {
   const auto device = facial_by_id(id);
   if (!device) return;
+  refuse_deleted_avatar(*device, "RIFacialDevice.ProcessData");
   land_frame(*device, std::move(weights), take_ && facial(id) ? &take_->face : nullptr,
              seconds_since_start());
   notify_frame();

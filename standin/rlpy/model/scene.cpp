@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cstddef>
 #include <stdexcept>
 
 #include "avatar_scene.h"
@@ -102,6 +103,19 @@ void set_scene(std::vector<AvatarModel> avatars) {
   SceneStore& s = store();
   s.avatars = std::move(avatars);
   s.handles.clear();
+}
+
+bool remove_avatar(const std::string& name) {
+  SceneStore& s = store();
+  scene_avatars();  // the handles, one per entry, before one goes
+  for (std::size_t i = 0; i < s.avatars.size(); ++i) {
+    if (s.avatars[i].name != name) continue;
+    s.handles[i]->in_scene = false;
+    s.avatars.erase(s.avatars.begin() + static_cast<std::ptrdiff_t>(i));
+    s.handles.erase(s.handles.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
 }
 
 const std::vector<AvatarModel>& scene() {

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Connects the plug-in to a server that closes every link at once, many times
+over, in a plain Python with the stand-in RLPy, and prints the process's RSS
+before and after: each cycle logs three lines in the panel, so a log that kept
+every line would grow by megabytes.
+
+  bench/panel_log_memory.py --cycles 30000
+  bench/panel_log_memory.py --plugin-dir other/plugin/OrvintaMoCap
+"""
+import argparse
+import os
+import shutil
+import socket
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_SERVER = "127.0.0.1:8765"
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    p.add_argument("--build", default=os.path.join(ROOT, "build-dev"), help="build tree (default: build-dev/)")
+    p.add_argument("--plugin-dir", help="plug-in folder (default: the build tree's)")
+    p.add_argument("--cycles", type=int, default=30000)
+    p.add_argument("--warm-up", type=int, default=200, help="cycles before the first figure")
+    return p.parse_args()
+
+
+def rss_mb():
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def closing_server():
+    """A listening socket whose every connection is closed as soon as it comes.
+    Returns its port and a list holding the count of connections it took."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(64)
+    accepted = [0]
+
+    def serve():
+        while True:
+            peer, _ = listener.accept()
+            peer.close()
+            accepted[0] += 1
+
+    threading.Thread(target=serve, daemon=True).start()
+    return listener.getsockname()[1], accepted
+
+
+def plugin_copy(plugin_dir, port):
+    folder = os.path.join(tempfile.mkdtemp(prefix="orvinta-log-bench-"), "OrvintaMoCap")
+    shutil.copytree(plugin_dir, folder)
+    layout = os.path.join(folder, "OrvintaMoCap.ui")
+    with open(layout, encoding="utf-8") as f:
+        text = f.read()
+    with open(layout, "w", encoding="utf-8") as f:
+        f.write(text.replace(DEFAULT_SERVER, "127.0.0.1:%d" % port))
+    return folder
+
+
+def main():
+    args = parse_args()
+    port, accepted = closing_server()
+    plugin = plugin_copy(args.plugin_dir or os.path.join(args.build, "plugin", "OrvintaMoCap"), port)
+    sys.path[:0] = [os.path.join(args.build, "standin", "python"), plugin]
+    import RLPy
+    import main as entry
+
+    RLPy.standin.set_journal_enabled(False)  # as in the host application
+    entry.initialize_plugin()
+    import OrvintaMoCap as bridge
+    bridge.show_dialog()
+
+    def cycle():
+        # Up, then down again: the panel logs the attempt and both changes.
+        taken = accepted[0]
+        bridge.do_connect()
+        while accepted[0] == taken or bridge.connected or RLPy.standin.link()["state"] != "down":
+            RLPy.standin.process_events(1)
+
+    for _ in range(args.warm_up):
+        cycle()
+    before = rss_mb()
+    links_before = accepted[0]
+    started = time.monotonic()
+    for _ in range(args.cycles):
+        cycle()
+    after = rss_mb()
+    print("%d connect/close cycles in %.1f s: RSS %.1f MB before, %.1f MB after (%+.1f MB)" % (
+        accepted[0] - links_before, time.monotonic() - started, before, after, after - before))
+
+
+if __name__ == "__main__":
+    main()

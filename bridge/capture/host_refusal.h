@@ -1,0 +1,26 @@
+// A host call the host refused (it raised): the panel says what was refused,
+// and the error goes on to the caller as any failure does.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <utility>
+
+namespace orvinta::capture {
+
+// Logs "The host refused <what>: <the first line of the host's error>".
+void log_refusal(const char* what, const pybind11::error_already_set& error);
+
+// Runs the host call `call`; a refusal is logged in the panel, then rethrown.
+// The caller changes its own state only after this returned.
+template <class Call>
+decltype(auto) refusable(const char* what, Call&& call) {
+  try {
+    return std::forward<Call>(call)();
+  } catch (pybind11::error_already_set& error) {
+    log_refusal(what, error);
+    throw;
+  }
+}
+
+}  // namespace orvinta::capture
