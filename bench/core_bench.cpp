@@ -33,7 +33,7 @@ struct CoreState {
   stream::FaceSettings face{0.6, {1, 1, 1, 1, 1}, 1, 65};
   std::vector<double> exps = std::vector<double>(65, 0.0);
   std::vector<double> exp_array = std::vector<double>(65, 0.0);
-  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(60)};
+  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(stream::kStoredRotations)};
   std::vector<double> body_list;
   long sent = 0;
 
@@ -121,7 +121,7 @@ void BM_face_decode_only(benchmark::State& bench) {
 void BM_body_apply_only(benchmark::State& bench) {
   std::vector<std::vector<double>> frames;
   for (int i = 0; i < kDistinctFrames; ++i) frames.push_back(samples::body_values(i));
-  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(60)};
+  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(stream::kStoredRotations)};
   std::vector<double> body_list;
   std::size_t i = 0;
   for (auto _ : bench) {

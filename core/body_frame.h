@@ -3,11 +3,16 @@
 #pragma once
 
 #include <QQuaternion>
+#include <cstddef>
 #include <vector>
 
 #include "core/frame_decoder.h"
 
 namespace orvinta::stream {
+
+// One more than the 59 bones: scripts that read `quaternions` find 60 entries,
+// the last never touched by a frame and left at the identity.
+inline constexpr std::size_t kStoredRotations = 60;
 
 struct BodyState {
   double hip_x = 0, hip_y = 0, hip_z = 0;

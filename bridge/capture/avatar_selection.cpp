@@ -5,6 +5,7 @@
 #include <QQuaternion>
 
 #include "capture/prepare_avatar.h"
+#include "core/body_frame.h"
 #include "core/expression_tables.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
@@ -12,8 +13,6 @@
 
 namespace orvinta::capture {
 namespace {
-
-constexpr std::size_t kStoredRotations = 60;
 
 // Negative positions count from the end; a position outside the list is the
 // runtime's index error.
@@ -43,7 +42,7 @@ void report_unsupported_profile(const std::string& face_type,
 
 void reset_rotations(std::vector<QQuaternion>& quaternions) {
   quaternions.clear();
-  quaternions.resize(kStoredRotations, QQuaternion());
+  quaternions.resize(stream::kStoredRotations, QQuaternion());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ double& angle(std::vector<double>& v, std::size_t bone, std::size_t axis) {
 
 // An avatar was chosen: 60 identity rotations, hips where module load left them.
 struct body_frame : testing::Test {
-  BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
+  BodyState state{0, 0, 0, std::vector<QQuaternion>(kStoredRotations)};
 };
 
 TEST_F(body_frame, wrong_shape_is_ignored) {
@@ -41,7 +41,7 @@ TEST_F(body_frame, wrong_shape_is_ignored) {
   std::vector<double> none;
   EXPECT_EQ(apply_body_values(none, false, 1.0, state), BodyResult::Ignored);
   EXPECT_EQ(state.hip_x, 4);
-  EXPECT_EQ(state.quaternions, std::vector<QQuaternion>(60));
+  EXPECT_EQ(state.quaternions, std::vector<QQuaternion>(kStoredRotations));
 }
 
 struct YawCase {

@@ -100,7 +100,7 @@ std::vector<double> frame_of(const std::vector<Angles>& bones) {
 
 class rotation_batch : public testing::TestWithParam<double> {
  protected:
-  BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
+  BodyState state{0, 0, 0, std::vector<QQuaternion>(kStoredRotations)};
 };
 
 TEST_P(rotation_batch, random_angles_match_qt) {
@@ -158,7 +158,7 @@ TEST_P(rotation_batch, edge_angles_match_qt) {
 // gives them, which divides by the length only where it is visibly off.
 TEST(rotation_batch, stored_rotations_off_unit_length_match_qt) {
   for (float scale : {1.0f, 1.00001f, 1.5f, 0.25f}) {
-    BodyState state{0, 0, 0, std::vector<QQuaternion>(60)};
+    BodyState state{0, 0, 0, std::vector<QQuaternion>(kStoredRotations)};
     for (std::size_t bone = 0; bone < kBoneCount; ++bone) {
       QQuaternion q = QQuaternion::fromEulerAngles(float(bone), 20.0f - bone, 3.0f * bone);
       state.quaternions[bone] = bone % 3 == 0 ? q * scale : q;
