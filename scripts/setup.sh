@@ -2,14 +2,16 @@
 # Installs the Debian 12 packages the build, the tests and the stand-in need.
 # Idempotent: packages already present are left alone. Runs as root, or through sudo.
 #   setup.sh            what the build and the tests need
-#   setup.sh windows    what scripts/test-windows.sh needs: mingw-w64, wine, npm
+#   setup.sh windows    what scripts/test-windows.sh needs: mingw-w64, wine, npm,
+#                       and what cross-builds Qt from source (scripts/build-qt-mingw.sh)
 #   setup.sh libcxx     what scripts/test-compilers.sh adds: LLVM's libc++
 #   setup.sh stress     what scripts/flaky-check.sh adds: a load generator
 set -euo pipefail
 
 # The Windows cross check: a 64-bit wine runs the mingw-w64 builds headless.
 # npm (which the machine may already have from another source) fetches simdjson.
-windows_packages=(g++-mingw-w64-x86-64-posix wine64)
+# Qt's configure runs perl and builds its host tools with g++.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 g++ make perl xz-utils)
 libcxx_packages=(libc++-14-dev libc++abi-14-dev)
 
 packages=(

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The users run the host on Windows. Cross-builds the core and its tests with
-# mingw-w64 and runs them under wine, against simdjson 3.9.4 (the dev build
-# has Debian's 3.0.1) built with AVX2 on, as a Windows build with /arch:AVX2
-# gets it: simdjson then leaves out its portable kernel. Without mingw-w64,
-# wine or npm it says so in one line and does nothing (scripts/setup.sh
-# windows installs them).
+# The users run the host on Windows. Cross-builds the core and its tests, body
+# step included, with mingw-w64 and runs them under wine, against a Qt built
+# for it (scripts/build-qt-mingw.sh, cached outside the tree) and simdjson
+# 3.9.4 (the dev build has Debian's 3.0.1). simdjson is built as the windows
+# preset builds it, with no /arch: every kernel in, and the processor's pick at
+# run time. The tests then run again with each kernel this processor can run
+# forced, as other users' processors pick them, and once more in a build with
+# AVX2 on, as /arch:AVX2 builds it. Without mingw-w64, wine, npm or what
+# builds Qt it says so in one line and does nothing (scripts/setup.sh windows
+# installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-wine
@@ -21,6 +25,9 @@ missing=()
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(mingw-w64)
 [ -n "$wine" ] || missing+=(wine)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+for tool in g++ make perl xz; do  # what builds Qt
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "windows: no $(IFS=/; echo "${missing[*]}"), the core is not tested for Windows" \
     "(bash scripts/setup.sh windows)"
@@ -41,22 +48,59 @@ if [ ! -f "$simdjson_dir/simdjson.cpp" ]; then
     package/src/simdjson.h package/src/simdjson.cpp
 fi
 
-# The kernels of a Windows build with /arch:AVX2, where the processor runs them.
-arch_flags="-mavx2 -mbmi -mpclmul -mlzcnt"
-if ! grep -qw avx2 /proc/cpuinfo; then
-  echo "windows: this processor has no AVX2: simdjson keeps its portable kernel here"
-  arch_flags=""
-fi
+qt_dir=$(bash scripts/build-qt-mingw.sh)
 
 export WINEPREFIX=$PWD/$build_dir/wineprefix WINEDEBUG=-all
+# Qt's DLLs, with the compiler's runtime beside them; wine's Z: drive is /.
+export WINEPATH="Z:${qt_dir//\//\\}\\bin"
 # A prefix made once, quietly, before the tests start their wine processes.
 [ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 
-cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$arch_flags" \
-  -DORVINTA_CORE_WITHOUT_QT=ON -DORVINTA_WERROR=ON \
-  -DORVINTA_SIMDJSON_SOURCE_DIR="$PWD/$simdjson_dir" >/dev/null
-cmake --build "$build_dir"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+build() {  # build folder, compiler flags
+  cmake -S . -B "$1" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_PREFIX_PATH="$qt_dir" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$2" \
+    -DORVINTA_CORE_ONLY=ON -DORVINTA_WERROR=ON \
+    -DORVINTA_SIMDJSON_SOURCE_DIR="$PWD/$simdjson_dir" >/dev/null
+  cmake --build "$1"
+}
+run_tests() {  # build folder
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+}
+
+build "$build_dir/dispatch" ""
+run_tests "$build_dir/dispatch"
+
+# The body step and the batch rotations are in the run: say which, and stop
+# if the build leaves them out.
+body_suites=$("$wine" "$build_dir/dispatch/tests/core/core_tests.exe" --gtest_list_tests \
+  --gtest_filter='body_frame*:rotation_batch*' | tr -d '\r' |
+  awk '/^[^ ].*\.$/ { sub(/\.$/, ""); suites[++n] = $1 } /^ / { count[n]++ }
+       END { for (i = 1; i <= n; i++) { printf "%s%s (%d)", sep, suites[i], count[i]; sep = ", " } }')
+if [ -z "$body_suites" ]; then
+  echo "windows: core_tests has no body step or batch rotation tests" >&2
+  exit 1
+fi
+echo "windows: the body step and batch rotations passed: $body_suites"
+
+# Each simdjson kernel this processor can run, forced: a user's processor may
+# pick any of them.
+has_flags() { for flag; do grep -qw "$flag" /proc/cpuinfo || return 1; done; }
+kernels=(fallback)
+has_flags sse4_2 pclmulqdq && kernels+=(westmere)
+has_flags avx2 bmi1 bmi2 pclmulqdq && kernels+=(haswell)
+has_flags avx512f avx512dq avx512cd avx512bw avx512vl avx512vbmi2 && kernels+=(icelake)
+for kernel in "${kernels[@]}"; do
+  echo "windows: the tests again with simdjson's $kernel kernel"
+  SIMDJSON_FORCE_IMPLEMENTATION=$kernel run_tests "$build_dir/dispatch"
+done
+
+# The kernels of a build with /arch:AVX2, where the processor runs them.
+if has_flags avx2 bmi1 pclmulqdq abm; then
+  echo "windows: the tests again in a build with AVX2 on"
+  build "$build_dir/avx2" "-mavx2 -mbmi -mpclmul -mlzcnt"
+  run_tests "$build_dir/avx2"
+else
+  echo "windows: this processor has no AVX2: no build with /arch:AVX2 here"
+fi

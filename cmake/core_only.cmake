@@ -1,14 +1,14 @@
-# The core and its tests alone, without Python or Qt, as the Windows cross
-# check builds them (scripts/test-windows.sh): simdjson from its single-file
-# source, fast_float from Debian's headers, GoogleTest from Debian's sources.
-# The body step, the tests that hold the batch rotations to QQuaternion and
-# the protocol document's generator (its settle table runs the body step)
-# need Qt and are left out.
+# The core and its tests alone, without Python, as the Windows cross check
+# builds them (scripts/test-windows.sh): simdjson from its single-file source,
+# fast_float from Debian's headers, GoogleTest from Debian's sources, and a Qt
+# built for the target (QtCore and QtGui are enough: the body step smooths
+# with QQuaternion).
 set(ORVINTA_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder with simdjson.h and simdjson.cpp")
 set(ORVINTA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
   message(FATAL_ERROR "ORVINTA_SIMDJSON_SOURCE_DIR (${ORVINTA_SIMDJSON_SOURCE_DIR}) has no simdjson.cpp")
 endif()
+find_package(Qt5 5.12 REQUIRED COMPONENTS Gui)
 
 add_library(simdjson STATIC ${ORVINTA_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
 target_include_directories(simdjson SYSTEM PUBLIC ${ORVINTA_SIMDJSON_SOURCE_DIR})
@@ -37,4 +37,5 @@ endif()
 include(cmake/OrvintaHelpers.cmake)
 enable_testing()
 add_subdirectory(core)
+add_subdirectory(docs)
 add_subdirectory(tests/core)
