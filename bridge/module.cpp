@@ -8,6 +8,7 @@
 
 #include "capture/avatar_selection.h"
 #include "capture/capture_control.h"
+#include "capture/link_turns.h"
 #include "capture/prepare_avatar.h"
 #include "host/python_errors.h"
 #include "panel/dock_panel.h"

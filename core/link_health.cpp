@@ -5,7 +5,7 @@
 namespace orvinta::stream {
 
 std::string_view link_state_name(LinkState state) {
-  constexpr std::string_view names[] = {"down", "connecting", "up", "failed"};
+  constexpr std::string_view names[] = {"down", "connecting", "up", "failed", "reconnecting"};
   return names[static_cast<int>(state)];
 }
 
@@ -31,6 +31,12 @@ void LinkHealth::count_drop(const Drop& drop) {
   last_drop_ = describe(drop);
 }
 
+void LinkHealth::count_drop(const Drop& drop, double now) {
+  count_drop(drop);
+  recent_drops_.push_back(now);
+  while (recent_drops_.front() <= now - kRateWindow) recent_drops_.pop_front();
+}
+
 void LinkHealth::count_host_refusal(std::uint64_t line, std::string_view error, double now) {
   ++host_refused_;
   last_host_refusal_ = "line " + std::to_string(line) + ": " + describe_host_refusal(error);
@@ -50,6 +56,8 @@ LinkStats LinkHealth::stats(double now) const {
   s.face_fps = face_.rate(now);
   if (last_frame_) s.seconds_since_frame = std::max(0.0, now - *last_frame_);
   s.seconds_silent = std::max(0.0, now - last_arrival_.value_or(came_up_));
+  s.recent_drops = recent_drops_.end() -
+                   std::upper_bound(recent_drops_.begin(), recent_drops_.end(), now - kRateWindow);
   return s;
 }
 

@@ -15,9 +15,10 @@
 
 namespace orvinta::stream {
 
-enum class LinkState { Down, Connecting, Up, Failed };
+// Reconnecting: a link the user did not end is being tried again.
+enum class LinkState { Down, Connecting, Up, Failed, Reconnecting };
 
-// "down", "connecting", "up", "failed".
+// "down", "connecting", "up", "failed", "reconnecting".
 std::string_view link_state_name(LinkState state);
 
 struct LinkStats {
@@ -32,6 +33,7 @@ struct LinkStats {
   double face_fps = 0;
   std::optional<double> seconds_since_frame;  // none before the first frame
   double seconds_silent = 0;  // since the last frame, or since the link came up before one
+  long recent_drops = 0;      // lines dropped within the rate window
 };
 
 class LinkHealth {
@@ -45,7 +47,9 @@ class LinkHealth {
   }
   // A frame that was not dropped (one that came before an avatar was chosen counts).
   void count_frame(FrameKind kind, double now);
+  // Without a time the drop counts, but not among the recent ones.
   void count_drop(const Drop& drop);
+  void count_drop(const Drop& drop, double now);
   // A sound frame the host's device refused; `error` is the host's error text,
   // of which only the first line is kept.
   void count_host_refusal(std::uint64_t line, std::string_view error, double now);
@@ -61,6 +65,7 @@ class LinkHealth {
 
   Kind body_, face_;
   long dropped_ = 0;
+  std::deque<double> recent_drops_;  // times within the rate window, oldest first
   std::string last_drop_;
   long host_refused_ = 0;
   std::string last_host_refusal_;

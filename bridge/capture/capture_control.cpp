@@ -8,7 +8,6 @@
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
 #include "stream/data_received.h"
-#include "stream/link.h"
 
 namespace orvinta::capture {
 namespace {
@@ -34,6 +33,7 @@ void start_mocap(bool preview_mode) {
   });
   st.do_mocap = true;
   st.capture_previews = preview_mode;
+  st.link.recording_ended = false;
   view::show(view::Shown::CaptureLock);
   view::show_log(preview_mode ? "Start mocaping(Preview)..." : "Start mocaping(Record)...");
   view::show(view::Shown::StartButton);
@@ -68,9 +68,14 @@ void stop_mocap() {
   view::show(view::Shown::StartButton);
 }
 
-void on_status_changed(bool is_connected) {
-  if (stream::update_link_status(is_connected) == stream::LinkChange::Down && state().do_mocap)
-    stop_mocap();
+void resume_preview() {
+  // As the start button would: an avatar lost meanwhile gets no empty preview.
+  if (const auto reason = nothing_to_capture()) {
+    view::show_log(*reason);
+    return;
+  }
+  start_mocap(true);
+  view::show(view::Shown::CaptureMode);
 }
 
 void on_data_received() {

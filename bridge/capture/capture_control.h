@@ -11,13 +11,13 @@ void trigger_mocap();
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();
 
+// Starts a preview, whatever mode the panel's buttons show: the one a lost
+// link ended.
+void resume_preview();
+
 // The host deleted the avatar the devices drive: a capture of it ends (a
 // take whole, with what it holds), the devices go, and no frame drives it.
 void let_go_of_deleted_avatar();
-
-// The link's status notification: the link's part, then a capture that lost
-// its link ends.
-void on_status_changed(bool is_connected);
 
 // The data notification: the frames, then an avatar the host deleted is let go.
 void on_data_received();

@@ -1,18 +1,16 @@
-// The panel's status line: the link's state as a coloured dot, the frame
-// rates, the drops and a silent stream, as rich text for a QLabel.
+// The panel's status line: a dot whose colour says whether good frames
+// arrive, with words that say the same, the frame rates, the drops, why and
+// when the last link ended and the reconnection, as rich text for a QLabel.
 #pragma once
 
 #include <QString>
-#include <string>
 
 #include "core/link_health.h"
+#include "state/link_record.h"
 
 namespace orvinta::panel {
 
-// A stream up but silent for longer than this is said to be so.
-inline constexpr double kSilentAfterSeconds = 0.5;
-
-QString link_status_text(stream::LinkState state, const std::string& failure,
-                         const stream::LinkStats& stats);
+// `stats` is link.health's at `now` (on link_clock()).
+QString link_status_text(const LinkRecord& link, const stream::LinkStats& stats, double now);
 
 }  // namespace orvinta::panel

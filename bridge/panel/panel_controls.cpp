@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/capture_control.h"
+#include "core/link_health.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
 #include "panel/log_view.h"
@@ -38,9 +39,14 @@ void set_checked(QCheckBox* box, bool checked) {
   if (box) box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+// While a lost link is tried again, one click on Disconnect ends the retries.
+bool link_held() {
+  return state().connected || state().link.state == stream::LinkState::Reconnecting;
+}
+
 void draw_link_button() {
   if (auto* button = controls().connect_button.data())
-    button->setText(state().connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    button->setText(link_held() ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 }
 
 void draw_capture_lock() {
@@ -69,18 +75,6 @@ void draw_capturing_avatar() {
     box->setCurrentIndex(static_cast<int>(*index));
 }
 
-bool can_show(view::Shown part) {
-  switch (part) {
-    case view::Shown::LinkButton:
-      return !controls().connect_button.isNull();
-    case view::Shown::CaptureLock:
-      return true;
-    case view::Shown::StartButton:
-      return !controls().start_button.isNull();
-  }
-  return false;
-}
-
 void show(view::Shown part) {
   switch (part) {
     case view::Shown::LinkButton:
@@ -91,6 +85,9 @@ void show(view::Shown part) {
       break;
     case view::Shown::StartButton:
       draw_start_button();
+      break;
+    case view::Shown::CaptureMode:
+      draw_capture_mode();
       break;
   }
 }
@@ -146,7 +143,7 @@ void find_controls(QWidget* root) {
 }
 
 void install_panel_hooks() {
-  view::set_panel_hooks({show_log, clear_log, can_show, show, server_text, preview_chosen});
+  view::set_panel_hooks({show_log, clear_log, show, server_text, preview_chosen});
 }
 
 void show_bridge_state() {
@@ -156,7 +153,7 @@ void show_bridge_state() {
   // the server the link goes to, so a Connect after a Disconnect goes there too.
   if (st.server_tried && shown.server_edit)
     shown.server_edit->setText(QString::fromStdString(*st.server_tried));
-  if (st.connected) draw_link_button();
+  if (link_held()) draw_link_button();
   if (st.do_mocap) {
     draw_capture_lock();
     draw_start_button();

@@ -24,10 +24,6 @@ void clear_log() {
   if (hooks().clear_log) hooks().clear_log();
 }
 
-bool can_show(Shown part) {
-  return hooks().can_show && hooks().can_show(part);
-}
-
 void show(Shown part) {
   if (hooks().show) hooks().show(part);
 }

@@ -12,16 +12,16 @@ namespace orvinta::view {
 
 // The parts of the panel that a lower layer asks to be drawn again.
 enum class Shown {
-  LinkButton,   // the connect button's text, from `connected`
+  LinkButton,   // the connect button's text, from `connected` and a reconnection
   CaptureLock,  // the set-up controls locked while `do_mocap` is true
   StartButton,  // the start button's text, from `do_mocap`
+  CaptureMode,  // the mode buttons, from the running capture's mode
 };
 
 // The panel's side; every member is set by every build of the panel.
 struct PanelHooks {
   void (*append_log)(const std::string& message) = nullptr;
   void (*clear_log)() = nullptr;
-  bool (*can_show)(Shown part) = nullptr;
   void (*show)(Shown part) = nullptr;
   std::optional<std::string> (*server_text)() = nullptr;
   bool (*preview_chosen)() = nullptr;
@@ -32,9 +32,8 @@ void set_panel_hooks(PanelHooks hooks);
 void show_log(const std::string& message);
 void clear_log();
 
-// Whether the current panel has the control that shows `part`.
-bool can_show(Shown part);
-// Draws `part` from the bridge state, where the panel has its control.
+// Draws `part` from the bridge state, where the panel has its control; a
+// panel without it (or none at all) draws nothing.
 void show(Shown part);
 
 // The server field's text, or nothing without a field.

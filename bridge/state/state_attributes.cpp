@@ -67,6 +67,8 @@ py::object link_stats() {
   d["face_fps"] = stats.face_fps;
   d["seconds_since_frame"] =
       stats.seconds_since_frame ? py::cast(*stats.seconds_since_frame) : py::none();
+  d["ended_by"] = link_end_text(link);
+  d["reconnect_attempt"] = link.state == stream::LinkState::Reconnecting ? link.attempt : 0;
   return d;
 }
 

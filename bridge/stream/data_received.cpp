@@ -73,7 +73,7 @@ bool take_frame(Frame& frame, double now) {
       // A line the host's items cut may be whole JSON and still wrong for
       // what the host lost between them.
       fault->joined_items = frame.joined;
-      health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)});
+      health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)}, now);
       return false;
     }
     if (!outcome.host_error.empty()) {
@@ -99,7 +99,7 @@ bool on_data_received() {
   bool host_refused = false;
   st.decoder.feed(
       item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [](const Drop& drop) { state().link.health.count_drop(drop); });
+      [now](const Drop& drop) { state().link.health.count_drop(drop, now); });
   return host_refused;
 }
 

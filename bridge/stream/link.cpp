@@ -8,6 +8,8 @@
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "stream/data_received.h"
+#include "stream/reconnect.h"
 
 namespace orvinta::stream {
 namespace {
@@ -61,7 +63,13 @@ py::object define_network_callback_class(std::function<void(bool)> on_status_cha
 
 void do_connect() {
   auto& st = state();
+  // While it retries the button reads Disconnect: one click ends the retries.
+  if (stop_reconnecting()) {
+    view::show_log("Disconnected to server");
+    return;
+  }
   if (st.tcp_client.IsConnected()) {
+    st.link.user_disconnecting = true;
     st.tcp_client.Disconnect();
     view::show_log("Disconnected to server");
     return;
@@ -76,6 +84,7 @@ void do_connect() {
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   note_link_connecting(st.link);
+  st.link.server = ServerAddress{ip_port[0], port};
   st.server_tried = server_text;
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
@@ -88,17 +97,27 @@ LinkChange update_link_status(bool is_connected) {
     st.decoder.finish([&st](const Drop& drop) { st.link.health.count_drop(drop); });
     st.decoder.reset();
   }
-  note_link_status(st.link, is_connected);
+  const bool lost = note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
-  if (!view::can_show(view::Shown::LinkButton)) return LinkChange::Unshown;
+  // The state first: a closed panel must not keep the link's end from the
+  // capture. Then what the panel has of it is drawn.
   st.connected = is_connected;
   view::show(view::Shown::LinkButton);
-  return is_connected ? LinkChange::Up : LinkChange::Down;
+  if (is_connected) return LinkChange::Up;
+  return lost ? LinkChange::Lost : LinkChange::Down;
+}
+
+void follow_link_change(LinkChange change) {
+  if (change == LinkChange::Lost)
+    start_reconnecting();
+  else if (change == LinkChange::Down)
+    retry_after_failed_attempt();
 }
 
 void on_fail_message(const std::string& fail_message) {
   note_link_failed(state().link, fail_message);
   host::console_line(fail_message);
+  retry_after_failed_attempt();
 }
 
 }  // namespace orvinta::stream

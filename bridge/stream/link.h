@@ -17,12 +17,16 @@ void do_connect();
 pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed,
                                                std::function<void()> on_data);
 
-// What a status notification did: without a panel to show it, the link's
-// flag is left as it was.
-enum class LinkChange { Unshown, Up, Down };
-// The link's part of a status notification: the log line, the flag `connected`
-// and the panel asked to show it on the connect button.
+// What a status notification did. Lost: a link that was up ended without the
+// user asking.
+enum class LinkChange { Up, Down, Lost };
+// The link's part of a status notification: the log line, the flag `connected`,
+// then the panel asked to show it on the connect button where it has one.
 LinkChange update_link_status(bool is_connected);
+
+// After the capture's part of a status notification: a lost link is tried
+// again, a failed retry scheduled anew.
+void follow_link_change(LinkChange change);
 
 // The other notifications.
 void on_fail_message(const std::string& fail_message);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "binding_support.h"
+#include "tcp_client.h"
 
 namespace orvinta::standin {
 
@@ -136,6 +137,10 @@ void bind_standin_extras(py::module_& m) {
   s.def("load_scene", &load_scene, py::arg("path"), "Replaces the scene by a JSON scene file");
   s.def("load_scene_text", &load_scene_text, py::arg("json"));
   s.def("use_default_scene", [] { set_scene(default_scene()); });
+  s.def(
+      "set_connect_timeout",
+      [](double seconds) { TcpClient::set_connect_timeout_ms(static_cast<int>(seconds * 1000)); },
+      py::arg("seconds"), "How long a connect attempt waits for an answer (default 10 s)");
   s.def(
       "remove_avatar",
       [](const std::string& name) {

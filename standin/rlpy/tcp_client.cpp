@@ -7,6 +7,18 @@
 #include <stdexcept>
 
 namespace orvinta::standin {
+namespace {
+
+int& connect_timeout_ms() {
+  static int timeout = TcpClient::kDefaultConnectTimeoutMs;
+  return timeout;
+}
+
+}  // namespace
+
+void TcpClient::set_connect_timeout_ms(int milliseconds) {
+  connect_timeout_ms() = std::max(milliseconds, 1);
+}
 
 TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, HostLinkStats& stats)
     : deliver_(std::move(deliver)), stats_(stats) {
@@ -17,6 +29,8 @@ TcpClient::TcpClient(std::function<void(const TcpNotification&)> deliver, HostLi
   connect(&socket_, &QTcpSocket::connected, this, &TcpClient::on_connected);
   connect(&socket_, &QTcpSocket::disconnected, this, &TcpClient::on_disconnected);
   connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpClient::on_error);
+  connect_timer_.setSingleShot(true);
+  connect(&connect_timer_, &QTimer::timeout, this, &TcpClient::on_connect_timeout);
 }
 
 TcpClient::~TcpClient() {
@@ -28,6 +42,7 @@ TcpClient::~TcpClient() {
 void TcpClient::detach() {
   detached_ = true;  // deliver_ itself may be running: it stays until deletion
   pending_.clear();
+  connect_timer_.stop();
   QObject::disconnect(&socket_, nullptr, this, nullptr);
   socket_.abort();
 }
@@ -53,11 +68,13 @@ void TcpClient::connect_to(const QString& host, long port) {
   stats_.ended_by.clear();
   stats_.address = QString("%1:%2").arg(host).arg(port).toStdString();
   stats_.state = LinkState::Connecting;
+  connect_timer_.start(connect_timeout_ms());
   socket_.connectToHost(host, static_cast<quint16>(port));
 }
 
 void TcpClient::disconnect_link() {
   disconnect_asked_ = true;
+  connect_timer_.stop();
   if (socket_.state() == QAbstractSocket::ConnectedState)
     socket_.disconnectFromHost();
   else
@@ -110,6 +127,7 @@ void TcpClient::read_items() {
 }
 
 void TcpClient::on_connected() {
+  connect_timer_.stop();
   link_up_ = true;
   stats_.state = LinkState::Up;
   post({TcpNotification::Status, true, {}});
@@ -125,7 +143,17 @@ void TcpClient::on_disconnected() {
   post({TcpNotification::Status, false, {}});
 }
 
+// The attempt ends as a refused one does: a failure, no status.
+void TcpClient::on_connect_timeout() {
+  if (socket_.state() == QAbstractSocket::ConnectedState) return;
+  socket_.abort();
+  stats_.state = LinkState::Down;
+  stats_.ended_by = "the server did not answer";
+  post({TcpNotification::Fail, false, QStringLiteral("Connection timed out")});
+}
+
 void TcpClient::on_error(QAbstractSocket::SocketError error) {
+  connect_timer_.stop();
   // A peer that closes ends the link; the status says so, it is no failure.
   if (error == QAbstractSocket::RemoteHostClosedError) return;
   if (socket_.state() != QAbstractSocket::ConnectedState) stats_.state = LinkState::Down;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -28,6 +29,11 @@ class TcpClient : public QObject {
   static constexpr qint64 kMaxItemBytes = 32 * 1024;
   // Notifications are delivered for this long per turn (at least one).
   static constexpr int kSliceMs = 4;
+  // A server that never answers an attempt: it is given up after this long
+  // with a failure, as the host does, instead of the system's minutes.
+  static constexpr int kDefaultConnectTimeoutMs = 10'000;
+  // For every client of the process; tests shorten it.
+  static void set_connect_timeout_ms(int milliseconds);
 
   // `deliver` runs for each notification, never re-entrantly, never from
   // inside a call of this class: always from the event loop (data straight
@@ -56,6 +62,7 @@ class TcpClient : public QObject {
   void on_connected();
   void on_disconnected();
   void on_error(QAbstractSocket::SocketError error);
+  void on_connect_timeout();
   void add_item(QByteArray bytes);
   void drop_oldest_item();
   void forget_items();
@@ -66,6 +73,7 @@ class TcpClient : public QObject {
   std::function<void(const TcpNotification&)> deliver_;
   HostLinkStats& stats_;
   QTcpSocket socket_;
+  QTimer connect_timer_;
   std::deque<QByteArray> items_;
   LineKinds kinds_;
   std::deque<TcpNotification> pending_;

@@ -134,7 +134,12 @@ bool ClientSession::take_frame() {
     }
   }
   for (BadLine& bad : faults_.lines_before_frame()) enqueue(bad.kind, std::move(bad.line), false);
-  enqueue(lookahead_->kind, std::move(lookahead_->line), true);
+  LineKind kind = lookahead_->kind;
+  if (is_real_frame(kind) && faults_.marks_frame()) {
+    lookahead_->line.insert(0, "\xEF\xBB\xBF");
+    kind = FaultLine::Malformed;
+  }
+  enqueue(kind, std::move(lookahead_->line), true);
   if (is_real_frame(lookahead_->kind)) ++frames_taken_;
   lookahead_.reset();
   return true;

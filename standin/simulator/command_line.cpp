@@ -34,6 +34,9 @@ constexpr cli::OptionRow option_rows[] = {
     {"fault-split", "p", "Probability that a frame is written in 2-3 separate pieces."},
     {"fault-malformed", "p", "Probability of a malformed JSON line before a frame."},
     {"fault-bad-utf8", "p", "Probability of a line with an invalid UTF-8 byte before a frame."},
+    {"fault-bom", "p",
+     "Probability that a frame is written behind a byte-order mark (1: every line), which the "
+     "plug-in drops."},
     {"fault-drop-after", "n", "Close each link after n frames."},
     {"seed", "n", "Seed of the fault generator (default 1)."},
 };
@@ -126,6 +129,7 @@ std::variant<SimOptions, QString> read_options(const QCommandLineParser& parser)
   o.faults.split = in.number("fault-split", 0, 1).value_or(0.0);
   o.faults.malformed = in.number("fault-malformed", 0, 1).value_or(0.0);
   o.faults.bad_utf8 = in.number("fault-bad-utf8", 0, 1).value_or(0.0);
+  o.faults.byte_order_mark = in.number("fault-bom", 0, 1).value_or(0.0);
   o.faults.drop_after = in.count("fault-drop-after");
   o.seed = in.count("seed").value_or(1);
   if (!in.error.isEmpty()) return in.error;

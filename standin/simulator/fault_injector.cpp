@@ -47,6 +47,10 @@ std::vector<BadLine> FaultInjector::lines_before_frame() {
   return lines;
 }
 
+bool FaultInjector::marks_frame() {
+  return chance(options_.byte_order_mark);
+}
+
 std::vector<std::size_t> FaultInjector::cut_points(std::size_t size) {
   if (size < 3 || !chance(options_.split)) return {};
   const std::size_t pieces = std::uniform_int_distribution<std::size_t>(2, 3)(random_);

@@ -1,5 +1,6 @@
 // Faults a test server injects into the stream: frames cut into separate
-// writes, malformed JSON lines, lines with an invalid UTF-8 byte. Seeded, so a
+// writes, malformed JSON lines, lines with an invalid UTF-8 byte, frames
+// behind a byte-order mark. Seeded, so a
 // run can be repeated; each client draws from its own generator.
 #pragma once
 
@@ -24,6 +25,10 @@ class FaultInjector {
 
   // Bad lines to send before the next frame (often none).
   std::vector<BadLine> lines_before_frame();
+
+  // Whether the next frame goes out behind a byte-order mark, which makes
+  // the line one a receiver drops (not JSON).
+  bool marks_frame();
 
   // Offsets at which a frame of `size` bytes is cut into separate writes, in
   // increasing order; empty to write it whole.

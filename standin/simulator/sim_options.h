@@ -15,9 +15,10 @@ namespace orvinta::sim {
 enum class SourceType { Builtin, Bvh, Stream };
 
 struct FaultOptions {
-  double split = 0.0;      // probability that a frame goes out in 2-3 separate writes
-  double malformed = 0.0;  // probability of a malformed JSON line before a frame
-  double bad_utf8 = 0.0;   // probability of a line with an invalid UTF-8 byte before a frame
+  double split = 0.0;            // probability that a frame goes out in 2-3 separate writes
+  double malformed = 0.0;        // probability of a malformed JSON line before a frame
+  double bad_utf8 = 0.0;         // probability of a line with an invalid UTF-8 byte before a frame
+  double byte_order_mark = 0.0;  // probability that a frame goes out behind a byte-order mark
   std::optional<std::uint64_t> drop_after;  // close each link after this many frames
 };
 

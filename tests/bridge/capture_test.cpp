@@ -20,10 +20,6 @@ namespace {
 py::object rlpy() {
   return py::module_::import("RLPy");
 }
-py::object standin() {
-  return rlpy().attr("standin");
-}
-
 const std::vector<std::string> kBodyPreparation = {
     "RIMocapManager.RemoveAllDevices",
     "RIMocapManager.AddBodyDevice",
@@ -227,10 +223,6 @@ void report_link(bool up) {
 std::string start_text() {
   return widget<QAbstractButton>("qtStartBtn").text().toStdString();
 }
-std::string mocap_state() {
-  return standin().attr("mocap_state")().cast<std::string>();
-}
-
 class capture : public ::testing::Test {
  protected:
   void SetUp() override { open_panel(); }

@@ -161,7 +161,7 @@ TEST_F(stream, first_frame_of_a_new_link_in_two_pieces_after_a_cut_line) {
   peer_->disconnectFromHost();
   ASSERT_TRUE(wait_until([] { return !bridge_attr("connected").cast<bool>(); }));
 
-  widget<QAbstractButton>("qtConnectBtn").click();
+  // The plug-in connects again by itself.
   ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
   peer_ = server_.nextPendingConnection();
   ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QQuaternion>
 #include <QSlider>
+#include <algorithm>
 #include <mutex>
 
 #include "core/expression_tables.h"
@@ -134,6 +135,41 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
     for (std::size_t k = 0; k < want.size(); ++k)
       ASSERT_NEAR(received[i].second[k], want[k], 1e-4) << "frame " << i << " value " << k;
   }
+}
+
+// The simulator stopped mid-preview and started again on the same port: the
+// plug-in connects again by itself and the preview goes on.
+TEST(end_to_end, simulator_restarted_on_the_same_port_resumes_the_preview) {
+  open_panel();
+  sim::SimOptions options;
+  options.port = 0;
+  std::string error;
+  auto server = sim::BackgroundServer::start(options, {}, &error);
+  ASSERT_TRUE(server) << error;
+  const std::uint16_t port = server->port();
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(port));
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  widget<QAbstractButton>("qtStartBtn").click();
+  ASSERT_EQ(mocap_state(), "preview");
+  ASSERT_TRUE(wait_until([] { return journal_count("RIBodyDevice.ProcessData") > 0; }));
+
+  server.reset();  // the simulator goes away
+  ASSERT_TRUE(wait_until([] { return !bridge_attr("connected").cast<bool>(); }));
+  EXPECT_EQ(mocap_state(), "idle");
+  options.port = port;
+  server = sim::BackgroundServer::start(options, {}, &error);
+  ASSERT_TRUE(server) << error;
+  clear_journal();
+  ASSERT_TRUE(wait_until(
+      [] { return mocap_state() == "preview" && journal_count("RIBodyDevice.ProcessData") > 0; }));
+  const auto lines = log_lines();
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [](const std::string& line) { return line.rfind("Connect to Server:", 0) == 0; }),
+            1)
+      << "no click connected again";
+  EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Cancel");
 }
 
 }  // namespace

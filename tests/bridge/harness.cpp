@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTextEdit>
 #include <QTcpSocket>
@@ -55,6 +56,23 @@ py::object bridge_attr(const char* name) {
 py::module_ import_main() {
   put_plugin_on_path();
   return py::module_::import("main");
+}
+
+py::object standin() {
+  return py::module_::import("RLPy").attr("standin");
+}
+std::string mocap_state() {
+  return standin().attr("mocap_state")().cast<std::string>();
+}
+
+py::dict link_stats() {
+  return bridge_attr("link_stats").cast<py::dict>();
+}
+std::string status_line() {
+  return widget<QLabel>("qtLinkStatus").text().toStdString();
+}
+bool status_line_has(const std::string& part) {
+  return status_line().find(part) != std::string::npos;
 }
 
 void load_plugin() {

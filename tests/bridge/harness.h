@@ -69,6 +69,15 @@ std::size_t bytes_taken();
 // into reads.
 void send_and_wait(QTcpSocket& peer, const std::string& bytes);
 
+// RLPy.standin, and its mocap manager's state: "idle", "preview" or "record".
+py::object standin();
+std::string mocap_state();
+
+// OrvintaMoCap.link_stats, and the panel's status line as rich text.
+py::dict link_stats();
+std::string status_line();
+bool status_line_has(const std::string& part);
+
 // Scene of the stand-in. Each avatar: name, expression set, expression count.
 struct SceneAvatar {
   std::string name;

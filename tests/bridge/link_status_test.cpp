@@ -22,20 +22,11 @@
 namespace orvinta::testing {
 namespace {
 
-py::dict link_stats() {
-  return bridge_attr("link_stats").cast<py::dict>();
-}
 std::string link_state() {
   return link_stats()["state"].cast<std::string>();
 }
 long stat(const char* key) {
   return link_stats()[key].cast<long>();
-}
-std::string status_line() {
-  return widget<QLabel>("qtLinkStatus").text().toStdString();
-}
-bool status_line_has(const std::string& part) {
-  return status_line().find(part) != std::string::npos;
 }
 
 std::string body_line(std::size_t count = tables::kBodyValueCount) {
@@ -115,8 +106,11 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   EXPECT_EQ(stats["dropped_lines"].cast<long>(), 0);
   EXPECT_EQ(stats["last_drop"].cast<std::string>(), "");
   EXPECT_TRUE(stats["seconds_since_frame"].is_none());
-  ASSERT_TRUE(wait_until([] { return status_line_has("up · body 0 fps · face 0 fps"); }))
-      << status_line();
+  // Up without a frame yet: amber, and the words say so.
+  ASSERT_TRUE(wait_until([] {
+    return status_line_has("#e0a000") && status_line_has("up · no frames for ") &&
+           status_line_has(" s · body 0 fps · face 0 fps");
+  })) << status_line();
 
   const auto sent_at = std::chrono::steady_clock::now();
   send(body_line() + face_line() + body_line() + body_line() + face_line());
@@ -137,8 +131,9 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   EXPECT_GE(since, 0.0);
   EXPECT_LE(since, elapsed.count());
 
+  // Green while good frames arrive.
   const long pairs = stream_until([] {
-    return QRegularExpression("up · body [1-9][0-9]* fps · face [1-9][0-9]* fps$")
+    return QRegularExpression("#2e9d3a.* up · body [1-9][0-9]* fps · face [1-9][0-9]* fps$")
         .match(QString::fromStdString(status_line()))
         .hasMatch();
   });
@@ -259,11 +254,12 @@ TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
 }
 
 // The line the link's end cut off is the one drop, under the probe's reason,
-// whether the server closed or reset the link.
+// whether the server closed or reset the link; the plug-in then connects
+// again by itself, and the next link counts from zero.
 TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
+  bring_up();
   for (const bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "close");
-    bring_up();
     const std::string line = body_line();
     send(body_line() + line.substr(0, line.size() / 2));
     EXPECT_EQ(stat("dropped_lines"), 0) << "the line may still be finished";
@@ -276,12 +272,14 @@ TEST_F(link_status, line_cut_by_the_links_end_is_counted) {
     EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
               "line 2: no line feed before the link closed");
     EXPECT_EQ(stat("body_frames"), 1);
-    if (link_state() == "down") {
-      EXPECT_TRUE(wait_until([] {
-        return status_line_has(
-            "down · last link · dropped 1 · last: line 2: no line feed before the link closed");
-      })) << status_line();
-    }
+    EXPECT_TRUE(wait_until([] {
+      return status_line_has(
+          "last link · dropped 1 · last: line 2: no line feed before the link closed");
+    })) << status_line();
+    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+    ASSERT_TRUE(wait_until([] { return link_state() == "up"; }));
+    EXPECT_EQ(stat("dropped_lines"), 0);
   }
 }
 
@@ -305,17 +303,35 @@ TEST(link_stats, keys_are_those_the_protocol_document_lists) {
   EXPECT_EQ(keys, documented);
 }
 
+// Amber with words while the link is up and no good frame came within the
+// last second, and for a stream whose every line is dropped.
+TEST_F(link_status, every_line_dropped_is_amber_and_says_so) {
+  bring_up();
+  const std::string marked = "\xEF\xBB\xBF" + body_line();
+  // Marked lines on every turn: the drops are recent however late the refresh.
+  EXPECT_TRUE(wait_until([&] {
+    send(marked);
+    return status_line_has("#e0a000") && status_line_has("up · every line dropped · ") &&
+           status_line_has(" · last: line ") && status_line_has(": not JSON");
+  })) << status_line();
+  EXPECT_EQ(stat("body_frames"), 0);
+  stream_until([] { return status_line_has("#2e9d3a"); });  // good frames again: green
+  EXPECT_FALSE(status_line_has("every line dropped")) << status_line();
+}
+
 TEST_F(link_status, silent_stream_says_so_while_up) {
   bring_up();
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
+  EXPECT_TRUE(status_line_has("#e0a000")) << status_line();
   EXPECT_TRUE(link_stats()["seconds_since_frame"].is_none()) << "no frame came yet";
   stream_until([] { return !status_line_has("no frames for"); });
   ASSERT_TRUE(wait_until([] { return status_line_has("no frames for"); })) << status_line();
-  EXPECT_GT(link_stats()["seconds_since_frame"].cast<double>(), 0.5);
+  EXPECT_GT(link_stats()["seconds_since_frame"].cast<double>(), 1.0);
+  EXPECT_TRUE(status_line_has("#e0a000")) << status_line();
   ASSERT_TRUE(wait_until([] { return status_line_has("body 0 fps"); })) << status_line();
 
   peer_->close();
-  ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
+  ASSERT_TRUE(wait_until([] { return link_state() != "up"; }));
   ASSERT_TRUE(wait_until([] { return !status_line_has("no frames for"); })) << status_line();
 }
 

@@ -3,11 +3,18 @@
 #include <pybind11/stl.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "harness.h"
+#include "sample_frames.h"
 
 namespace orvinta::testing {
 namespace {
@@ -32,6 +39,212 @@ class link : public ::testing::Test {
 
   QTcpServer server_;
 };
+
+std::string one_body_frame() {
+  return samples::frame_line("body", samples::body_values());
+}
+std::vector<std::string> last_log_lines(std::size_t count) {
+  const auto lines = log_lines();
+  return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
+}
+
+// A capture server that goes away and may come back on the same port, and a
+// plug-in that follows it without a click.
+class lost_link : public link {
+ protected:
+  // Connects, takes the server's side and starts capture in the mode given.
+  void capture(bool record) {
+    connect_to("127.0.0.1:" + port());
+    ASSERT_TRUE(
+        wait_until([&] { return server_.hasPendingConnections() && log_has("Connected: True"); }));
+    peer_ = server_.nextPendingConnection();
+    widget<QRadioButton>(record ? "qtRecordRdo" : "qtPreviewRdo").setChecked(true);
+    widget<QAbstractButton>("qtStartBtn").click();
+    ASSERT_EQ(mocap_state(), record ? "record" : "preview");
+    send_and_wait(*peer_, one_body_frame());
+    clear_journal();
+  }
+  // The server's side of the next link, once the plug-in came back by itself.
+  void take_the_next_link() {
+    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+    ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  }
+  QTcpSocket* peer_ = nullptr;
+};
+
+TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
+  capture(false);
+  const quint16 same_port = server_.serverPort();
+  server_.close();  // the server stops: nothing listens there now
+  peer_->close();
+  ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
+  // The loss's own steps, as ever; the retries come after them.
+  EXPECT_EQ(last_log_lines(2), (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
+  EXPECT_EQ(button_text(), "Disconnect") << "one click stops the retries";
+  EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), "the server closed the link");
+
+  // One attempt refused, the next one waiting.
+  ASSERT_TRUE(wait_until([] { return link_stats()["reconnect_attempt"].cast<int>() >= 2; }));
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "reconnecting");
+  const std::string retrying =
+      "reconnecting to 127.0.0.1:" + std::to_string(same_port) + " (attempt ";
+  EXPECT_TRUE(wait_until([&] {
+    return status_line_has(retrying) && status_line_has("the server closed the link ") &&
+           status_line_has(" s ago · last attempt: ") && status_line_has("#e0a000");
+  })) << status_line();
+  EXPECT_EQ(journal_count("RTcpClient.RegisterCallback"), 0u) << "the one callback stays";
+  // A panel opened meanwhile shows the retries too.
+  choose_menu_entry();
+  EXPECT_EQ(button_text(), "Disconnect");
+  EXPECT_TRUE(wait_until([&] { return status_line_has(retrying); })) << status_line();
+
+  ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, same_port));
+  take_the_next_link();
+  ASSERT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
+  EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(last_log_lines(2),
+            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)..."}));
+  EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Cancel");
+  clear_journal();
+  send_and_wait(*peer_, one_body_frame());
+  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 1u) << "frames are applied again";
+  EXPECT_EQ(link_stats()["reconnect_attempt"].cast<int>(), 0);
+}
+
+TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
+  capture(true);
+  peer_->close();  // the server stays: the link comes back at once
+  ASSERT_TRUE(wait_until([&] { return log_has("Recording ended with the link"); }));
+  EXPECT_EQ(last_log_lines(3), (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                                         "Recording ended with the link"}));
+  const py::object take = standin().attr("last_take")();
+  ASSERT_FALSE(take.is_none()) << "the take is closed";
+  EXPECT_EQ(py::len(take["body"]), 1u);
+
+  take_the_next_link();
+  send_and_wait(*peer_, one_body_frame());
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(journal_count("RIMocapManager.Start"), 0u);
+  EXPECT_TRUE(wait_until([] {
+    return status_line_has("up") && status_line_has("the recording ended with the link");
+  })) << status_line();
+  // It is said until a capture starts again.
+  widget<QAbstractButton>("qtStartBtn").click();
+  EXPECT_TRUE(wait_until([] { return !status_line_has("the recording ended with the link"); }))
+      << status_line();
+}
+
+// Why the link ended, as the host told it: a link down alone is the
+// server's close; a failure the host reported while the link was up, a reset.
+TEST_F(lost_link, status_line_says_why_the_link_ended) {
+  struct Case {
+    const char* host_failure;  // reported while up, before the link goes down
+    std::string ended_by;
+  };
+  const Case cases[] = {
+      {nullptr, "the server closed the link"},
+      {"Connection reset by peer", "the connection was reset: Connection reset by peer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended_by);
+    capture(false);
+    if (c.host_failure)
+      bridge_attr("network_callback").attr("OnFailMessageReceived")(c.host_failure);
+    peer_->close();
+    ASSERT_TRUE(
+        wait_until([] { return link_stats()["state"].cast<std::string>() == "reconnecting"; }));
+    EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), c.ended_by);
+    EXPECT_TRUE(wait_until([&] { return status_line_has(" · " + c.ended_by + " "); }))
+        << status_line();
+    take_the_next_link();
+    widget<QAbstractButton>("qtStartBtn").click();  // the resumed preview ends
+    ASSERT_FALSE(bridge_attr("do_mocap").cast<bool>());
+    widget<QAbstractButton>("qtConnectBtn").click();
+    ASSERT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "down"; }));
+  }
+}
+
+// The user's Disconnect, of a live link or of the retries, ends the link for
+// good: nothing is tried again, and the status line says who ended it.
+TEST_F(lost_link, users_disconnect_never_reconnects) {
+  for (const bool while_retrying : {false, true}) {
+    SCOPED_TRACE(while_retrying ? "while retrying" : "live link");
+    capture(false);
+    if (while_retrying) {
+      peer_->close();
+      ASSERT_TRUE(wait_until([] { return link_stats()["reconnect_attempt"].cast<int>() >= 1; }));
+      ASSERT_EQ(button_text(), "Disconnect");
+    }
+    widget<QAbstractButton>("qtConnectBtn").click();
+    EXPECT_EQ(log_lines().back(), "Disconnected to server");
+    ASSERT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "down"; }));
+    EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), "the user disconnected");
+    EXPECT_EQ(link_stats()["reconnect_attempt"].cast<int>(), 0);
+    EXPECT_EQ(button_text(), "Connect");
+    EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+    EXPECT_TRUE(wait_until([] {
+      return status_line_has("#8a8a8a") && status_line_has("down · the user disconnected ");
+    })) << status_line();
+    // Whatever came of an attempt under way, the link the user ended stays down.
+    while (server_.hasPendingConnections()) server_.nextPendingConnection()->close();
+    EXPECT_EQ(link_stats()["state"].cast<std::string>(), "down");
+  }
+}
+
+// The host refusing to stop the capture the link's loss ends: its error is
+// reported, and the link is still tried again.
+TEST_F(lost_link, refused_stop_still_leaves_the_link_retried) {
+  capture(false);
+  py::dict scope;
+  py::exec(R"(
+import RLPy
+original = RLPy.RIMocapManager.Stop
+def refuse(self):
+    raise RuntimeError("the host cannot stop now")
+RLPy.RIMocapManager.Stop = refuse
+)",
+           scope);
+  Console console;
+  peer_->close();
+  const bool retried =
+      wait_until([] { return link_stats()["state"].cast<std::string>() == "reconnecting"; });
+  py::exec("RLPy.RIMocapManager.Stop = original", scope);
+  ASSERT_TRUE(retried);
+  EXPECT_NE(console.err().find("the host cannot stop now"), std::string::npos) << console.err();
+  take_the_next_link();
+}
+
+// The host deletes a dock the user closes: a link lost then still updates the
+// state, ends the capture and the host's recording; the panel reopened shows
+// the true state.
+TEST_F(lost_link, closed_panel_still_ends_the_capture_with_the_link) {
+  capture(true);
+  QPointer<QDockWidget> dock = qobject_cast<QDockWidget*>(panel().parentWidget());
+  ASSERT_TRUE(dock);
+  dock->close();
+  // Deleted later, as the host does: outside any event loop's own turn.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(dock.isNull());
+  peer_->close();
+  ASSERT_TRUE(wait_until([] { return !bridge_attr("do_mocap").cast<bool>(); }));
+  EXPECT_FALSE(bridge_attr("connected").cast<bool>());
+  EXPECT_EQ(mocap_state(), "idle") << "the host's recording ended";
+  const py::object take = standin().attr("last_take")();
+  ASSERT_FALSE(take.is_none());
+  EXPECT_EQ(py::len(take["body"]), 1u);
+
+  take_the_next_link();
+  choose_menu_entry();
+  EXPECT_EQ(button_text(), "Disconnect");
+  EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
+  EXPECT_TRUE(widget<QWidget>("qtAvatarsComboBox").isEnabled());
+  EXPECT_TRUE(wait_until([] { return status_line_has("the recording ended with the link"); }))
+      << status_line();
+}
 
 TEST_F(link, server_field_forms) {
   struct Case {

@@ -154,6 +154,22 @@ TEST(capture_server, bad_line_faults_come_between_whole_frames) {
   }
 }
 
+// Every frame behind a byte-order mark: each line is one a receiver drops.
+TEST(capture_server, byte_order_mark_fault_marks_every_frame) {
+  SimOptions o = fast(6);
+  o.faults.byte_order_mark = 1.0;
+  Server s(o);
+  StreamClient client(s.port());
+  ASSERT_TRUE(client.wait_closed());
+  const auto lines = client.lines();
+  ASSERT_EQ(lines.size(), 6u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("\xEF\xBB\xBF{", 0), 0u) << lines[i];
+    EXPECT_EQ(s.sent[i].kind, FaultLine::Malformed) << i;
+    EXPECT_TRUE(testing::parse_frame(lines[i].substr(3)).ok) << "a whole frame behind the mark";
+  }
+}
+
 TEST(capture_server, drop_fault_closes_each_link_and_keeps_serving) {
   SimOptions o;
   o.full_speed = true;

@@ -76,11 +76,43 @@ TEST_F(tcp_client, status_goes_up_and_down_after_disconnect_returns) {
   EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
 }
 
-TEST_F(tcp_client, peer_closing_reports_the_link_down) {
-  connect_client();
-  peer->disconnectFromHost();
-  ASSERT_TRUE(wait_events(2));
-  EXPECT_TRUE(eval("events == [('status', True), ('status', False)]").cast<bool>());
+// A server that closes and one that resets the link are the same to the
+// client: the link goes down, with no failure message.
+TEST_F(tcp_client, peer_closing_or_resetting_reports_the_link_down) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    run("events.clear()");
+    peer = nullptr;
+    connect_client();
+    if (reset)
+      peer->abort();
+    else
+      peer->disconnectFromHost();
+    ASSERT_TRUE(wait_events(2));
+    EXPECT_TRUE(eval("events == [('status', True), ('status', False)]").cast<bool>());
+    EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
+  }
+}
+
+// A server whose backlog is full never answers: the attempt is given up with
+// a failure message, as a refused one is, and no status.
+TEST_F(tcp_client, server_that_never_answers_is_given_up_with_a_failure) {
+  run(R"(
+import socket
+silent = socket.socket()
+silent.bind(("127.0.0.1", 0))
+silent.listen(0)
+filler = socket.create_connection(silent.getsockname())  # takes the one place in its backlog
+RLPy.standin.set_connect_timeout(0.2)
+client.Connect("127.0.0.1", silent.getsockname()[1])
+)");
+  ASSERT_TRUE(wait_events(1));
+  run("RLPy.standin.set_connect_timeout(10); filler.close(); silent.close()");
+  EXPECT_TRUE(eval("events == [('fail', 'Connection timed out')]").cast<bool>())
+      << py::str(eval("events")).cast<std::string>();
+  EXPECT_FALSE(eval("client.IsConnected()").cast<bool>());
+  EXPECT_EQ(eval("RLPy.standin.link()['ended_by']").cast<std::string>(),
+            "the server did not answer");
 }
 
 TEST_F(tcp_client, failed_attempts_report_a_fail_message) {

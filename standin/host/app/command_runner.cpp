@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -134,6 +136,8 @@ void CommandRunner::run_step(const CommandStep& step) {
       return pump_events(step.seconds);
     case Verb::Click:
       return click(arg(""));
+    case Verb::ClosePanel:
+      return close_panel();
     case Verb::Select:
       return select(arg(""), step.args[1]);
     case Verb::Refuse:
@@ -171,10 +175,17 @@ void CommandRunner::connect_to(const QString& address) {
     throw StepFailure("never connected to " + address.toStdString() + last_log(window_));
 }
 
+// As a user does: the button that reads Disconnect, on a live link or while
+// a lost one is tried again.
 void CommandRunner::disconnect() {
-  if (!plugin_flag("connected")) return;
-  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
-  if (!wait_until([] { return !plugin_flag("connected"); }, kButtonTimeout))
+  const QPointer<QAbstractButton> button =
+      &require_panel_widget<QAbstractButton>(window_, widget_name::connect_button);
+  if (button->text() != QLatin1String("Disconnect")) return;
+  button->click();
+  // The panel may be rebuilt meanwhile: then its new button tells.
+  if (!wait_until(
+          [&] { return !plugin_flag("connected") && (!button || button->text() == "Connect"); },
+          kButtonTimeout))
     throw StepFailure("the link did not close" + last_log(window_));
 }
 
@@ -209,6 +220,16 @@ void CommandRunner::click(const QString& object_name) {
     throw StepFailure("the panel has no button '" + object_name.toStdString() +
                       "' to click; a script clicks " + listed(widget_name::clickable));
   button->click();
+  pump_events(0.05);
+}
+
+// As the user does with the dock's close button: the host deletes the dock
+// and the panel in it.
+void CommandRunner::close_panel() {
+  QWidget* inside = &require_panel_widget<QLineEdit>(window_, widget_name::server_edit);
+  while (inside && !qobject_cast<QDockWidget*>(inside)) inside = inside->parentWidget();
+  if (!inside) throw StepFailure("the panel is in no dock window");
+  inside->close();
   pump_events(0.05);
 }
 

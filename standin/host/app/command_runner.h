@@ -35,6 +35,7 @@ class CommandRunner {
   void capture(bool record, double seconds);
   void stop();
   void click(const QString& object_name);
+  void close_panel();
   void select(const QString& object_name, const std::string& row);
   void refuse(const std::string& call, const std::string& times);
   void remove_avatar(const std::string& name);

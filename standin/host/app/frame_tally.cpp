@@ -1,5 +1,7 @@
 #include "frame_tally.h"
 
+#include <algorithm>
+
 #include "mocap_manager.h"
 
 namespace orvinta::standin::app {
@@ -22,7 +24,12 @@ void FrameTally::count(Seen& seen, const void* device, std::size_t frames, bool 
   if (tally.received == 0) tally.first_s = t;
   tally.last_s = t;
   tally.received += fresh;
-  if (live) tally.applied += fresh;
+  if (live) {
+    tally.applied += fresh;
+    if (tally.last_applied_s >= 0)
+      tally.longest_gap_s = std::max(tally.longest_gap_s, t - tally.last_applied_s);
+    tally.last_applied_s = t;
+  }
   tally.meter.sample(tally.received, now);
 }
 

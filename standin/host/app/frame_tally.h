@@ -12,6 +12,8 @@ namespace orvinta::standin::app {
 struct DeviceTally {
   std::size_t received = 0, applied = 0;
   double first_s = -1, last_s = -1;  // seconds since the tally began
+  double last_applied_s = -1;
+  double longest_gap_s = 0;  // between two applied frames: how long the avatar stood still
   RateMeter meter;
 
   double average_rate() const;

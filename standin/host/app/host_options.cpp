@@ -27,7 +27,8 @@ constexpr cli::OptionRow option_rows[] = {
      "Fills the panel's server field (host:port) until the plug-in first connects; a script's "
      "connect goes there."},
     {"measure", nullptr,
-     "Report viewport paint times and the longest event-loop stall at the end."},
+     "Report viewport paint times, the longest event-loop stall and the longest wait between\n"
+     "applied frames at the end."},
     {"headless", nullptr, "Run offscreen and follow the script."},
     {"script", "text-or-file", "Script text, or a file holding it."},
     {"screenshot", "png", "PNG the script's screenshot step writes.", "screenshot.png"},
@@ -53,6 +54,7 @@ constexpr CommandHelp kCommandHelp[] = {
     {"stop", "stops a capture (a take is saved)"},
     {"wait <s>", "waits s seconds"},
     {"click <widget>", "clicks a button of the panel:", widget_name::clickable},
+    {"close-panel", "closes the panel's dock window, as its close button does"},
     {"select <box> <row>",
      "chooses row <row> (from 0) of a box of the panel:", widget_name::selectable},
     {"refuse <call> [times]",

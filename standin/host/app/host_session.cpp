@@ -46,7 +46,10 @@ QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
               .arg(link.items_dropped)
               .arg(link.bytes_dropped),
           QString("  longest event-loop stall while streaming: %1 ms")
-              .arg(watch->longest_stall_ms(), 0, 'f', 1)};
+              .arg(watch->longest_stall_ms(), 0, 'f', 1),
+          QString("  longest wait between applied frames: body %1 s, face %2 s")
+              .arg(window.tally().body().longest_gap_s, 0, 'f', 2)
+              .arg(window.tally().face().longest_gap_s, 0, 'f', 2)};
 }
 
 void print_summary(HostWindow& window, const CommandRunner* runner, int code,

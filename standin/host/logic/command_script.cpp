@@ -25,6 +25,7 @@ constexpr VerbSpec kVerbs[] = {
     {"stop", Verb::Stop, 0, 0, false},
     {"wait", Verb::Wait, 1, 1, true},
     {"click", Verb::Click, 1, 1, false},
+    {"close-panel", Verb::ClosePanel, 0, 0, false},
     {"select", Verb::Select, 2, 2, false},
     {"refuse", Verb::Refuse, 1, 2, false},
     {"remove-avatar", Verb::RemoveAvatar, 1, 1, false},

@@ -16,6 +16,7 @@ enum class Verb {
   Stop,
   Wait,
   Click,
+  ClosePanel,
   Select,
   Refuse,
   RemoveAvatar,
