@@ -35,8 +35,9 @@ struct DropReason {
   // NotNumber, AngleOutOfRange: what the element is, so the reason can name
   // the bone and axis, or the face weight.
   enum class Element { Unknown, BodyValue, FaceWeight } element = Element::Unknown;
-  // The plug-in joined the line from two of the host's data items: what the
-  // host discarded between them may be the fault, not the server.
+  // The plug-in joined the line from two of the host's data items while the
+  // host's client was discarding data: what it lost between them may be the
+  // fault, not the server.
   bool joined_items = false;
 };
 

@@ -48,9 +48,6 @@ struct Frame {
   // number and bytes (lent while the frame is handled).
   std::uint64_t line = 0;
   std::string_view text;
-  // The line was joined from more than one data item: what the host lost
-  // between them may have made it whole but wrong.
-  bool joined = false;
 };
 
 enum class LineStatus {

@@ -49,13 +49,6 @@ void LineScanner::scan_structure(char c) {
   }
 }
 
-std::size_t LineScanner::first_value_length(std::string_view text) {
-  LineScanner scanner;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (scanner.scan(text.substr(i, 1)) != Verdict::Unfinished) return i + 1;
-  return text.size();
-}
-
 LineScanner::Verdict LineScanner::verdict() const {
   if (broken_) return Verdict::Broken;
   return closed_ ? Verdict::MayBeComplete : Verdict::Unfinished;

@@ -25,11 +25,6 @@ class LineScanner {
   void mark_broken() { broken_ = true; }
   // The next byte starts a new line.
   void reset() { *this = LineScanner{}; }
-  // A top-level object or array ended (what follows may have broken the line).
-  bool value_ended() const { return closed_; }
-  // Bytes up to the end of the first top-level object or array in `text`
-  // (all of it when none ends). Byte by byte: for lines already found broken.
-  static std::size_t first_value_length(std::string_view text);
   // Nothing scanned since the start of the line, and nothing found wrong.
   bool at_line_start() const { return !started_ && !broken_; }
 

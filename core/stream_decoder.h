@@ -8,8 +8,8 @@
 //     keeps the part of a line an item's end cut off until the next item.
 //  2. LineScanner (line_scanner.h) follows such a cut line byte by byte, across
 //     items, so that a line sent in many pieces is parsed once, when its value
-//     may have ended, not once per piece; and so that a line no bytes can mend
-//     is given up at once instead of held up to kMaxPartialLine.
+//     may have ended, not once per piece; a line no bytes can mend is not
+//     parsed again before its line feed.
 //  3. read_plain_frame (plain_frame_reader.h), the quick reader, reads the
 //     layout nearly every server writes ({"type": text, "values": [numbers]})
 //     without building a document, its numbers converted by fast_float, which
@@ -25,7 +25,16 @@
 //     nothing for the reasons; it runs only for lines already dropped.
 //
 // A frame goes to the caller's handler; a line that gave none is reported once,
-// with its number and reason, when its line feed arrives (or at finish()).
+// with its number and reason, when its line feed arrives (or at finish()), and
+// a line that grows past kMaxPartialLine as soon as it does.
+//
+// A line cut into many items gets the reason it would get whole: its bytes are
+// kept up to its line feed. Only when the caller has evidence that the host
+// discarded data between two items of a line (ItemGap::MaybeDiscarded) are the
+// pieces taken for parts of different lines, and the loss named. The caller
+// is asked for it only when it matters: for an item that continues a line,
+// when that line gave no frame or its frame is refused, or when the line goes
+// on past the item (later, the answer would be stale).
 #pragma once
 
 #include <cstddef>
@@ -42,28 +51,48 @@
 
 namespace orvinta::stream {
 
+// What the caller knows of the gap between the previous data item and this one.
+enum class ItemGap {
+  None,
+  // The host's client was discarding items then: a line this item continues
+  // may be joined from the pieces of two.
+  MaybeDiscarded,
+};
+
 // Turns the data items of the TCP client into frames, keeping the part of a
 // line that an item's end cut off until the next item completes it.
 class StreamDecoder {
  public:
+  // A line longer than this (without its line feed) is dropped.
   static constexpr std::size_t kMaxPartialLine = 1 << 20;  // 1 MiB
   // Buffers that a longer line made grow are given back once it is done.
   static constexpr std::size_t kKeptBufferBytes = 64 << 10;
   // The frame is the decoder's own, lent for the call: a step may work on its
   // values in place.
   using FrameHandler = std::function<void(Frame&)>;
-  // Once per line that gave no frame, when its line feed arrives.
+  // Once per line that gave no frame: when its line feed arrives, or when it
+  // grows past kMaxPartialLine.
   using DropHandler = std::function<void(const Drop&)>;
+
+  // What came between the previous item and the one being fed; asked during
+  // the feed, at most once. None given: nothing was discarded.
+  using GapQuestion = std::function<ItemGap()>;
 
   // Decodes one data item; calls `on_frame` once per good frame, in order.
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
-            const DropHandler& on_drop);
+            const DropHandler& on_drop, const GapQuestion& gap = {});
+  // The same gap before every item.
+  void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
+            const DropHandler& on_drop, ItemGap gap);
   // The stream has ended: a kept line that never got its line feed is
   // reported and forgotten; the lines stay counted until reset().
   void finish(const DropHandler& on_drop);
   // Forgets the kept part of a line: the next item starts line 1.
   void reset();
+  // While a frame is handled: whether its line was joined across a gap where
+  // the host's client discarded data, so that it may be whole JSON and wrong.
+  bool frame_spans_discard();
   std::size_t partial_size() const { return partial_.size(); }
   // Line feeds seen since the start.
   std::uint64_t lines_ended() const { return lines_; }
@@ -83,21 +112,32 @@ class StreamDecoder {
 
   void handle_line(std::string_view line, const Handlers& handlers);
   void finish_partial(std::string_view first_line, const Handlers& handlers);
+  void refuse_across_discard(std::string_view first_line, const Handlers& handlers);
+  bool spans_discard();
   void extend_partial(std::string_view bytes, const Handlers& handlers);
   void read_ended_value(const Handlers& handlers, bool joined);
-  void deliver(std::string_view text, const Handlers& handlers, bool joined = false);
+  void report_overlong(std::string_view bytes, const Handlers& handlers);
+  void deliver(std::string_view text, const Handlers& handlers, bool joined);
   void note_fault(const DropReason& reason, std::string_view text);
   void note_refusal(std::string_view text);
-  void note_broken_line(std::string_view start);
   void end_line(const Handlers& handlers);
-  void release_partial();
+  void start_line();
   void drop_partial();
 
   FrameDecoder decoder_;
   Frame frame_;
+  // The line's bytes since its start, or since the frame it already gave.
   std::string partial_;
   LineScanner scanner_;      // what partial_ says so far
   std::uint64_t lines_ = 0;  // lines ended since the start
+  // Of the item being fed: the question, and whether it is still to be asked
+  // (the item continues a line).
+  const GapQuestion* gap_question_ = nullptr;
+  bool gap_unasked_ = false;
+  bool delivering_joined_ = false;  // the frame being handled came from several items
+  // Of the line being read:
+  bool overlong_ = false;       // reported past the bound; the rest up to its line feed is skipped
+  bool spans_discard_ = false;  // joined across a gap where the host discarded data
   bool line_gave_frame_ = false;
   std::optional<Fault> fault_;
 };

@@ -1,4 +1,4 @@
-// orvinta-probe HOST:PORT [--seconds N] [--json]: checks a capture server's
+// orvinta-probe HOST:PORT [--seconds N] [--json] [--strict]: checks a capture server's
 // stream the way the plug-in reads it.
 #include <QCoreApplication>
 #include <QTimer>

@@ -23,6 +23,7 @@ std::optional<ProbeOptions> read_address(const QString& address) {
 constexpr cli::OptionRow option_rows[] = {
     {"seconds", "N", "Stop after this many seconds (default: when the server closes the link)."},
     {"json", nullptr, "Write one JSON object per line instead of text."},
+    {"strict", nullptr, "Fail a stream that gave any warning (exit status 5), for a server's CI."},
 };
 
 }  // namespace
@@ -37,11 +38,11 @@ std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
       "prints frame rates once a second, every new reason a line was dropped, and a warning "
       "(once each) for common mistakes the plug-in lets pass: a byte-order mark, angles in "
       "radians, bone positions far from the T-pose offsets, more frames a second than a "
-      "capture device sends or long gaps, a face frame under another type. Warnings never "
-      "change what the plug-in applies.\n"
-      "Exit status: 0 for a clean stream (warnings or not), 1 when lines were dropped, 2 when "
-      "it could not connect, 3 for a bad command line, 4 when the link came up but no frame "
-      "arrived.",
+      "capture device sends or long gaps, a link left open with no frame, a face frame under "
+      "another type. Warnings never change what the plug-in applies.\n"
+      "Exit status: 0 for a clean stream (with --strict: and no warning), 1 when lines were "
+      "dropped, 2 when it could not connect, 3 for a bad command line, 4 when the link came up "
+      "but no frame arrived, 5 with --strict when a clean stream gave a warning.",
       "Displays this help.", option_rows, arguments);
   if (start == cli::Start::Error) return parser.errorText();
   if (start == cli::Start::Help) return HelpRequested{parser.helpText()};
@@ -57,6 +58,7 @@ std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
     options->seconds = value;
   }
   options->json = cli::is_set(parser, "json");
+  options->strict = cli::is_set(parser, "strict");
   return *options;
 }
 

@@ -1,4 +1,4 @@
-// The probe's command line: HOST:PORT, --seconds N, --json.
+// The probe's command line: HOST:PORT, --seconds N, --json, --strict.
 #pragma once
 
 #include <QString>
@@ -13,6 +13,7 @@ struct ProbeOptions {
   quint16 port = 0;
   std::optional<double> seconds;  // none: until the server closes the link
   bool json = false;
+  bool strict = false;  // a warning fails the run
 };
 
 struct HelpRequested {

@@ -15,8 +15,16 @@
 
 namespace orvinta::probe {
 
-// kNoFrames: the link came up, but nothing came over it.
-enum ExitCode { kClean = 0, kDropped = 1, kNoConnection = 2, kBadCommandLine = 3, kNoFrames = 4 };
+// kNoFrames: the link came up, but nothing came over it. kWarned: with
+// --strict, a clean stream that gave a warning.
+enum ExitCode {
+  kClean = 0,
+  kDropped = 1,
+  kNoConnection = 2,
+  kBadCommandLine = 3,
+  kNoFrames = 4,
+  kWarned = 5,
+};
 
 struct ProbeSummary {
   double seconds = 0;  // since the link came up

@@ -1,6 +1,7 @@
 #include "probe/probe_session.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/expression_tables.h"
 #include "core/frame_faults.h"
@@ -21,6 +22,9 @@ ProbeSession::ProbeSession(ProbeOptions options, ProbeReport& report)
     lint_.on_rates(stats.body_fps, stats.face_fps);
   });
   tick_.setTimerType(Qt::PreciseTimer);
+  // A stall is told while it lasts, not once frames come again.
+  connect(&stall_check_, &QTimer::timeout, this,
+          [this] { lint_.on_silence(health_.stats(now()).seconds_silent); });
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, &ProbeSession::stop);
 }
@@ -51,8 +55,10 @@ void ProbeSession::stop() {
   summary.reasons = reasons_;
   summary.warnings = lint_.warned();
   const bool nothing = summary.stats.body_frames + summary.stats.face_frames == 0;
+  const bool warned = options_.strict && !summary.warnings.empty();
   summary.exit_code = summary.stats.dropped_lines > 0 ? kDropped
                       : nothing                       ? kNoFrames
+                      : warned                        ? kWarned
                                                       : kClean;
   report_.summary(summary);
   end(summary.exit_code);
@@ -64,6 +70,7 @@ void ProbeSession::on_connected() {
   deadline_.stop();
   if (options_.seconds) deadline_.start(static_cast<int>(*options_.seconds * 1000.0));
   tick_.start(1000);
+  stall_check_.start(kStallCheckMs);
   report_.connected(server());
 }
 
@@ -71,10 +78,8 @@ void ProbeSession::on_ready_read() {
   const QByteArray bytes = socket_.readAll();
   const std::span<const std::uint8_t> item{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size())};
-  lint_.on_bytes(item);
   decoder_.feed(
-      item,
-      [this](stream::Frame& frame) { on_frame(frame); },
+      item, [this](stream::Frame& frame) { on_frame(frame); },
       [this](const stream::Drop& drop) { on_drop(drop); });
 }
 
@@ -130,6 +135,7 @@ void ProbeSession::end(int exit_code) {
   if (ended_) return;
   ended_ = true;
   tick_.stop();
+  stall_check_.stop();
   deadline_.stop();
   socket_.abort();
   Q_EMIT finished(exit_code);

@@ -23,6 +23,9 @@ class ProbeSession : public QObject {
   Q_OBJECT
  public:
   static constexpr int kConnectTimeoutMs = 5000;
+  // How often a silent link is looked at: a stall is told within this much
+  // of passing StreamLint::kStallSeconds.
+  static constexpr int kStallCheckMs = 100;
 
   ProbeSession(ProbeOptions options, ProbeReport& report);
   void start();
@@ -47,7 +50,7 @@ class ProbeSession : public QObject {
   ProbeOptions options_;
   ProbeReport& report_;
   QTcpSocket socket_;
-  QTimer tick_, deadline_;
+  QTimer tick_, stall_check_, deadline_;
   QElapsedTimer clock_;  // since the link came up
   stream::StreamDecoder decoder_;
   stream::LinkHealth health_;

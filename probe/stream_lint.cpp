@@ -19,12 +19,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A bone's position may stray this far from its T-pose offset: a share of the
 // offset's length, and a little more for the shortest bones.
 constexpr double kOffsetShare = 0.5, kOffsetSlackCm = 1.0;
+// A position this close to another bone's offset is that bone's.
+constexpr double kMatchShare = 0.1, kMatchSlackCm = 0.5;
 
-// printf's "%.4g" in the C locale, whatever locale the probe runs in.
-std::string number(double value) {
+// printf's "%.4g" (or "%.1f", and so on) in the C locale, whatever locale the
+// probe runs in.
+std::string number(double value, std::chars_format format = std::chars_format::general,
+                   int precision = 4) {
   char text[32];
-  const auto [end, ec] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, format, precision);
   return std::string(text, ec == std::errc{} ? end : text);
 }
 
@@ -34,10 +37,10 @@ std::string triple(const double* v) {
 
 // "rightarm, rotation about z": the element's bone and axis, as drop reasons say it.
 std::string element_text(std::size_t index) {
-  const std::string reason = stream::describe(stream::DropReason{
-      .cause = stream::DropCause::NotNumber,
-      .index = index,
-      .element = stream::DropReason::Element::BodyValue});
+  const std::string reason =
+      stream::describe(stream::DropReason{.cause = stream::DropCause::NotNumber,
+                                          .index = index,
+                                          .element = stream::DropReason::Element::BodyValue});
   const auto open = reason.find('(');
   return open == std::string::npos ? reason : reason.substr(open + 1, reason.size() - open - 2);
 }
@@ -52,6 +55,51 @@ std::string type_text(std::string_view line) {
   return std::string(line.substr(open + 1, close - open - 1));
 }
 
+const double* t_pose_offset(std::size_t bone) {
+  return &tables::t_pose_data[bone * kBlockSize];
+}
+
+double offset_length(std::size_t bone) {
+  const double* rest = t_pose_offset(bone);
+  return std::hypot(rest[0], rest[1], rest[2]);
+}
+
+double offset_distance(const double* sent, std::size_t bone) {
+  const double* rest = t_pose_offset(bone);
+  return std::hypot(sent[0] - rest[0], sent[1] - rest[1], sent[2] - rest[2]);
+}
+
+// How far a bone's position may stray from its T-pose offset.
+double allowed_distance(std::size_t bone) {
+  return kOffsetShare * offset_length(bone) + kOffsetSlackCm;
+}
+
+// The other bone whose T-pose offset `sent` is, nearly, or kBoneCount: the
+// nearest within a tenth of its length and half a centimetre. Offsets of
+// under a centimetre match too much to tell.
+std::size_t bone_with_offset(const double* sent, std::size_t own) {
+  std::size_t found = tables::kBoneCount;
+  double nearest = 0;
+  for (std::size_t bone = 1; bone < tables::kBoneCount; ++bone) {
+    const double length = offset_length(bone);
+    if (bone == own || length < 1.0) continue;
+    const double distance = offset_distance(sent, bone);
+    if (distance > kMatchShare * length + kMatchSlackCm) continue;
+    if (found == tables::kBoneCount || distance < nearest) found = bone, nearest = distance;
+  }
+  return found;
+}
+
+// "block 30 (righthandring2)"
+std::string block_text(std::size_t bone) {
+  return "block " + std::to_string(bone) + " (" + std::string(tables::bone_records[bone].name) +
+         ")";
+}
+
+bool starts_with_mark(std::string_view text) {
+  return text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+}
+
 }  // namespace
 
 void StreamLint::warn(std::string name, std::string text, std::string evidence) {
@@ -64,18 +112,42 @@ bool StreamLint::warned_about(std::string_view name) const {
   return std::find(warned_.begin(), warned_.end(), name) != warned_.end();
 }
 
-void StreamLint::on_bytes(std::span<const std::uint8_t> bytes) {
-  if (first_bytes_.size() >= kByteOrderMark.size()) return;
-  for (std::size_t i = 0; i < bytes.size() && first_bytes_.size() < kByteOrderMark.size(); ++i)
-    first_bytes_ += static_cast<char>(bytes[i]);
-  if (first_bytes_ == kByteOrderMark)
+// Lines with and without a mark tell whether the server marks every line
+// (each encoded apart with "utf-8-sig") or only the stream's start.
+void StreamLint::note_line(std::uint64_t line, bool starts_with_mark) {
+  if (warned_about("byte-order-mark")) return;
+  if (!marked_line_) {
+    if (starts_with_mark) marked_line_ = line;
+    return;
+  }
+  if (line != *marked_line_) judge_byte_order_mark(line, starts_with_mark);
+}
+
+void StreamLint::judge_byte_order_mark(std::optional<std::uint64_t> next_line, bool next_has_mark) {
+  const std::uint64_t first = *marked_line_;
+  const std::string fix = "write UTF-8 without one (Python: encoding \"utf-8\", not \"utf-8-sig\")";
+  if (next_line && next_has_mark) {
     warn("byte-order-mark",
-         "the stream starts with a UTF-8 byte-order mark, so the plug-in drops the first line as "
-         "not JSON: write UTF-8 without one (Python: encoding \"utf-8\", not \"utf-8-sig\")",
-         "the first bytes are EF BB BF");
+         "every line starts with a UTF-8 byte-order mark, so the plug-in drops every line as not "
+         "JSON and applies nothing: " +
+             fix + ", also when each line is encoded on its own",
+         "lines " + std::to_string(first) + " and " + std::to_string(*next_line) +
+             " start with EF BB BF");
+    return;
+  }
+  const std::string which = first == 1 ? "the stream starts" : "one line starts";
+  const std::string evidence =
+      (first == 1 ? std::string("the first bytes are EF BB BF")
+                  : "line " + std::to_string(first) + " starts with EF BB BF") +
+      (next_line ? "; line " + std::to_string(*next_line) + " has none" : "");
+  warn("byte-order-mark",
+       which +
+           " with a UTF-8 byte-order mark, so the plug-in drops only that line as not JSON: " + fix,
+       evidence);
 }
 
 void StreamLint::on_frame(const stream::Frame& frame, double now) {
+  note_line(frame.line, false);
   if (frame.kind == stream::FrameKind::Face) {
     check_gap(face_times_, frame, now);
     return;
@@ -85,8 +157,7 @@ void StreamLint::on_frame(const stream::Frame& frame, double now) {
     warn("face-type",
          "a frame of a face's " + std::to_string(tables::kExpressionCount) +
              " values came as a body frame: face frames are \"type\":\"bs\"",
-         "line " + std::to_string(frame.line) + " has \"type\":\"" + type_text(frame.text) +
-             "\"");
+         "line " + std::to_string(frame.line) + " has \"type\":\"" + type_text(frame.text) + "\"");
   if (frame.values.numbers.size() != tables::kBodyValueCount) return;
   ++body_frames_;
   check_t_pose_offsets(frame);
@@ -95,29 +166,43 @@ void StreamLint::on_frame(const stream::Frame& frame, double now) {
 }
 
 // Every bone but the hips carries its offset from its parent: the T-pose's,
-// unless the skeleton differs. Far off means another bone order or unit.
+// unless the skeleton differs. Far off means another bone order or unit; a
+// position that is another bone's offset names the order.
 void StreamLint::check_t_pose_offsets(const stream::Frame& frame) {
   if (warned_about("t-pose-offsets")) return;
   const auto& v = frame.values.numbers;
-  std::size_t differing = 0, worst = 0;
-  double worst_ratio = 0;
+  std::size_t differing = 0, moved = 0, worst = 0, worst_moved = 0, moved_from = 0;
+  double worst_ratio = 0, worst_moved_ratio = 0;
   for (std::size_t bone = 1; bone < tables::kBoneCount; ++bone) {
     const double* sent = &v[bone * kBlockSize];
-    const double* rest = &tables::t_pose_data[bone * kBlockSize];
-    const double length = std::hypot(rest[0], rest[1], rest[2]);
-    const double off = std::hypot(sent[0] - rest[0], sent[1] - rest[1], sent[2] - rest[2]);
-    const double allowed = kOffsetShare * length + kOffsetSlackCm;
-    if (off <= allowed) continue;
+    const double ratio = offset_distance(sent, bone) / allowed_distance(bone);
+    if (ratio <= 1) continue;
     ++differing;
-    if (off / allowed > worst_ratio) worst_ratio = off / allowed, worst = bone;
+    if (ratio > worst_ratio) worst_ratio = ratio, worst = bone;
+    const std::size_t owner = bone_with_offset(sent, bone);
+    if (owner == tables::kBoneCount) continue;
+    ++moved;
+    if (ratio > worst_moved_ratio)
+      worst_moved_ratio = ratio, worst_moved = bone, moved_from = owner;
   }
   if (differing == 0) return;
-  const std::string name(tables::bone_records[worst].name);
+  const std::string line = "line " + std::to_string(frame.line) + ": " + std::to_string(differing) +
+                           " of " + std::to_string(tables::kBoneCount - 1) + " bones";
+  // Another unit may make a few offsets land on others by chance; another
+  // order makes most of the differing ones do.
+  if (2 * moved >= differing) {
+    warn("t-pose-offsets",
+         "the bones seem to come in another order: a bone's position is another bone's T-pose "
+         "offset; send the bones in the order of the table",
+         line + " differ; " + block_text(worst_moved) + " holds " +
+             std::string(tables::bone_records[moved_from].name) + "'s offset " +
+             triple(&tables::t_pose_data[moved_from * kBlockSize]));
+    return;
+  }
   warn("t-pose-offsets",
        "bone positions differ from the T-pose offsets: a bone's position is its offset from its "
        "parent in centimetres, usually the T-pose's; check the bone order and the unit",
-       "line " + std::to_string(frame.line) + ": " + std::to_string(differing) + " of " +
-           std::to_string(tables::kBoneCount - 1) + " bones, most " + name + " (block " +
+       line + ", most " + std::string(tables::bone_records[worst].name) + " (block " +
            std::to_string(worst) + ") at " + triple(&v[worst * kBlockSize]) +
            ", its T-pose offset " + triple(&tables::t_pose_data[worst * kBlockSize]));
 }
@@ -137,8 +222,7 @@ void StreamLint::judge_radians() {
   if (body_frames_ == 0 || warned_about("radians")) return;
   constexpr double kPi = std::numbers::pi;
   if (largest_angle_ > kPi + 1e-6 || largest_angle_ < 0.01) return;
-  warn("radians",
-       "the angles look like radians: the plug-in reads degrees (multiply by 180/pi)",
+  warn("radians", "the angles look like radians: the plug-in reads degrees (multiply by 180/pi)",
        "no angle of " + std::to_string(body_frames_) + " body frames exceeds pi; the largest is " +
            number(largest_angle_) + ", " + element_text(largest_angle_index_) + " at line " +
            std::to_string(largest_angle_line_));
@@ -186,14 +270,21 @@ void StreamLint::judge_whole_rate(const KindTimes& times) {
 }
 
 void StreamLint::on_drop(const stream::Drop& drop) {
-  if (drop.text.substr(0, kByteOrderMark.size()) == kByteOrderMark && drop.line > 1)
-    warn("byte-order-mark",
-         "a line starts with a UTF-8 byte-order mark, so the plug-in drops it as not JSON: write "
-         "UTF-8 without one",
-         "line " + std::to_string(drop.line) + " starts with EF BB BF");
+  note_line(drop.line, starts_with_mark(drop.text));
+}
+
+void StreamLint::on_silence(double seconds_without_frame) {
+  if (seconds_without_frame < kStallSeconds) return;
+  warn("stall",
+       "the link stays open but no frame comes: the host holds the last pose meanwhile, and a "
+       "capture records none; a server should write at the capture's own pace, and close the "
+       "link when it stops",
+       "no frame for " + number(seconds_without_frame, std::chars_format::fixed, 1) +
+           " s; the link is still open");
 }
 
 void StreamLint::finish() {
+  if (marked_line_ && !warned_about("byte-order-mark")) judge_byte_order_mark(std::nullopt, false);
   if (body_frames_ < kFramesForRadians) judge_radians();
   judge_whole_rate(body_times_);
   judge_whole_rate(face_times_);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,17 +30,21 @@ class StreamLint {
   static constexpr double kGapSeconds = 0.5;
   // Body frames looked at before angles are judged as radians.
   static constexpr long kFramesForRadians = 60;
+  // An open link without a frame for this long has stalled.
+  static constexpr double kStallSeconds = 3.0;
 
   using Sink = std::function<void(const LintWarning&)>;
   explicit StreamLint(Sink sink) : sink_(std::move(sink)) {}
 
-  void on_bytes(std::span<const std::uint8_t> bytes);
   // Every frame decoded, also one whose values the plug-in would refuse.
   void on_frame(const stream::Frame& frame, double now);
   void on_drop(const stream::Drop& drop);
   // Once a second: the rates of the last second. A stream shorter than that
   // is judged on its whole length at finish().
   void on_rates(double body_fps, double face_fps);
+  // Often, while the link is open: the time since the last frame (or since
+  // the link came up, before the first).
+  void on_silence(double seconds_without_frame);
   // The stream ended: what needed more frames is judged now.
   void finish();
   const std::vector<std::string>& warned() const { return warned_; }
@@ -55,6 +58,8 @@ class StreamLint {
   };
   void warn(std::string name, std::string text, std::string evidence);
   bool warned_about(std::string_view name) const;
+  void note_line(std::uint64_t line, bool starts_with_mark);
+  void judge_byte_order_mark(std::optional<std::uint64_t> next_line, bool next_has_mark);
   void check_t_pose_offsets(const stream::Frame& frame);
   void track_angles(const stream::Frame& frame);
   void judge_radians();
@@ -63,7 +68,9 @@ class StreamLint {
 
   Sink sink_;
   std::vector<std::string> warned_;
-  std::string first_bytes_;  // up to three, for the byte-order mark
+  // The first line that began with a byte-order mark, until the next line shows
+  // whether every line does.
+  std::optional<std::uint64_t> marked_line_;
   long body_frames_ = 0;
   double largest_angle_ = 0;
   std::size_t largest_angle_index_ = 0;

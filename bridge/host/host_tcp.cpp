@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/out_of_line.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {
@@ -52,6 +53,18 @@ long TcpClient::GetDataSize(long index) const {
 void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
   static PyObject* const method = interned("GetDataAt");
   call_interned(method, py::int_(index), buffer.object());
+}
+// Asked rarely, from the data notification; inlined there under link-time
+// optimisation, its error handling slowed every frame by 2%.
+ORVINTA_OUT_OF_LINE bool TcpClient::holds_item(long index) const {
+  static PyObject* const method = interned("GetDataSize");
+  try {
+    return py::int_(call_interned(method, py::int_(index))).cast<long>() > 0;
+  } catch (const py::error_already_set&) {
+    return false;  // what a host says of an item it does not hold
+  } catch (const py::cast_error&) {
+    return false;
+  }
 }
 
 }  // namespace orvinta::host

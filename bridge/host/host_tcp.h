@@ -36,6 +36,9 @@ class TcpClient : public HostObject {
   void Connect(const std::string& host, long port) const;
   long GetDataSize(long index) const;
   void GetDataAt(long index, const ByteBuffer& buffer) const;
+  // Whether the client holds an item at `index`: GetDataSize answers, with a
+  // size, or with an error for an item it does not hold.
+  bool holds_item(long index) const;
 };
 
 }  // namespace orvinta::host

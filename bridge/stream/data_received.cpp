@@ -10,6 +10,8 @@
 #include "core/expression_tables.h"
 #include "core/face_frame.h"
 #include "core/frame_faults.h"
+#include "core/stream_decoder.h"
+#include "host/host_tcp.h"
 #include "state/bridge_state.h"
 
 namespace orvinta::stream {
@@ -70,9 +72,9 @@ bool take_frame(Frame& frame, double now) {
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
     if (auto fault = values_fault(frame)) {
-      // A line the host's items cut may be whole JSON and still wrong for
-      // what the host lost between them.
-      fault->joined_items = frame.joined;
+      // A line joined across the host's discards may be whole JSON and still
+      // wrong for what the host lost between its pieces.
+      fault->joined_items = state().decoder.frame_spans_discard();
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)}, now);
       return false;
     }
@@ -83,6 +85,13 @@ bool take_frame(Frame& frame, double now) {
   }
   health.count_frame(frame.kind, now);
   return false;
+}
+
+// The client discards its oldest item only when a new one would pass its
+// maximum, so an item taken right after a discard leaves the maximum less one
+// behind it. With fewer, nothing was lost just before the item.
+ItemGap gap_before_item(const host::TcpClient& client) {
+  return client.holds_item(kMaxDataItems - 2) ? ItemGap::MaybeDiscarded : ItemGap::None;
 }
 
 }  // namespace
@@ -97,9 +106,12 @@ bool on_data_received() {
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
   bool host_refused = false;
+  // The decoder asks of the gap before the item only when a line it
+  // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
       item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [now](const Drop& drop) { state().link.health.count_drop(drop, now); });
+      [now](const Drop& drop) { state().link.health.count_drop(drop, now); },
+      [] { return gap_before_item(state().tcp_client); });
   return host_refused;
 }
 

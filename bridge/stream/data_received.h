@@ -6,6 +6,10 @@
 
 namespace orvinta::stream {
 
+// The data items the host's client may keep for the plug-in
+// (SetMaximumDataCount); it discards the oldest beyond them.
+inline constexpr long kMaxDataItems = 100;
+
 // NetworkEventCallback.OnDataReceived's frames; true when the host refused one.
 bool on_data_received();
 

@@ -76,7 +76,7 @@ void do_connect() {
   }
   const auto server_text = view::server_text();
   if (!server_text) return;
-  st.tcp_client.SetMaximumDataCount(100);
+  st.tcp_client.SetMaximumDataCount(kMaxDataItems);
   ensure_callback_registered(st);
   const auto ip_port = split_at_colons(*server_text);
   if (ip_port.size() != 2) return;

@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <chrono>
 #include <fstream>
@@ -16,6 +16,7 @@
 
 #include "core/link_health.h"
 #include "core/skeleton_tables.h"
+#include "core/stream_decoder.h"
 #include "harness.h"
 #include "sample_frames.h"
 
@@ -235,9 +236,75 @@ RLPy.RIBodyDevice.ProcessData = process_data
   EXPECT_EQ(console.err(), "");
 }
 
-// What the host loses between two items can join the halves of two frames
-// into one line of sound JSON: its wrong count says it may be the host's loss.
-TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
+// However the server's writes cut a bad line, it gets the reason it gets in
+// one write: nothing was lost, so nothing says so.
+TEST_F(link_status, bad_line_in_pieces_gets_its_one_write_reason) {
+  std::string huge_face = R"({"type":"bs","values":[)";
+  for (int i = 0; i < 200000; ++i) huge_face += (i ? ",50" : "50");
+  huge_face += "]}\n";
+  const struct {
+    std::string line;
+    std::string reason;
+  } cases[] = {
+      {"{\"type\":\"body\",\"values\":[1,2,}\n", "not JSON"},
+      {huge_face, "200000 values, at most 65 expected"},
+  };
+  bring_up();
+  long line_number = 0;
+  for (const auto& c : cases) {
+    for (const std::size_t pieces : {1, 2, 40}) {
+      SCOPED_TRACE(c.reason + " in " + std::to_string(pieces));
+      const std::size_t piece = (c.line.size() + pieces - 1) / pieces;
+      for (std::size_t at = 0; at < c.line.size(); at += piece) send(c.line.substr(at, piece));
+      send(face_line());
+      line_number += 2;
+      EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(),
+                "line " + std::to_string(line_number - 1) + ": " + c.reason);
+    }
+  }
+  EXPECT_EQ(stat("face_frames"), 6);
+}
+
+// A server that never ends its lines is told so while the link is up, not
+// when it closes; the line feed that comes at last starts clean.
+TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
+  bring_up();
+  const std::string body = body_line(), face = face_line();
+  const std::string tick = body.substr(0, body.size() - 1) + face.substr(0, face.size() - 1);
+  // The line's first frame may give a frame, if an item ends right after it;
+  // the bound then counts from there.
+  std::size_t sent = 0;
+  while (stat("dropped_lines") == 0 &&
+         sent <= stream::StreamDecoder::kMaxPartialLine + 2 * tick.size()) {
+    send(tick);
+    sent += tick.size();
+  }
+  EXPECT_GT(sent, stream::StreamDecoder::kMaxPartialLine);
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 1: line over 1 MiB");
+  EXPECT_EQ(link_state(), "up");
+  EXPECT_TRUE(wait_until([] {
+    return status_line_has("dropped 1 · last: line 1: line over 1 MiB");
+  })) << status_line();
+  const long frames = stat("body_frames");
+  send(tick + tick + "\n" + body);
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  EXPECT_EQ(stat("body_frames"), frames + 1);
+}
+
+// When the host's client was discarding items (it holds its maximum), what it
+// lost can join the halves of two frames into one line of sound JSON: its
+// wrong count then says the host's loss may be the cause.
+TEST_F(link_status, wrong_line_joined_while_the_host_discarded_names_the_hosts_loss) {
+  py::dict scope;
+  py::exec(R"(
+import RLPy
+original = RLPy.RTcpClient.GetDataSize
+def get_data_size(self, index):
+    return 32768 if index == 98 else original(self, index)
+RLPy.RTcpClient.GetDataSize = get_data_size
+)",
+           scope);
   bring_up();
   const std::string first = body_line(), second = body_line();
   send(first.substr(0, first.size() / 2));  // ends inside the values
@@ -251,6 +318,13 @@ TEST_F(link_status, wrong_line_joined_from_two_items_names_the_hosts_loss) {
   send(body_line(353));
   EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 2: 353 values, 354 expected")
       << "a line of one item is the server's";
+  py::exec("RLPy.RTcpClient.GetDataSize = original", scope);
+  // The same pieces from a host that kept every item: one wrong line, the server's.
+  send(first.substr(0, first.size() / 2));
+  send(second.substr(second.size() / 2 + 7));
+  const std::string own = link_stats()["last_drop"].cast<std::string>();
+  EXPECT_EQ(own.rfind("line 3: ", 0), 0u) << own;
+  EXPECT_EQ(own.find("joined"), std::string::npos) << own;
 }
 
 // The line the link's end cut off is the one drop, under the probe's reason,

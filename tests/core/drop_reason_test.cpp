@@ -20,6 +20,7 @@ struct DropCase {
   std::vector<std::string> items;
   std::vector<std::string> drops;  // "line N: reason"
   long frames = 0;
+  ItemGap gap = ItemGap::None;  // before each item after the first
 };
 
 void PrintTo(const DropCase& c, std::ostream* os) {
@@ -60,10 +61,19 @@ std::vector<DropCase> drop_cases() {
        {"[1]", "\n" + good + "\n"},
        {"line 1: not an object"},
        1},
-      {"line_giving_a_frame_is_not_dropped", {"]}", good + "\n"}, {}, 1},
+      {"after_a_discard_a_line_giving_a_frame_is_not_dropped",
+       {"]}", good + "\n"},
+       {},
+       1,
+       ItemGap::MaybeDiscarded},
+      {"pieces_without_a_discard_are_one_line",
+       {good.substr(0, 10), "garbage" + good.substr(5) + "\n"},
+       {"line 1: not JSON"}},
       {"lost_piece_between_halves",
        {good.substr(0, 10), "garbage" + good.substr(5) + "\n"},
-       {"line 1: starts inside a frame: data lost before it reached the plug-in"}},
+       {"line 1: starts inside a frame: data lost before it reached the plug-in"},
+       0,
+       ItemGap::MaybeDiscarded},
       {"item_lost_after_a_whole_line",
        {good + "\n", body.substr(body.size() / 2), good + "\n"},
        {"line 2: starts inside a frame: data lost before it reached the plug-in"},
@@ -71,7 +81,8 @@ std::vector<DropCase> drop_cases() {
       {"item_lost_inside_a_line",
        {body.substr(0, 100), body.substr(body.size() - 40) + good + "\n"},
        {"line 1: starts inside a frame: data lost before it reached the plug-in"},
-       1},
+       1,
+       ItemGap::MaybeDiscarded},
       {"bad_first_value_then_more", {"{\"a\":\"\xe9\"} {", "}\n"}, {"line 1: not valid UTF-8"}},
       {"close_without_open", {"]", "\n"}, {"line 1: not JSON"}},
       // Whatever simdjson's version, and however many values follow the mark.
@@ -100,13 +111,123 @@ TEST_P(dropped_line, reports_each_dropped_line_once_with_its_number) {
   for (const auto& item : GetParam().items)
     decoder.feed(
         bytes(item), [&](Frame&) { ++frames; },
-        [&](const Drop& drop) { drops.push_back(describe(drop)); });
+        [&](const Drop& drop) { drops.push_back(describe(drop)); }, GetParam().gap);
   EXPECT_EQ(drops, GetParam().drops);
   EXPECT_EQ(frames, GetParam().frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(drop_reason, dropped_line, testing::ValuesIn(drop_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> drops_of(const std::vector<std::string>& items,
+                                  ItemGap gap = ItemGap::None) {
+  StreamDecoder decoder;
+  std::vector<std::string> drops;
+  auto on_drop = [&](const Drop& drop) { drops.push_back(describe(drop)); };
+  for (const auto& item : items)
+    decoder.feed(
+        bytes(item), [](Frame&) {}, on_drop, gap);
+  decoder.finish(on_drop);
+  return drops;
+}
+
+// TCP cuts a server's writes anywhere: a bad line cut into two or three items
+// gets the reason it gets whole, and the line after it is not touched.
+TEST(drop_reason, a_line_cut_anywhere_gets_the_reason_it_gets_whole) {
+  const std::string bad_lines[] = {
+      "{'type':'bs'}",
+      R"({"type":"bs","values":[1,2,})",
+      R"({"type":"bs","values":[NaN,]})",
+      "{\"type\":\"bs\",\"w\xc3\xa9\xe9\":1}",
+      R"({"a":1} {"b":2})",
+      "[1] x",
+      "[1,2,3]",
+      R"({"values":[1]})",
+      "\xef\xbb\xbf" + good,
+      R"({"type":"bs","x":tru} )" + good,
+      R"("values":[1]]})",
+      "]}" + good,
+      "{]",
+      " \t\r",
+  };
+  for (const std::string& line : bad_lines) {
+    const std::string next = "\n" + good + "\n";
+    const auto whole = drops_of({line + next});
+    ASSERT_EQ(whole.size(), 1u) << line;
+    for (std::size_t first = 1; first <= line.size(); ++first)
+      for (std::size_t second = first; second <= line.size(); ++second) {
+        const auto cut = drops_of({line.substr(0, first), line.substr(first, second - first),
+                                   line.substr(second) + next});
+        ASSERT_EQ(cut, whole) << line << " cut at " << first << " and " << second;
+      }
+  }
+}
+
+// A frame joined from many items carries the host's possible loss only when
+// the host was discarding data between them.
+TEST(drop_reason, joined_frame_names_a_discard_only_with_evidence) {
+  std::string line = R"({"type":"bs","values":[)";
+  for (int i = 0; i < 200000; ++i) line += (i ? ",50" : "50");
+  line += "]}\n";
+  for (const ItemGap gap : {ItemGap::None, ItemGap::MaybeDiscarded}) {
+    StreamDecoder decoder;
+    std::vector<bool> joined_across_discard;
+    std::size_t values = 0;
+    for (std::size_t at = 0; at < line.size(); at += 32 << 10)
+      decoder.feed(
+          bytes(line.substr(at, 32 << 10)),
+          [&](Frame& frame) {
+            joined_across_discard.push_back(decoder.frame_spans_discard());
+            values = frame.values.numbers.size();
+          },
+          [](const Drop&) {}, gap);
+    EXPECT_EQ(values, 200000u);
+    EXPECT_EQ(joined_across_discard, std::vector<bool>{gap == ItemGap::MaybeDiscarded});
+  }
+}
+
+// A server that never ends its lines hears of it when a line passes the bound,
+// not when the link closes; the line feed that finally comes starts clean.
+TEST(drop_reason, line_past_the_bound_is_reported_at_once) {
+  const std::string frame = samples::body_line(), face = samples::face_line();
+  // A tick's two frames in one write, the line feeds left out.
+  const std::string without_line_feed =
+      frame.substr(0, frame.size() - 1) + face.substr(0, face.size() - 1);
+  StreamDecoder decoder;
+  std::vector<std::string> drops;
+  long frames = 0;
+  auto feed = [&](const std::string& item) {
+    decoder.feed(
+        bytes(item), [&](Frame&) { ++frames; },
+        [&](const Drop& drop) { drops.push_back(describe(drop)); });
+  };
+  std::size_t sent = 0;
+  feed(good + "\n");
+  while (sent <= StreamDecoder::kMaxPartialLine) {
+    feed(without_line_feed);
+    sent += without_line_feed.size();
+    EXPECT_EQ(drops.empty(), sent <= StreamDecoder::kMaxPartialLine) << sent;
+  }
+  for (int more = 0; more < 400; ++more) feed(without_line_feed);  // a second MiB
+  EXPECT_EQ(drops, std::vector<std::string>{"line 2: line over 1 MiB"});
+  EXPECT_EQ(decoder.partial_size(), 0u);
+  EXPECT_LE(decoder.retained_bytes(), 2 * StreamDecoder::kKeptBufferBytes + (64 << 10));
+  feed(without_line_feed + "\n" + frame);
+  EXPECT_EQ(frames, 2) << "the line after it is read";
+  EXPECT_EQ(drops.size(), 1u);
+  decoder.finish([&](const Drop& drop) { drops.push_back(describe(drop)); });
+  EXPECT_EQ(drops.size(), 1u);
+}
+
+// The bound holds for a line whatever the items: whole in one, or finished by
+// the item that passes it.
+TEST(drop_reason, line_over_the_bound_is_dropped_however_it_came) {
+  const std::string line = R"({"type":"bs","pad":")" +
+                           std::string(StreamDecoder::kMaxPartialLine, 'x') + R"(","values":[1]})";
+  const std::vector<std::string> expected{"line 1: line over 1 MiB"};
+  EXPECT_EQ(drops_of({line + "\n"}), expected);
+  EXPECT_EQ(drops_of({line.substr(0, 100), line.substr(100) + "\n"}), expected);
+}
 
 TEST(drop_reason, report_holds_the_start_of_the_line) {
   StreamDecoder decoder;

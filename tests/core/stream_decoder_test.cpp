@@ -20,10 +20,13 @@ using samples::bytes;
 using samples::describe;
 using samples::face_line;
 
-std::vector<std::string> feed_all(StreamDecoder& decoder, const std::vector<std::string>& items) {
+// `gap`: what came between each item and the one before it.
+std::vector<std::string> feed_all(StreamDecoder& decoder, const std::vector<std::string>& items,
+                                  ItemGap gap = ItemGap::None) {
   std::vector<std::string> seen;
   for (const auto& item : items)
-    decoder.feed(bytes(item), [&](const Frame& f) { seen.push_back(describe(f)); });
+    decoder.feed(
+        bytes(item), [&](const Frame& f) { seen.push_back(describe(f)); }, [](const Drop&) {}, gap);
   return seen;
 }
 
@@ -31,6 +34,7 @@ struct ItemsCase {
   const char* name;
   std::vector<std::string> items;
   std::vector<std::string> frames;
+  ItemGap gap = ItemGap::None;
 };
 
 void PrintTo(const ItemsCase& c, std::ostream* os) {
@@ -67,10 +71,15 @@ std::vector<ItemsCase> item_cases() {
       {"split_across_three_items",
        {third, body.substr(third.size(), third.size()), body.substr(2 * third.size())},
        {"B[n=354]"}},
-      {"bad_joined_line_then_first_line_alone", {R"({"type":"bs","val)", f2 + "\n"}, {"F[2]"}},
+      // Without a sign that the host discarded data, pieces are one line.
+      {"bad_start_and_a_frame_are_one_line", {R"({"type":"bs","val)", f2 + "\n"}, {}},
+      {"after_a_discard_bad_joined_line_then_first_line_alone",
+       {R"({"type":"bs","val)", f2 + "\n"},
+       {"F[2]"},
+       ItemGap::MaybeDiscarded},
       {"lost_piece_between_halves", {f1.substr(0, 10), "garbage" + f2.substr(5) + "\n"}, {}},
       {"complete_frame_without_line_feed_applied_once", {f1, "\n" + f2 + "\n"}, {"F[1]", "F[2]"}},
-      {"complete_non_frame_tail_is_not_kept", {R"({"a":1})", f1}, {"F[1]"}},
+      {"complete_non_frame_value_then_a_frame_are_one_line", {R"({"a":1})", f1}, {}},
       {"empty_item", {""}, {}},
       {"empty_item_between_halves", {f1.substr(0, 8), "", f1.substr(8) + "\n"}, {"F[1]"}},
       {"invalid_utf8_drops_only_its_line",
@@ -100,10 +109,17 @@ std::vector<ItemsCase> item_cases() {
       {"second_value_after_an_ended_one",
        {R"({"type":"bs","values":[1]} x)", "y}\n" + f2 + "\n"},
        {"F[2]"}},
-      {"ended_broken_value_then_whole_line",
+      {"ended_broken_value_and_a_frame_are_one_line",
        {R"({"type":"bs","x":tru})", " " + f2 + "\n"},
-       {"F[2]"}},
-      {"close_without_open_then_whole_line", {"]}", f1 + "\n"}, {"F[1]"}},
+       {}},
+      {"after_a_discard_ended_broken_value_then_whole_line",
+       {R"({"type":"bs","x":tru})", " " + f2 + "\n"},
+       {"F[2]"},
+       ItemGap::MaybeDiscarded},
+      {"after_a_discard_close_without_open_then_whole_line",
+       {"]}", f1 + "\n"},
+       {"F[1]"},
+       ItemGap::MaybeDiscarded},
       {"values_missing_or_not_array",
        {R"({"type":"bs"})"
         "\n"
@@ -117,11 +133,42 @@ class stream_decoder_items : public testing::TestWithParam<ItemsCase> {};
 
 TEST_P(stream_decoder_items, gives_frames_in_order) {
   StreamDecoder decoder;
-  EXPECT_EQ(feed_all(decoder, GetParam().items), GetParam().frames);
+  EXPECT_EQ(feed_all(decoder, GetParam().items, GetParam().gap), GetParam().frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(stream_decoder, stream_decoder_items, testing::ValuesIn(item_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host is asked of the gap before an item only when a line the item
+// continues needs the answer: it gave no frame, or it goes on past the item.
+TEST(stream_decoder, asks_of_the_gap_only_when_it_matters) {
+  const std::string body = body_line();
+  const struct {
+    const char* name;
+    std::vector<std::string> items;
+    int questions;
+  } cases[] = {
+      {"whole_lines", {f1 + "\n" + f2 + "\n", body}, 0},
+      {"good_line_in_two", {body.substr(0, 100), body.substr(100)}, 0},
+      {"bad_line_in_two",
+       {R"({"type":"bs",)", R"("values":[1,]})"
+                            "\n"},
+       1},
+      {"line_in_three", {body.substr(0, 100), body.substr(100, 100), body.substr(200)}, 1},
+  };
+  for (const auto& c : cases) {
+    StreamDecoder decoder;
+    int questions = 0;
+    const StreamDecoder::GapQuestion question = [&] {
+      ++questions;
+      return ItemGap::None;
+    };
+    for (const auto& item : c.items)
+      decoder.feed(
+          bytes(item), [](Frame&) {}, [](const Drop&) {}, question);
+    EXPECT_EQ(questions, c.questions) << c.name;
+  }
+}
 
 // A line that is already one value is applied at once and not kept; a cut
 // one is kept until a line feed ends it.
@@ -177,11 +224,14 @@ TEST(stream_decoder, reset_forgets_the_kept_part) {
             std::vector<std::string>{"F[2]"});
 }
 
-// Bytes after a value that already failed are of no use to the line.
-TEST(stream_decoder, keeps_nothing_of_a_broken_line) {
+// A broken line is kept for its reason until its line feed, and no longer.
+TEST(stream_decoder, gives_back_a_broken_line_at_its_line_feed) {
   StreamDecoder decoder;
-  feed_all(decoder, {R"({"type":"bs","x":tru})", std::string(1000, ' ') + "x"});
+  feed_all(decoder, {R"({"type":"bs","x":tru})", std::string(100 << 10, ' ') + "x"});
+  EXPECT_GT(decoder.partial_size(), 100u << 10);
+  EXPECT_EQ(feed_all(decoder, {"\n" + f1 + "\n"}), std::vector<std::string>{"F[1]"});
   EXPECT_EQ(decoder.partial_size(), 0u);
+  EXPECT_LE(decoder.retained_bytes(), 2 * StreamDecoder::kKeptBufferBytes);
 }
 
 TEST(stream_decoder, joins_a_partial_line_up_to_the_limit) {

@@ -6,8 +6,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cmath>
+#include <vector>
 
+#include "core/skeleton_tables.h"
 #include "hang_bound.h"
+#include "sample_frames.h"
 
 namespace {
 
@@ -103,6 +108,27 @@ TEST(probe_command, json_summary_counts_every_drop) {
   EXPECT_EQ(summary["body_frames"].toDouble(), 150);
   EXPECT_EQ(summary["lines"].toDouble(), 300 + by_reason);
   EXPECT_EQ(summary["exit_code"].toInt(), 1);
+}
+
+// A server's CI gate: with --strict, a stream the plug-in applies but that
+// gave a warning (angles in radians here) fails with its own status.
+TEST(probe_command, strict_fails_a_stream_that_gave_a_warning) {
+  QTemporaryFile take;
+  ASSERT_TRUE(take.open());
+  std::vector<double> radians(orvinta::tables::t_pose_data.begin(),
+                              orvinta::tables::t_pose_data.end());
+  for (std::size_t i = 0; i < radians.size(); ++i)
+    if (i % orvinta::tables::kBlockSize >= 3) radians[i] = 0.5 * std::sin(0.1 * double(i));
+  take.write(QByteArray::fromStdString(orvinta::samples::frame_line("body", radians)));
+  take.close();
+  for (const bool strict : {false, true}) {
+    Simulator sim({"--source", "stream:" + take.fileName(), "--face-rate", "0"});
+    QStringList args{sim.address()};
+    if (strict) args << "--strict";
+    const Command c = run(ORVINTA_PROBE, args);
+    EXPECT_EQ(c.exit_code, strict ? 5 : 0) << c.out.join('\n').toStdString();
+    EXPECT_FALSE(c.out.filter("warning (radians)").isEmpty()) << c.out.join('\n').toStdString();
+  }
 }
 
 TEST(probe_command, exit_status_for_no_server_and_a_bad_command_line) {

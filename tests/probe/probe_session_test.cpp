@@ -8,9 +8,17 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "core/skeleton_tables.h"
 #include "hang_bound.h"
+#include "sample_frames.h"
 
 namespace orvinta::probe {
 namespace {
@@ -30,26 +38,76 @@ struct ProbeRun {
   std::optional<int> exit_code;
 };
 
-// Serves `stream` to the first client, in one write, then closes.
-ProbeRun probe_against(const std::string& stream, bool json = false) {
+bool wait_for(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < kHangBoundMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+// Serves `writes` to the first client, one write each, then closes.
+ProbeRun probe_against(const std::vector<std::string>& writes, bool json = false,
+                       bool strict = false) {
   QTcpServer server;
   EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     QTcpSocket* client = server.nextPendingConnection();
-    client->write(stream.data(), static_cast<qint64>(stream.size()));
+    for (const auto& bytes : writes) {
+      client->write(bytes.data(), static_cast<qint64>(bytes.size()));
+      client->flush();
+    }
     client->disconnectFromHost();
   });
   ProbeRun run;
   ProbeReport report(json, [&](const QString& line) { run.out.push_back(line.toStdString()); });
-  ProbeSession session({"127.0.0.1", server.serverPort(), std::nullopt, json}, report);
+  ProbeSession session({"127.0.0.1", server.serverPort(), std::nullopt, json, strict}, report);
   QObject::connect(&session, &ProbeSession::finished, [&](int code) { run.exit_code = code; });
   session.start();
-  QElapsedTimer clock;
-  clock.start();
-  while (!run.exit_code && clock.elapsed() < kHangBoundMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  wait_for([&] { return run.exit_code.has_value(); });
   return run;
 }
+
+ProbeRun probe_against(const std::string& stream, bool json = false) {
+  return probe_against(std::vector<std::string>{stream}, json);
+}
+
+// A server that keeps the link open until told: what the probe says meanwhile.
+class OpenServer {
+ public:
+  explicit OpenServer(bool strict = false) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+    session_ = std::make_unique<ProbeSession>(
+        ProbeOptions{"127.0.0.1", server_.serverPort(), std::nullopt, false, strict}, report_);
+    QObject::connect(session_.get(), &ProbeSession::finished,
+                     [this](int code) { exit_code = code; });
+    session_->start();
+    EXPECT_TRUE(wait_for([&] { return server_.hasPendingConnections(); }));
+    peer_ = server_.nextPendingConnection();
+  }
+  void write(const std::string& bytes) {
+    peer_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    peer_->flush();
+  }
+  bool says(const std::string& start) const {
+    return std::any_of(out.begin(), out.end(),
+                       [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+  }
+  bool open() const { return peer_->state() == QAbstractSocket::ConnectedState && !exit_code; }
+  void close() {
+    peer_->disconnectFromHost();
+    EXPECT_TRUE(wait_for([&] { return exit_code.has_value(); }));
+  }
+
+  std::vector<std::string> out;
+  std::optional<int> exit_code;
+
+ private:
+  QTcpServer server_;
+  QTcpSocket* peer_ = nullptr;
+  ProbeReport report_{false, [this](const QString& line) { out.push_back(line.toStdString()); }};
+  std::unique_ptr<ProbeSession> session_;
+};
 
 bool has_line(const ProbeRun& run, const std::string& text) {
   return std::find(run.out.begin(), run.out.end(), text) != run.out.end();
@@ -113,7 +171,7 @@ TEST(probe_session, no_frame_at_all_has_its_own_exit_status) {
     std::optional<int> exit_code;
     std::vector<std::string> out;
     ProbeReport report(false, [&](const QString& line) { out.push_back(line.toStdString()); });
-    ProbeSession session({"127.0.0.1", server.serverPort(), 0.5, false}, report);
+    ProbeSession session({"127.0.0.1", server.serverPort(), 0.5, false, false}, report);
     QObject::connect(&session, &ProbeSession::finished, [&](int code) { exit_code = code; });
     session.start();
     QElapsedTimer clock;
@@ -125,6 +183,99 @@ TEST(probe_session, no_frame_at_all_has_its_own_exit_status) {
   }
 }
 
+// The probe reads the link itself and loses nothing: a bad line written in
+// pieces reads as it does in one write.
+TEST(probe_session, bad_line_in_pieces_reads_as_in_one_write) {
+  const std::string bad = R"({"type":"body","values":[1,2,})";
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, bad.size()}) {
+    SCOPED_TRACE(cut);
+    std::vector<std::string> writes{bad.substr(0, cut), bad.substr(cut) + "\n", body(numbers(354))};
+    const ProbeRun run = probe_against(writes);
+    EXPECT_EQ(run.exit_code, kDropped);
+    EXPECT_TRUE(has_line(run, "dropped line 1: not JSON"));
+  }
+}
+
+// A server that never ends its lines hears of it while it still writes.
+TEST(probe_session, line_without_end_is_reported_while_the_link_is_open) {
+  OpenServer server;
+  const std::string frame = body(numbers(354));
+  const std::string tick = frame.substr(0, frame.size() - 1) + frame.substr(0, frame.size() - 1);
+  std::size_t sent = 0;
+  while (sent <= (1u << 20) + tick.size()) {
+    server.write(tick);
+    sent += tick.size();
+  }
+  EXPECT_TRUE(wait_for([&] { return server.says("dropped line 1: line over 1 MiB"); }));
+  EXPECT_TRUE(server.open());
+  server.write("\n" + frame);
+  server.close();
+  EXPECT_EQ(server.exit_code, kDropped);
+  EXPECT_EQ(std::count_if(server.out.begin(), server.out.end(),
+                          [](const std::string& line) { return line.rfind("dropped", 0) == 0; }),
+            1);
+}
+
+// The stall is told while the link stays open, not once frames come again.
+TEST(probe_session, stall_is_warned_while_the_link_is_open) {
+  OpenServer server(true);
+  server.write(body(numbers(354)));
+  EXPECT_TRUE(wait_for([&] { return server.says("warning (stall): "); }));
+  EXPECT_TRUE(server.open());
+  // The seconds it names depend on how busy the machine is.
+  EXPECT_TRUE(std::any_of(server.out.begin(), server.out.end(), [](const std::string& line) {
+    return line.rfind("  > no frame for ", 0) == 0 &&
+           line.find(" s; the link is still open") != std::string::npos;
+  }));
+  server.close();
+  EXPECT_EQ(server.exit_code, kWarned);
+}
+
+// --strict fails every stream that gave a warning; without it, only drops fail.
+// (A rate needs the machine's own pace: the lint's tests hold that warning.)
+TEST(probe_session, strict_fails_each_warning) {
+  using samples::frame_line;
+  std::vector<double> t_pose(tables::t_pose_data.begin(), tables::t_pose_data.end());
+  t_pose[14 * tables::kBlockSize + 5] = 70;  // rightarm raised
+  auto radians = t_pose, metres = t_pose, wrong_order = t_pose;
+  for (std::size_t i = 0; i < t_pose.size(); ++i) {
+    if (i % tables::kBlockSize >= 3) radians[i] *= std::numbers::pi / 180;
+    if (i >= tables::kBlockSize && i % tables::kBlockSize < 3) metres[i] /= 100;
+  }
+  std::swap_ranges(wrong_order.begin() + 3 * tables::kBlockSize,
+                   wrong_order.begin() + 4 * tables::kBlockSize,
+                   wrong_order.begin() + 30 * tables::kBlockSize);
+  auto repeated = [](const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+  };
+  const std::string good = frame_line("body", t_pose);
+  const struct {
+    const char* warning;
+    std::string stream;
+    int lenient_exit;
+  } cases[] = {
+      {"radians", repeated(frame_line("body", radians), 5), kClean},
+      {"t-pose-offsets", repeated(frame_line("body", wrong_order), 5), kClean},
+      {"t-pose-offsets", repeated(frame_line("body", metres), 5), kClean},
+      {"face-type", frame_line("face", std::vector<double>(52, 30)), kDropped},
+      {"byte-order-mark", "\xEF\xBB\xBF" + good + good, kDropped},
+      {"byte-order-mark", repeated("\xEF\xBB\xBF" + good, 3), kDropped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    for (const bool strict : {false, true}) {
+      const ProbeRun run = probe_against(std::vector<std::string>{c.stream}, false, strict);
+      EXPECT_TRUE(std::any_of(run.out.begin(), run.out.end(), [&](const std::string& line) {
+        return line.rfind(std::string("warning (") + c.warning + ")", 0) == 0;
+      }));
+      EXPECT_EQ(run.exit_code, strict && c.lenient_exit == kClean ? kWarned : c.lenient_exit);
+    }
+  }
+  EXPECT_EQ(probe_against(std::vector<std::string>{good}, false, true).exit_code, kClean);
+}
+
 TEST(probe_report, excerpt_shows_eighty_characters_with_controls_escaped) {
   const struct {
     std::string text;
@@ -134,20 +285,22 @@ TEST(probe_report, excerpt_shows_eighty_characters_with_controls_escaped) {
       {"a\tb\r", "a\\tb\\r"},
       {"\x01z", "\\x01z"},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
-      {"w\xe9!", "w\xef\xbf\xbd!"},  // not UTF-8: the replacement character
-      {"\xef\xbb\xbf{", "\\uFEFF{"},     // a byte-order mark shows
+      {"w\xe9!", "w\xef\xbf\xbd!"},   // not UTF-8: the replacement character
+      {"\xef\xbb\xbf{", "\\uFEFF{"},  // a byte-order mark shows
   };
   for (const auto& c : cases) EXPECT_EQ(line_excerpt(c.text).toStdString(), c.excerpt) << c.text;
 }
 
 TEST(probe_options, reads_the_address_and_refuses_bad_values) {
-  const auto ok = read_probe_options({"probe", "localhost:8765", "--seconds", "2.5", "--json"});
+  const auto ok =
+      read_probe_options({"probe", "localhost:8765", "--seconds", "2.5", "--json", "--strict"});
   ASSERT_TRUE(std::holds_alternative<ProbeOptions>(ok));
   const auto& o = std::get<ProbeOptions>(ok);
   EXPECT_EQ(o.host, "localhost");
   EXPECT_EQ(o.port, 8765);
   EXPECT_EQ(o.seconds, 2.5);
   EXPECT_TRUE(o.json);
+  EXPECT_TRUE(o.strict);
   const struct {
     QStringList args;
     const char* message;

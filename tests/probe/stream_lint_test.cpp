@@ -7,13 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <numbers>
+#include <set>
+#include <span>
+#include <sstream>
 
 #include "comma_locale.h"
 #include "core/skeleton_tables.h"
 #include "core/stream_decoder.h"
+#include "sample_frames.h"
 
 namespace orvinta::probe {
 namespace {
@@ -24,21 +26,15 @@ std::vector<double> t_pose() {
   return {tables::t_pose_data.begin(), tables::t_pose_data.end()};
 }
 
-std::string frame_line(const char* type, const std::vector<double>& values) {
-  std::string line = std::string("{\"type\":\"") + type + "\",\"values\":[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.6g", values[i]);
-    line += (i ? "," : "") + std::string(number);
-  }
-  return line + "]}\n";
-}
+using samples::frame_line;
 
-// One piece of a stream, arriving at `at` seconds; `rates` stands for a tick.
+// One piece of a stream, arriving at `at` seconds; `body_rate` stands for a
+// tick, `silent_for` for a look at an open link.
 struct Piece {
   double at = 0;
   std::string bytes;
   std::optional<double> body_rate = std::nullopt;
+  std::optional<double> silent_for = std::nullopt;
 };
 
 struct LintCase {
@@ -66,24 +62,45 @@ std::vector<LintCase> lint_cases() {
   auto radians = moving;
   for (std::size_t i = 0; i < radians.size(); ++i)
     if (i % kBlockSize >= 3) radians[i] *= std::numbers::pi / 180;
-  auto millimetres = t_pose();
+  auto millimetres = t_pose(), metres = t_pose();
   for (std::size_t i = kBlockSize; i < millimetres.size(); ++i)
-    if (i % kBlockSize < 3) millimetres[i] *= 10;
-  auto swapped = t_pose();  // the legs' blocks in the other order
-  std::swap_ranges(swapped.begin() + 1 * kBlockSize, swapped.begin() + 4 * kBlockSize,
-                   swapped.begin() + 4 * kBlockSize);
-  std::reverse(swapped.begin() + 1 * kBlockSize, swapped.begin() + 7 * kBlockSize);
+    if (i % kBlockSize < 3) millimetres[i] *= 10, metres[i] /= 100;
+  auto legs_swapped = t_pose();  // the left leg's blocks first
+  std::swap_ranges(legs_swapped.begin() + 1 * kBlockSize, legs_swapped.begin() + 4 * kBlockSize,
+                   legs_swapped.begin() + 4 * kBlockSize);
+  auto foot_and_ring = t_pose();  // rightfoot's block and righthandring2's exchanged
+  std::swap_ranges(foot_and_ring.begin() + 3 * kBlockSize, foot_and_ring.begin() + 4 * kBlockSize,
+                   foot_and_ring.begin() + 30 * kBlockSize);
   return {
-      {"sound_stream", joined(steady(moving, 120), steady(std::vector<double>(52, 30), 60, 0, "bs")),
+      {"sound_stream",
+       joined(steady(moving, 120), steady(std::vector<double>(52, 30), 60, 0, "bs")),
        {}},
       {"byte_order_mark",
        {{0, "\xEF\xBB"}, {0, "\xBF" + frame_line("body", moving)}, {0, frame_line("body", moving)}},
        {"byte-order-mark"},
-       "EF BB BF"},
+       "the first bytes are EF BB BF; line 2 has none"},
+      {"byte_order_mark_on_every_line",
+       {{0, "\xEF\xBB\xBF" + frame_line("body", moving)},
+        {0, "\xEF\xBB\xBF" + frame_line("body", moving)}},
+       {"byte-order-mark"},
+       "lines 1 and 2 start with EF BB BF"},
+      {"byte_order_mark_on_a_later_line",
+       {{0, frame_line("body", moving)}, {0, "\xEF\xBB\xBF" + frame_line("body", moving)}},
+       {"byte-order-mark"},
+       "line 2 starts with EF BB BF"},
       {"radians", steady(radians, 80), {"radians"}, "rightarm, rotation about z"},
       {"radians_in_a_short_stream", steady(radians, 5), {"radians"}, "of 5 body frames"},
-      {"millimetres", steady(millimetres, 3), {"t-pose-offsets"}, "58 of 58 bones"},
-      {"bones_in_another_order", steady(swapped, 3), {"t-pose-offsets"}, "T-pose offset"},
+      {"millimetres", steady(millimetres, 3), {"t-pose-offsets"}, "58 of 58 bones, most"},
+      {"metres", steady(metres, 3), {"t-pose-offsets"}, "58 of 58 bones, most"},
+      {"bones_in_another_order",
+       steady(foot_and_ring, 3),
+       {"t-pose-offsets"},
+       "2 of 58 bones differ; block 30 (righthandring2) holds rightfoot's offset (-2.11, -41.9, "
+       "-4.377)"},
+      {"legs_in_another_order",
+       steady(legs_swapped, 3),
+       {"t-pose-offsets"},
+       "holds leftupleg's offset"},
       {"face_frame_as_type_face",
        steady(std::vector<double>(52, 30), 3, 0, "face"),
        {"face-type"},
@@ -94,6 +111,10 @@ std::vector<LintCase> lint_cases() {
        {"frame-rate"},
        "300 body frames in 0 s"},
       {"gap", joined(steady(moving, 10), steady(moving, 10, 2.0)), {"gaps"}, "for 1.85 s"},
+      {"stall_while_the_link_is_open",
+       joined(steady(moving, 10), {{0.2, "", std::nullopt, 2.9}, {0.3, "", std::nullopt, 3.04}}),
+       {"stall"},
+       "no frame for 3.0 s; the link is still open"},
   };
 }
 
@@ -109,11 +130,11 @@ LintRun run_lint(const std::vector<Piece>& pieces) {
   for (const Piece& piece : pieces) {
     const std::span<const std::uint8_t> bytes{
         reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size()};
-    lint.on_bytes(bytes);
     decoder.feed(
         bytes, [&](stream::Frame& frame) { lint.on_frame(frame, piece.at); },
         [&](const stream::Drop& drop) { lint.on_drop(drop); });
     if (piece.body_rate) lint.on_rates(*piece.body_rate, 0);
+    if (piece.silent_for) lint.on_silence(*piece.silent_for);
   }
   lint.finish();
   run.warned = lint.warned();
