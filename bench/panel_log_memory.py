@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Connects the plug-in to a server that closes every link at once, many times
-over, in a plain Python with the stand-in RLPy, and prints the process's RSS
-before and after: each cycle logs three lines in the panel, so a log that kept
-every line would grow by megabytes.
+"""Connects the plug-in to a server and disconnects again, many times over, in a
+plain Python with the stand-in RLPy, and prints the process's RSS before and
+after: each cycle logs four lines in the panel, so a log that kept every line
+would grow by megabytes.
 
   bench/panel_log_memory.py --cycles 30000
   bench/panel_log_memory.py --plugin-dir other/plugin/OrvintaMoCap
 """
 import argparse
 import os
+import selectors
 import shutil
 import socket
 import sys
@@ -37,22 +38,28 @@ def rss_mb():
     return 0.0
 
 
-def closing_server():
-    """A listening socket whose every connection is closed as soon as it comes.
-    Returns its port and a list holding the count of connections it took."""
+def holding_server():
+    """A listening socket that keeps every connection until its peer closes it.
+    Returns its port."""
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(64)
-    accepted = [0]
+    listener.setblocking(False)
+    watch = selectors.DefaultSelector()
+    watch.register(listener, selectors.EVENT_READ)
 
     def serve():
         while True:
-            peer, _ = listener.accept()
-            peer.close()
-            accepted[0] += 1
+            for key, _ in watch.select():
+                if key.fileobj is listener:
+                    peer, _ = listener.accept()
+                    watch.register(peer, selectors.EVENT_READ)
+                elif not key.fileobj.recv(4096):
+                    watch.unregister(key.fileobj)
+                    key.fileobj.close()
 
     threading.Thread(target=serve, daemon=True).start()
-    return listener.getsockname()[1], accepted
+    return listener.getsockname()[1]
 
 
 def plugin_copy(plugin_dir, port):
@@ -68,7 +75,7 @@ def plugin_copy(plugin_dir, port):
 
 def main():
     args = parse_args()
-    port, accepted = closing_server()
+    port = holding_server()
     plugin = plugin_copy(args.plugin_dir or os.path.join(args.build, "plugin", "OrvintaMoCap"), port)
     sys.path[:0] = [os.path.join(args.build, "standin", "python"), plugin]
     import RLPy
@@ -80,22 +87,24 @@ def main():
     bridge.show_dialog()
 
     def cycle():
-        # Up, then down again: the panel logs the attempt and both changes.
-        taken = accepted[0]
+        # Connect, then the user's Disconnect: the panel logs the attempt, the
+        # link's two changes and the disconnection.
         bridge.do_connect()
-        while accepted[0] == taken or bridge.connected or RLPy.standin.link()["state"] != "down":
+        while not bridge.connected:
+            RLPy.standin.process_events(1)
+        bridge.do_connect()
+        while bridge.connected or RLPy.standin.link()["state"] != "down":
             RLPy.standin.process_events(1)
 
     for _ in range(args.warm_up):
         cycle()
     before = rss_mb()
-    links_before = accepted[0]
     started = time.monotonic()
     for _ in range(args.cycles):
         cycle()
     after = rss_mb()
     print("%d connect/close cycles in %.1f s: RSS %.1f MB before, %.1f MB after (%+.1f MB)" % (
-        accepted[0] - links_before, time.monotonic() - started, before, after, after - before))
+        args.cycles, time.monotonic() - started, before, after, after - before))
 
 
 if __name__ == "__main__":

@@ -10,18 +10,18 @@
 #include "host/python_runtime.h"
 #include "panel/dock_panel.h"
 #include "state/bridge_state.h"
+#include "state/menu_names.h"
 
 namespace orvinta::panel {
 namespace {
 
-constexpr const char* kMenuObjectName = "orvinta_menu";
-
 QMenu& plugin_menu() {
   QMainWindow* main_window = host::GetMainWindow();
   // Another plug-in of the same maker may have made the menu already.
-  if (auto* found = main_window->menuBar()->findChild<QMenu*>(kMenuObjectName)) return *found;
+  if (auto* found = main_window->menuBar()->findChild<QMenu*>(menu_name::plugin_menu))
+    return *found;
   QMenu* menu = host::AddMenu("Merrowdale Tech", host::Enumerator("EMenu_Plugins"));
-  menu->setObjectName(kMenuObjectName);
+  menu->setObjectName(menu_name::plugin_menu);
   return *menu;
 }
 
@@ -29,7 +29,7 @@ QMenu& plugin_menu() {
 
 void initialize() {
   QAction* action = plugin_menu().addAction(QStringLiteral("Orvinta MoCap"));
-  action->setObjectName(QStringLiteral("body_mocap_action"));
+  action->setObjectName(QString::fromLatin1(menu_name::open_panel));
   QObject::connect(action, &QAction::triggered, [] { host::run_slot(show_dialog); });
 }
 

@@ -22,6 +22,16 @@ inline constexpr const char* face_part_boxes[] = {
     "qtBrowsBtn", "qtEyesBtn", "qtNoseBtn", "qtMouthBtn", "qtJawBtn",
 };
 
+// The panel's buttons, check boxes and radio buttons: what a script can click.
+inline constexpr const char* clickable[] = {
+    connect_button,      start_button,       preview_button,     record_button,
+    face_capture_switch, face_part_boxes[0], face_part_boxes[1], face_part_boxes[2],
+    face_part_boxes[3],  face_part_boxes[4],
+};
+
+// The panel's combo boxes: what a script can choose a row of.
+inline constexpr const char* selectable[] = {avatar_box, body_part_box};
+
 // The set-up controls locked while capture runs.
 inline constexpr const char* locked_during_capture[] = {
     face_capture_switch, body_part_box, avatar_box, preview_button, record_button,

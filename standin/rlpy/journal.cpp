@@ -8,7 +8,7 @@ namespace {
 
 struct Journal {
   std::vector<JournalEntry> entries;
-  bool enabled = true;
+  bool enabled = false;
 };
 
 // Never destroyed: the entries hold Python objects, and static destruction

@@ -13,7 +13,8 @@ namespace orvinta::standin {
 // arguments as passed, enumerators by their names; a frame's numbers packed
 // and a buffer to fill by its size, so that no entry keeps the caller's data.
 // Bounded: when full, the oldest eighth goes at once, which keeps recording
-// cheap. On unless switched off; the host application switches it off.
+// cheap. Off unless switched on: a long session of the host or of a plain
+// Python script keeps flat memory; tests switch it on.
 // Hidden like pybind11's own types, which it holds.
 struct __attribute__((visibility("hidden"))) JournalEntry {
   std::string call;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "embedded_rlpy.h"
+#include "journal.h"
 
 ORVINTA_EMBED_RLPY()
 
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   pybind11::scoped_interpreter python;
+  // The tests read the calls the plug-in made.
+  orvinta::standin::set_journal_enabled(true);
   return RUN_ALL_TESTS();
 }

@@ -144,12 +144,6 @@ TEST(bvh_writer, world_space_frames_are_written_as_local_rotations) {
   EXPECT_NEAR(v[2], -10, 1e-3);
 }
 
-TEST(bvh_writer, frame_time_follows_the_recorded_rate) {
-  EXPECT_NEAR(frame_time({{0.0, {}}, {0.04, {}}, {0.08, {}}}), 0.04, 1e-12);
-  EXPECT_NEAR(frame_time({{1.0, {}}}), 1.0 / 30, 1e-12);
-  EXPECT_NEAR(frame_time({{1.0, {}}, {1.0, {}}}), 1.0 / 30, 1e-12);
-}
-
 TEST(bvh_writer, rejects_short_data) {
   Take take = test::capture_take(1);
   take.body[0].values.resize(100);

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -24,7 +24,11 @@
 #include "bvh_reader.h"
 #include "bvh_writer.h"
 #include "comma_locale.h"
+#include "command_script.h"
+#include "hang_bound.h"
+#include "menu_names.h"
 #include "take_fixture.h"
+#include "widget_names.h"
 
 namespace {
 
@@ -38,10 +42,12 @@ QByteArray frame_line(const char* type, const std::vector<double>& values) {
          "\n";
 }
 
-// Streams one body and one face frame per tick to every client.
+// Streams one body and one face frame per tick to every client; `edit` may
+// change a tick's body frame.
 class FrameServer {
  public:
-  FrameServer() {
+  using Edit = std::function<void(std::size_t tick, std::vector<double>& body)>;
+  explicit FrameServer(Edit edit = {}) : edit_(std::move(edit)) {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* client = server_.nextPendingConnection()) clients_.push_back(client);
@@ -54,12 +60,15 @@ class FrameServer {
 
  private:
   void tick() {
-    const QByteArray lines = frame_line("body", orvinta::test::moving_frame(count_)) +
-                             frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
+    std::vector<double> body = orvinta::test::moving_frame(count_);
+    if (edit_) edit_(count_, body);
+    const QByteArray lines =
+        frame_line("body", body) + frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
     ++count_;
     for (QTcpSocket* client : clients_)
       if (client->state() == QAbstractSocket::ConnectedState) client->write(lines);
   }
+  Edit edit_;
   QTcpServer server_;
   QTimer timer_;
   std::vector<QTcpSocket*> clients_;
@@ -74,10 +83,11 @@ struct HostRun {
 // `signal_at`: once the output holds this text and `stream` has sent a few
 // frames since (counted, not timed: a busy machine streams slower), the host
 // gets SIGTERM.
-HostRun run_host(const QString& script, const QString& takes, const QString& screenshot,
-                 const QString& signal_at = {}, const FrameServer* stream = nullptr,
-                 const QStringList& more_arguments = {},
-                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+HostRun run_host(
+    const QString& script, const QString& takes, const QString& screenshot,
+    const QString& signal_at = {}, const FrameServer* stream = nullptr,
+    const QStringList& more_arguments = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess host;
   host.setProcessEnvironment(environment);
   host.setProcessChannelMode(QProcess::MergedChannels);
@@ -175,9 +185,9 @@ TEST_F(host_headless, records_a_take_in_a_comma_locale) {
   environment.insert("LC_ALL", QString::fromStdString(comma));
   FrameServer server;
   const QString takes = dir_ + "/takes";
-  const HostRun run = run_host("menu; connect; preview 0.5; record 1.5; stop; quit", takes,
-                               dir_ + "/none.png", {}, nullptr,
-                               {"--server", QString("127.0.0.1:%1").arg(server.port())}, environment);
+  const HostRun run =
+      run_host("menu; connect; preview 0.5; record 1.5; stop; quit", takes, dir_ + "/none.png", {},
+               nullptr, {"--server", QString("127.0.0.1:%1").arg(server.port())}, environment);
   ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
   const QStringList bvh = QDir(takes).entryList({"*.bvh"}, QDir::Files);
   const QStringList csv = QDir(takes).entryList({"*.csv"}, QDir::Files);
@@ -190,7 +200,9 @@ TEST_F(host_headless, records_a_take_in_a_comma_locale) {
   EXPECT_FALSE(file.frames.empty());
   std::ostringstream c_locale;
   orvinta::standin::app::write_bvh(c_locale, orvinta::test::capture_take(1));
-  const auto hierarchy = [](const std::string& text) { return text.substr(0, text.find("MOTION")); };
+  const auto hierarchy = [](const std::string& text) {
+    return text.substr(0, text.find("MOTION"));
+  };
   EXPECT_EQ(hierarchy(recorded), hierarchy(c_locale.str()));
 
   const QStringList rows = read_text(takes + "/" + csv[0]).split('\n', Qt::SkipEmptyParts);
@@ -222,21 +234,78 @@ TEST_F(host_headless, a_take_is_saved_when_the_session_ends_during_record) {
   }
 }
 
+// A server may send any finite number: a frame far out and a bone offset
+// beyond any float play through, and the take is saved.
+TEST_F(host_headless, far_values_play_through_into_the_take) {
+  // Every tenth frame of each, so that the recording holds some whenever it starts.
+  FrameServer server([](std::size_t tick, std::vector<double>& body) {
+    if (tick % 10 == 3) body[0] = 1e9;
+    if (tick % 10 == 7) body[6 * 5] = 1e300;
+  });
+  const HostRun run =
+      run_host(QString("menu; connect 127.0.0.1:%1; record 1.5; stop; quit").arg(server.port()),
+               dir_ + "/takes", dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QStringList takes = QDir(dir_ + "/takes").entryList({"*.bvh"}, QDir::Files);
+  ASSERT_EQ(takes.size(), 1) << run.output.toStdString();
+  QFile bvh(dir_ + "/takes/" + takes[0]);
+  ASSERT_TRUE(bvh.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(bvh.readAll().contains("-1000000000.000000")) << "the far hips, as sent";
+}
+
 TEST_F(host_headless, a_failing_step_ends_the_run_with_an_error) {
   QTcpServer closed;  // a port nothing listens on once closed
   closed.listen(QHostAddress::LocalHost, 0);
   const quint16 port = closed.serverPort();
   closed.close();
-  const std::pair<QString, const char*> cases[] = {
-      {QString("menu; connect 127.0.0.1:%1; quit").arg(port), "never connected"},
-      {"menu no_such_action; quit", "no menu entry 'no_such_action'"},
-      {"menu; jump", "unknown command 'jump'"},
+  const QString no_plugin = dir_ + "/no-plugin";
+  QDir().mkpath(no_plugin);
+  const struct {
+    QString script;
+    const char* message;
+    int exit_code;
+    QStringList more_arguments;
+  } cases[] = {
+      {QString("menu; connect 127.0.0.1:%1; quit").arg(port), "never connected", 1, {}},
+      {"menu no_such_action; quit",
+       "no menu entry 'no_such_action': the plug-in's are body_mocap_action",
+       1,
+       {}},
+      {"menu",
+       "no menu entry 'body_mocap_action': the plug-in added none (did it load?)",
+       1,
+       {"--plugin-dir", no_plugin}},
+      {"menu; click qtSlider",
+       "the panel has no button 'qtSlider' to click; a script clicks qtConnectBtn",
+       1,
+       {}},
+      {"menu; jump", "unknown command 'jump'", 2, {}},
   };
-  for (const auto& [script, message] : cases) {
-    const HostRun run = run_host(script, dir_ + "/takes", dir_ + "/none.png");
-    EXPECT_NE(run.exit_code, 0) << script.toStdString();
-    EXPECT_TRUE(run.output.contains(message)) << run.output.toStdString();
+  for (const auto& c : cases) {
+    const HostRun run =
+        run_host(c.script, dir_ + "/takes", dir_ + "/none.png", {}, nullptr, c.more_arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.script.toStdString();
+    EXPECT_TRUE(run.output.contains(c.message)) << run.output.toStdString();
   }
+}
+
+// The help names every command of a script and what it can use, from the
+// plug-in's own lists, and the exit codes.
+TEST(host_help, names_the_menu_actions_the_buttons_and_the_exit_codes) {
+  QProcess host;
+  host.start(ORVINTA_HOST_EXE, {"--help"});
+  ASSERT_TRUE(host.waitForFinished(orvinta::kHangBoundMs));
+  EXPECT_EQ(host.exitCode(), 0);
+  const QString help = QString::fromLocal8Bit(host.readAllStandardOutput());
+  for (const char* verb : orvinta::standin::app::verb_names())
+    EXPECT_TRUE(help.contains(QString("\n  %1").arg(verb))) << "no help for the command " << verb;
+  for (const char* action : orvinta::menu_name::actions)
+    EXPECT_TRUE(help.contains(action)) << action;
+  for (const char* button : orvinta::widget_name::clickable)
+    EXPECT_TRUE(help.contains(button)) << button;
+  for (const char* box : orvinta::widget_name::selectable) EXPECT_TRUE(help.contains(box)) << box;
+  for (const char* code : {"Exit codes: 0 ", "1 when a script", "2 for a bad option", "128+N"})
+    EXPECT_TRUE(help.contains(code)) << code << "\n" << help.toStdString();
 }
 
 // A panel reopened mid-take: the take goes on for the avatar it was started

@@ -38,6 +38,34 @@ TEST(host_status_bar, growing_counts_leave_the_window_size_alone) {
   }
 }
 
+// A message wider than its room ends in an ellipsis, not cut mid-letter; the
+// whole of it stays the bar's message and its tooltip.
+TEST(host_status_bar, a_message_that_does_not_fit_ends_in_an_ellipsis) {
+  HostWindow window(std::filesystem::temp_directory_path() / "orvinta-status-bar-test");
+  window.resize(1680, 600);  // the fields take their room, the message the rest
+  window.show();
+  const QString saved = "Take saved to /tmp/orvinta/takes/20270103-075004_Kevin.bvh";
+  const QString long_message = saved + ", " + QString(saved).replace(".bvh", ".csv") +
+                               " (the takes folder could not be written: Permission denied)";
+  const struct {
+    QString message;
+    bool fits;
+  } cases[] = {{"Connected", true}, {long_message, false}};
+  for (const auto& c : cases) {
+    window.status()->show_message(c.message);
+    settle();
+    const QString shown = window.status()->shown_message();
+    EXPECT_EQ(window.status()->message(), c.message);
+    if (c.fits) {
+      EXPECT_EQ(shown, c.message);
+      continue;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(c.message.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_GT(shown.size(), 10) << "the message's room is left to it";
+  }
+}
+
 // The host names its own loss once when it starts and once with the total of
 // the run, not at every refresh.
 TEST(discard_report, tells_a_run_of_discards_at_its_start_and_end) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 
 #include "bvh_reader.h"
 #include "coordinate_basis.h"
 #include "device_pose.h"
+#include "drawable_range.h"
 #include "host_link_stats.h"
 #include "host_status_bar.h"
 #include "host_window.h"
@@ -150,6 +154,52 @@ TEST_F(host_take, avatar_set_up_while_idle_stands_at_rest) {
     EXPECT_EQ(shown.joints[j], at_rest.joints[j]);
   EXPECT_TRUE(shown.weights.empty());
   EXPECT_EQ(window_->viewport()->caption(), "Camila — idle: rest pose, not captured");
+}
+
+// Whatever finite number a server sends, the viewport draws (in range, in a
+// paint that ends) and the take keeps the number as it was sent.
+TEST_F(host_take, far_values_are_drawn_in_range_and_recorded_as_sent) {
+  const struct {
+    const char* name;
+    std::size_t value;
+    double far;
+  } cases[] = {
+      {"hips at x = 1e9 cm", 0, 1e9},
+      {"hips at z = -1e7 cm", 2, -1e7},
+      {"a bone offset of 1e300", 6 * 5, 1e300},
+      {"an angle of 1e300 degrees", 6 * 5 + 3, 1e300},
+      {"the largest double", 6 * 12 + 1, -std::numeric_limits<double>::max()},
+  };
+  MocapManagerModel& manager = MocapManagerModel::instance();
+  manager.start(MocapState::Record);
+  for (const auto& c : cases) {
+    std::vector<double> frame = test::moving_frame(3);
+    frame[c.value] = c.far;
+    manager.body_process(body_, frame);
+    window_->sync_viewport();
+    ASSERT_FALSE(window_->viewport()->grab().isNull()) << c.name;
+    for (const QVector3D& joint : window_->viewport()->pose().joints)
+      for (const float v : {joint.x(), joint.y(), joint.z()})
+        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= kDrawnReach) << c.name << ": " << v;
+    manager.body_process(body_, test::moving_frame(4));  // and back
+    window_->sync_viewport();
+    ASSERT_FALSE(window_->viewport()->grab().isNull()) << c.name;
+  }
+  const std::vector<double> far_face = {1e300, -std::numeric_limits<double>::max(), 0.5};
+  manager.facial_process(face_, far_face);
+  window_->sync_viewport();
+  ASSERT_FALSE(window_->viewport()->grab().isNull()) << "far face weights";
+  manager.stop();
+  ASSERT_EQ(window_->takes().size(), 1u);
+  const Take* take = manager.last_take();
+  ASSERT_NE(take, nullptr);
+  ASSERT_EQ(take->face.size(), 1u);
+  EXPECT_EQ(take->face[0].weights, far_face);
+  ASSERT_EQ(take->body.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(take->body[2 * i].values[cases[i].value], cases[i].far) << cases[i].name;
+  const test::BvhFile bvh = test::read_bvh(read_file(window_->takes()[0].bvh));
+  EXPECT_EQ(bvh.frames[0][0], -1e9) << "the file's x is mirrored";
 }
 
 // A take that the link's end stopped says so where its path is shown.

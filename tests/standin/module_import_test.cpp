@@ -4,7 +4,8 @@
 #include <QProcessEnvironment>
 
 // The built extension module, imported by the system interpreter with no
-// display around: it must make its own offscreen application.
+// display around: it must make its own offscreen application, and journals
+// nothing until a test asks for it.
 TEST(rlpy_module, imports_into_the_plain_system_python) {
   const QString dir = qEnvironmentVariable("ORVINTA_STANDIN_PYTHON_DIR");
   ASSERT_FALSE(dir.isEmpty());
@@ -14,6 +15,8 @@ TEST(rlpy_module, imports_into_the_plain_system_python) {
 import sys
 sys.path.insert(0, %1)
 import RLPy
+assert RLPy.standin.journal() == []
+RLPy.standin.set_journal_enabled(True)
 assert RLPy.RUi.GetMainWindow() != 0
 menu = RLPy.RUi.AddMenu("Merrowdale Tech", RLPy.EMenu_Plugins)
 assert menu != 0

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "screen_clip.h"
 #include "tile_mask.h"
 #include "viewport.h"
 
@@ -48,7 +49,7 @@ void mark_line(TileMask& mask, const QPointF& from, const QPointF& to) {
 
 // The face sits on the head's front, the nose points the way it faces; both
 // scale with the head (its joint to its top), 20 cm where no top is known.
-FaceMarker face_marker(const ViewportPose& pose, const Projector& project) {
+FaceMarker face_marker(const ViewportPose& pose, const Projector& project, const QRectF& bounds) {
   FaceMarker marker;
   const int head = pose.head;
   const QVector3D front = pose.facing.head_front.normalized(),
@@ -71,7 +72,10 @@ FaceMarker face_marker(const ViewportPose& pose, const Projector& project) {
   }
   const auto from = project(centre), to = project(centre + 0.9f * length * front);
   if (!from || !to) return {};
-  marker.nose = QLineF(*from, *to);
+  const auto nose = clipped_line({*from, *to}, bounds);
+  marker.ring = clipped_polygon(marker.ring, bounds);
+  if (!nose || marker.ring.isEmpty()) return {};
+  marker.nose = *nose;
   return marker;
 }
 
@@ -82,33 +86,43 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSi
   const auto& parents = pose.skeleton.parents;
   if (pose.joints.size() != parents.size()) return body;
   TileMask covered(widget);
-  for (const QVector3D& joint : pose.joints) body.joints.push_back(project(joint));
+  // Every shape is cut to what a paint can reach before it is drawn or marked.
+  const QRectF bounds = drawing_bounds(widget);
+  std::vector<std::optional<QPointF>> projected;
+  for (const QVector3D& joint : pose.joints) projected.push_back(project(joint));
+  for (const auto& point : projected)
+    body.joints.push_back(point && bounds.contains(*point) ? point : std::nullopt);
   std::map<QRgb, QVector<QLineF>> bones;
   const auto add_bone = [&](int from, const QPointF& to) {
-    bones[bone_color(pose.skeleton.names[from]).rgb()].append(QLineF(*body.joints[from], to));
-    mark_line(covered, *body.joints[from], to);
+    const auto seen = clipped_line({*projected[from], to}, bounds);
+    if (!seen) return;
+    bones[bone_color(pose.skeleton.names[from]).rgb()].append(*seen);
+    mark_line(covered, seen->p1(), seen->p2());
   };
   for (std::size_t j = 0; j < pose.joints.size(); ++j) {
-    if (!body.joints[j]) continue;
-    covered.mark(around(QRectF(*body.joints[j], QSizeF(0, 0))));
-    if (parents[j] >= 0 && body.joints[parents[j]]) add_bone(parents[j], *body.joints[j]);
+    if (body.joints[j]) covered.mark(around(QRectF(*body.joints[j], QSizeF(0, 0))));
+    if (projected[j] && parents[j] >= 0 && projected[parents[j]])
+      add_bone(parents[j], *projected[j]);
   }
   for (const EndSitePoint& tip : pose.end_sites) {
     const auto at = project(tip.position);
-    if (tip.bone < 0 || static_cast<std::size_t>(tip.bone) >= body.joints.size() || !at ||
-        !body.joints[tip.bone])
+    if (tip.bone < 0 || static_cast<std::size_t>(tip.bone) >= projected.size() || !at ||
+        !projected[tip.bone])
       continue;
     add_bone(tip.bone, *at);
   }
   body.bones.assign(bones.begin(), bones.end());
-  body.face = face_marker(pose, project);
+  body.face = face_marker(pose, project, bounds);
   if (!body.face.ring.isEmpty()) {
     covered.mark(around(body.face.ring.boundingRect()));
     mark_line(covered, body.face.nose.p1(), body.face.nose.p2());
   }
-  body.shadows = contact_shadows(project, pose);
-  for (const ContactShadow& shadow : body.shadows)
+  for (ContactShadow& shadow : contact_shadows(project, pose)) {
+    shadow.outline = clipped_polygon(shadow.outline, bounds);
+    if (shadow.outline.isEmpty()) continue;
     covered.mark(around(shadow.outline.boundingRect()));
+    body.shadows.push_back(std::move(shadow));
+  }
   body.covered = covered.region();
   return body;
 }

@@ -27,7 +27,7 @@ struct FaceMarker {
 };
 
 struct BodyPicture {
-  std::vector<std::optional<QPointF>> joints;           // null behind the camera
+  std::vector<std::optional<QPointF>> joints;  // null behind the camera or far off the widget
   std::vector<std::pair<QRgb, QVector<QLineF>>> bones;  // one pen per colour
   std::vector<ContactShadow> shadows;
   FaceMarker face;

@@ -12,10 +12,13 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <span>
+#include <string>
 
 #include "avatar_scene.h"
 #include "host_link_stats.h"
 #include "host_window.h"
+#include "menu_names.h"
 #include "mocap_manager.h"
 #include "panel_widget_lookup.h"
 #include "python_host.h"
@@ -31,6 +34,12 @@ Widget& require_panel_widget(QMainWindow& window, const QString& object_name) {
   Widget* widget = find_panel_widget<Widget>(window, object_name);
   if (!widget) throw StepFailure("the panel has no widget '" + object_name.toStdString() + "'");
   return *widget;
+}
+
+std::string listed(std::span<const char* const> names) {
+  std::string list;
+  for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  return list;
 }
 
 // Seconds. Long enough for a loaded machine: a step that works never reaches
@@ -109,7 +118,7 @@ void CommandRunner::run_step(const CommandStep& step) {
   };
   switch (step.verb) {
     case Verb::Menu:
-      return trigger_menu(arg("body_mocap_action"));
+      return trigger_menu(arg(menu_name::open_panel));
     case Verb::Connect:
       // Without an address: the one the host was started for (--server).
       return connect_to(!step.args.empty()                   ? arg("")
@@ -144,8 +153,12 @@ void CommandRunner::run_step(const CommandStep& step) {
 
 void CommandRunner::trigger_menu(const QString& object_name) {
   const auto actions = window_.findChildren<QAction*>(object_name);
-  if (actions.isEmpty())
-    throw StepFailure("no menu entry '" + object_name.toStdString() + "': did the plug-in load?");
+  if (actions.isEmpty()) {
+    const bool loaded = !window_.findChildren<QAction*>(menu_name::open_panel).isEmpty();
+    throw StepFailure("no menu entry '" + object_name.toStdString() + "': " +
+                      (loaded ? "the plug-in's are " + listed(menu_name::actions)
+                              : std::string("the plug-in added none (did it load?)")));
+  }
   actions.last()->trigger();
   pump_events(0.05);
 }
@@ -202,7 +215,11 @@ void CommandRunner::stop() {
 }
 
 void CommandRunner::click(const QString& object_name) {
-  require_panel_widget<QAbstractButton>(window_, object_name).click();
+  auto* button = find_panel_widget<QAbstractButton>(window_, object_name);
+  if (!button)
+    throw StepFailure("the panel has no button '" + object_name.toStdString() +
+                      "' to click; a script clicks " + listed(widget_name::clickable));
+  button->click();
   pump_events(0.05);
 }
 

@@ -4,6 +4,8 @@
 
 #include "avatar_scene.h"
 #include "core/expression_tables.h"
+#include "drawable_range.h"
+#include "frame_convention.h"
 #include "mocap_manager.h"
 
 namespace orvinta::standin::app {
@@ -14,8 +16,9 @@ const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel&
     return *setup_;
   setup_.reset();  // until the new one is whole: a bad set-up throws
   Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}, {}};
-  setup.end_site_offsets = device_end_sites(setup.skeleton, body.t_pose, body.settings);
-  setup.facing = device_facing_bones(setup.skeleton, body.t_pose, body.settings);
+  const std::vector<double> t_pose = drawable_blocks(body.t_pose, frame_convention(body.settings));
+  setup.end_site_offsets = device_end_sites(setup.skeleton, t_pose, body.settings);
+  setup.facing = device_facing_bones(setup.skeleton, t_pose, body.settings);
   return setup_.emplace(std::move(setup));
 }
 
@@ -29,8 +32,9 @@ ViewportPose DevicePoseReader::read(bool at_rest) {
       pose.skeleton = setup.skeleton;
       // Before the first frame the avatar stands in the device's T-pose.
       const auto& blocks = body->latest.empty() || at_rest ? body->t_pose : body->latest;
-      ViewFrame frame =
-          view_frame(setup.skeleton, setup.end_site_offsets, blocks, body->settings, setup.facing);
+      ViewFrame frame = view_frame(setup.skeleton, setup.end_site_offsets,
+                                   drawable_blocks(blocks, frame_convention(body->settings)),
+                                   body->settings, setup.facing);
       pose.joints = std::move(frame.joints);
       pose.end_sites = std::move(frame.end_sites);
       pose.facing = frame.facing;

@@ -11,7 +11,6 @@
 #include "command_runner.h"
 #include "host_link_stats.h"
 #include "host_window.h"
-#include "journal.h"
 #include "loop_watch.h"
 #include "python_console.h"
 #include "python_host.h"
@@ -98,8 +97,6 @@ int run_host(const HostOptions& options, bool headless) {
     std::fprintf(stderr, "orvinta-host: script: %s\n", error.what());
     return 2;
   }
-  // The journal is for tests; a long session must keep flat memory.
-  set_journal_enabled(false);
   HostWindow window(options.takes_dir.toStdString(), fallback_dirs(options));
   window.set_interactive(!headless);
   // Offscreen text is set in a wider font than on a desktop: the headless

@@ -1,7 +1,6 @@
 #include "host_status_bar.h"
 
-#include <QLabel>
-
+#include "elided_label.h"
 #include "host_link_stats.h"
 #include "mocap_manager.h"
 #include "viewport_scene.h"
@@ -21,9 +20,9 @@ void set_style(QWidget& widget, const char* style) {
 
 HostStatusBar::HostStatusBar(QWidget* parent) : QStatusBar(parent) {
   setObjectName("host_status_bar");
-  message_ = new QLabel(this);
+  message_ = new ElidedLabel(this);
   message_->setObjectName("host_status_message");
-  // A long message is cut at the fields instead of pushing them aside.
+  // A long message ends in an ellipsis at the fields instead of pushing them aside.
   message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   message_->setTextFormat(Qt::PlainText);
   addWidget(message_, 1);
@@ -33,8 +32,8 @@ HostStatusBar::HostStatusBar(QWidget* parent) : QStatusBar(parent) {
   counts_ = add_field("host_status_counts");
 }
 
-QLabel* HostStatusBar::add_field(const char* object_name) {
-  auto* field = new QLabel(this);
+ElidedLabel* HostStatusBar::add_field(const char* object_name) {
+  auto* field = new ElidedLabel(this);
   field->setObjectName(object_name);
   field->setTextFormat(Qt::PlainText);
   field->setFrameShape(QFrame::StyledPanel);
@@ -42,7 +41,7 @@ QLabel* HostStatusBar::add_field(const char* object_name) {
   field->setContentsMargins(6, 0, 6, 0);
   // A set minimum stands in for the text's width in the window's minimum
   // size: counts that gain digits narrow the message, never widen the window
-  // (a resize repaints all of it). Too narrow a window cuts the fields instead.
+  // (a resize repaints all of it). Too narrow a window ellipsises the fields instead.
   field->setMinimumWidth(field->fontMetrics().averageCharWidth() * kFieldMinimumChars);
   addPermanentWidget(field);
   return field;
@@ -56,6 +55,10 @@ void HostStatusBar::show_message(const QString& message, bool error) {
 
 QString HostStatusBar::message() const {
   return message_->text();
+}
+
+QString HostStatusBar::shown_message() const {
+  return message_->shown_text();
 }
 
 void HostStatusBar::refresh(const HostLinkStats& link, const CaptureField& capture,

@@ -10,9 +10,9 @@
 #include "mocap_manager.h"
 #include "rate_meter.h"
 
-class QLabel;
-
 namespace orvinta::standin::app {
+
+class ElidedLabel;
 
 // What the capture field shows besides the state.
 struct CaptureField {
@@ -28,14 +28,16 @@ class HostStatusBar : public QStatusBar {
   // Replaces the message; it stays until the next one.
   void show_message(const QString& message, bool error = false);
   QString message() const;
+  // The message as the bar shows it: whole, or ending in an ellipsis.
+  QString shown_message() const;
   void refresh(const HostLinkStats& link, const CaptureField& capture, const FrameTally& tally);
 
   QString counts_text() const;
 
  private:
-  QLabel* add_field(const char* object_name);
+  ElidedLabel* add_field(const char* object_name);
 
-  QLabel *message_, *link_, *capture_, *rates_, *counts_;
+  ElidedLabel *message_, *link_, *capture_, *rates_, *counts_;
   // Frames of each kind as they arrive, driven devices or not.
   RateMeter body_rate_, face_rate_;
 };

@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "drawable_range.h"
+
 namespace orvinta::standin::app {
 namespace {
 
@@ -30,6 +32,11 @@ Viewport::Viewport(QWidget* parent) : QWidget(parent) {
 
 void Viewport::set_pose(ViewportPose pose) {
   pose_ = std::move(pose);
+  // The camera follows and frames these: they must stay where floats reach.
+  for (QVector3D& joint : pose_.joints) joint = drawable_point(joint);
+  for (EndSitePoint& tip : pose_.end_sites) tip.position = drawable_point(tip.position);
+  for (QVector3D* way : {&pose_.facing.hips_front, &pose_.facing.head_front, &pose_.facing.head_up})
+    *way = drawable_point(*way);
   body_current_ = false;
   move_camera_with(pose_);
   const QRegion face =
@@ -151,7 +158,7 @@ const QPixmap& Viewport::still_layer() {
   QPainter painter(&still_layer_);
   draw_sky(painter, still_layer_.rect());
   painter.setRenderHint(QPainter::Antialiasing);
-  draw_floor(painter, Projector(camera_, size()), floor_);
+  draw_floor(painter, Projector(camera_, size()), floor_, camera_.target);
   draw_axis_marker(painter, camera_, QRect(width() - 80, height() - 80, 70, 70));
   return still_layer_;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "screen_clip.h"
 #include "viewport.h"
 
 namespace orvinta::standin::app {
@@ -19,6 +20,12 @@ float snapped_down(float v) {
 }
 float snapped_up(float v) {
   return std::ceil(v / FloorArea::kStep) * FloorArea::kStep;
+}
+
+// Grid lines are counted in whole steps: a float coordinate stepped by 25 cm
+// stops moving once it is large enough.
+long grid_step(float v) {
+  return std::lround(v / FloorArea::kStep);
 }
 
 bool touches_floor(const std::string& bone) {
@@ -91,7 +98,20 @@ void FloorArea::include(const QVector3D& hips) {
   max_z = std::max(max_z, snapped_up(hips.z() + kMargin));
 }
 
-void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area) {
+FloorArea FloorArea::around(const QVector3D& centre) const {
+  FloorArea part;
+  part.min_x = std::max(min_x, snapped_down(centre.x() - kDrawnHalf));
+  part.max_x = std::min(max_x, snapped_up(centre.x() + kDrawnHalf));
+  part.min_z = std::max(min_z, snapped_down(centre.z() - kDrawnHalf));
+  part.max_z = std::min(max_z, snapped_up(centre.z() + kDrawnHalf));
+  return part;
+}
+
+void draw_floor(QPainter& painter, const Projector& project, const FloorArea& whole,
+                const QVector3D& centre) {
+  const FloorArea area = whole.around(centre);
+  if (!(area.min_x <= area.max_x && area.min_z <= area.max_z)) return;
+  const QRectF bounds = drawing_bounds(project.viewport());
   const std::array<QVector3D, 4> corners = {{{area.min_x, 0, area.min_z},
                                              {area.max_x, 0, area.min_z},
                                              {area.max_x, 0, area.max_z},
@@ -103,7 +123,12 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& ar
   // lines over its edges hide the steps.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  if (floor.size() == 4) {
+  // With a corner behind the camera the fill is left out, the grid still drawn.
+  if (floor.size() == 4)
+    floor = clipped_polygon(floor, bounds);
+  else
+    floor.clear();
+  if (!floor.isEmpty()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(52, 56, 64));
     painter.drawPolygon(floor);
@@ -111,13 +136,19 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& ar
   const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
     const auto pa = project(a), pb = project(b);
     if (!pa || !pb) return;
+    const auto seen = clipped_line({*pa, *pb}, bounds);
+    if (!seen) return;
     painter.setPen(QPen(axis ? QColor(120, 120, 132) : QColor(74, 78, 88), axis ? 2 : 1));
-    painter.drawLine(*pa, *pb);
+    painter.drawLine(*seen);
   };
-  for (float x = area.min_x; x <= area.max_x + 0.5f; x += FloorArea::kStep)
-    line({x, 0, area.min_z}, {x, 0, area.max_z}, std::abs(x) < 1e-3f);
-  for (float z = area.min_z; z <= area.max_z + 0.5f; z += FloorArea::kStep)
-    line({area.min_x, 0, z}, {area.max_x, 0, z}, std::abs(z) < 1e-3f);
+  for (long i = grid_step(area.min_x), last = grid_step(area.max_x); i <= last; ++i) {
+    const float x = static_cast<float>(i) * FloorArea::kStep;
+    line({x, 0, area.min_z}, {x, 0, area.max_z}, i == 0);
+  }
+  for (long i = grid_step(area.min_z), last = grid_step(area.max_z); i <= last; ++i) {
+    const float z = static_cast<float>(i) * FloorArea::kStep;
+    line({area.min_x, 0, z}, {area.max_x, 0, z}, i == 0);
+  }
   painter.restore();
 }
 

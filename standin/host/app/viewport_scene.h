@@ -24,10 +24,15 @@ struct ViewportPose;
 // the hips have been (plus a margin), in whole grid steps.
 struct FloorArea {
   static constexpr float kStep = 25, kDefaultHalf = 200, kMargin = 150;  // cm
+  // Drawn at most this far from the camera's target each way: beyond, grid
+  // lines are thinner than a pixel, and a floor a far frame grew stays cheap.
+  static constexpr float kDrawnHalf = 5000;  // cm
   float min_x = -kDefaultHalf, max_x = kDefaultHalf;
   float min_z = -kDefaultHalf, max_z = kDefaultHalf;
 
   void include(const QVector3D& hips);
+  // The part within kDrawnHalf of `centre`, in whole grid steps.
+  FloorArea around(const QVector3D& centre) const;
   bool operator==(const FloorArea&) const = default;
 };
 
@@ -52,7 +57,9 @@ class TextCache {
 
 // The sky's gradient as solid bands, which fill much faster than a gradient.
 void draw_sky(QPainter& painter, const QRect& rect);
-void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area);
+// The part of `area` around `centre` (the camera's target): a fill and its grid lines.
+void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area,
+                const QVector3D& centre);
 
 // A darkening of the floor under a foot or toe near it.
 struct ContactShadow {

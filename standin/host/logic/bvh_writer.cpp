@@ -7,11 +7,10 @@
 
 #include "forward_kinematics.h"
 #include "local_blocks.h"
+#include "take_timeline.h"
 
 namespace orvinta::standin::app {
 namespace {
-
-constexpr double kDefaultFrameTime = 1.0 / 30.0;
 
 // printf's "%.6f" in the C locale, whatever locale the host runs in.
 std::string number(double value) {
@@ -122,12 +121,6 @@ void write_frame(std::ostream& out, const Layout& layout, const std::vector<doub
 
 }  // namespace
 
-double frame_time(const std::vector<BodySample>& samples) {
-  if (samples.size() < 2) return kDefaultFrameTime;
-  const double span = samples.back().time_s - samples.front().time_s;
-  return span > 0 ? span / static_cast<double>(samples.size() - 1) : kDefaultFrameTime;
-}
-
 void write_bvh(std::ostream& out, const Take& take) {
   Layout layout = layout_of(take);
   const std::size_t needed = layout.skeleton.size() * 6;
@@ -140,16 +133,18 @@ void write_bvh(std::ostream& out, const Take& take) {
   add_rotation_channels(layout);
   layout.end_sites = device_end_sites(layout.skeleton, take.t_pose, take.settings);
 
-  out << "HIERARCHY\n";
-  write_joint(out, layout, t_pose, 0, 0);
-  out << "MOTION\nFrames: " << take.body.size() << "\nFrame Time: " << number(frame_time(take.body))
-      << "\n";
-  for (const BodySample& sample : take.body) {
+  for (const BodySample& sample : take.body)
     if (sample.values.size() < needed)
       throw std::invalid_argument("a body sample has " + std::to_string(sample.values.size()) +
                                   " values, the skeleton needs " + std::to_string(needed));
+  const BodyTimeline timeline = body_timeline(take.body);
+  out << "HIERARCHY\n";
+  write_joint(out, layout, t_pose, 0, 0);
+  out << "MOTION\nFrames: " << timeline.frames.size()
+      << "\nFrame Time: " << number(timeline.frame_time) << "\n";
+  for (const BodySample* sample : timeline.frames) {
     FrameConvention convention = frame_convention(take.settings);
-    write_frame(out, layout, local_blocks(layout.skeleton, sample.values, convention));
+    write_frame(out, layout, local_blocks(layout.skeleton, sample->values, convention));
   }
 }
 

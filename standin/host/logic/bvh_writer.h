@@ -8,16 +8,13 @@
 
 namespace orvinta::standin::app {
 
-// Seconds per frame from the samples' times; 1/30 s when they tell nothing.
-double frame_time(const std::vector<BodySample>& samples);
-
-// The file is Y up, Z front and right-handed: the device's frame is mapped so
-// the character keeps its pose and faces +Z. The root carries the hip position
-// as absolute Xposition Yposition Zposition (its OFFSET is zero), every joint
-// carries its rotation in the channel order of the device's Euler order.
-// End sites follow the body: the feet end at the toes on the floor, the head
-// upward, the fingers along their last bone.
-// Throws std::invalid_argument when the skeleton or a block list is malformed.
+// The frames follow the take's clock (take_timeline.h): a gap holds the pose,
+// a burst keeps the newest poses. The file is Y up, Z front and right-handed: the device's frame is
+// mapped so the character keeps its pose and faces +Z. The root carries the hip position as
+// absolute Xposition Yposition Zposition (its OFFSET is zero), every joint carries its rotation in
+// the channel order of the device's Euler order. End sites follow the body: the feet end at the
+// toes on the floor, the head upward, the fingers along their last bone. Throws
+// std::invalid_argument when the skeleton or a block list is malformed.
 void write_bvh(std::ostream& out, const Take& take);
 
 }  // namespace orvinta::standin::app

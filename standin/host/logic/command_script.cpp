@@ -103,6 +103,12 @@ const char* verb_name(Verb verb) {
   return "?";
 }
 
+std::vector<const char*> verb_names() {
+  std::vector<const char*> names;
+  for (const auto& verb : kVerbs) names.push_back(verb.name);
+  return names;
+}
+
 const char* const kDefaultCommandScript =
     "menu body_mocap_action\n"
     "connect\n"

@@ -36,6 +36,8 @@ struct CommandStep {
 std::vector<CommandStep> parse_command_script(const std::string& text);
 
 const char* verb_name(Verb verb);
+// Every verb a script may use, in the order the help lists them.
+std::vector<const char*> verb_names();
 
 // Choose the menu entry, connect, preview 3 s, record 3 s, stop, screenshot, quit.
 extern const char* const kDefaultCommandScript;

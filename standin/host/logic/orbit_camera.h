@@ -36,6 +36,7 @@ class Projector {
   Projector(const OrbitCamera& camera, QSize viewport);
   // Null for a point behind the camera, and for an empty viewport.
   std::optional<QPointF> operator()(const QVector3D& point) const;
+  QSize viewport() const { return viewport_; }
 
  private:
   QMatrix4x4 view_projection_;

@@ -1,11 +1,14 @@
 #include "take_files.h"
 
-#include <cctype>
+#include <QByteArray>
+#include <QString>
+#include <QVector>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "bvh_writer.h"
@@ -23,6 +26,19 @@ std::string timestamp(std::chrono::system_clock::time_point when) {
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
 }
+
+// What no file name may hold on Windows, where takes are opened too, or on
+// Linux: the path separators, Windows's reserved punctuation and every control
+// character.
+bool forbidden_in_file_names(uint c) {
+  constexpr std::string_view kReserved = "<>:\"/\\|?*";
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) ||
+         (c < 0x80 && kReserved.find(static_cast<char>(c)) != std::string_view::npos);
+}
+
+// Of the avatar's name in a take's file name: with the time stamp and a
+// suffix, well below the 255 bytes file systems allow.
+constexpr std::size_t kMaxAvatarBytes = 120;
 
 // The system's reason for the failed call just made.
 std::string system_reason(int error) {
@@ -58,15 +74,22 @@ void remove_parts(const std::vector<fs::path>& finals) {
 }  // namespace
 
 std::string file_safe(const std::string& name) {
+  // Invalid UTF-8 reads as U+FFFD, which is replaced like a forbidden character.
+  const QString text = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
   std::string safe;
-  for (unsigned char c : name) {
-    if (std::isalnum(c) || c == '-' || c == '.')
-      safe += static_cast<char>(c);
-    else if (!safe.empty() && safe.back() != '_')
-      safe += '_';
+  for (const uint c : text.toUcs4()) {
+    if (forbidden_in_file_names(c) || c == 0xfffd) {
+      if (!safe.empty() && safe.back() != '_') safe += '_';
+      continue;
+    }
+    const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+    if (safe.size() + static_cast<std::size_t>(utf8.size()) > kMaxAvatarBytes) break;
+    safe.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   }
-  while (!safe.empty() && (safe.back() == '_' || safe.back() == '.')) safe.pop_back();
-  while (!safe.empty() && (safe.front() == '.' || safe.front() == '_')) safe.erase(0, 1);
+  // Windows drops dots and spaces at a name's end; a leading dot hides a file elsewhere.
+  const auto trimmed = [](char c) { return c == '_' || c == '.' || c == ' '; };
+  while (!safe.empty() && trimmed(safe.back())) safe.pop_back();
+  while (!safe.empty() && trimmed(safe.front())) safe.erase(0, 1);
   return safe.empty() ? "avatar" : safe;
 }
 

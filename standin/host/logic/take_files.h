@@ -14,7 +14,9 @@ struct TakeFiles {
   std::filesystem::path csv;  // empty when the take held no face sample
 };
 
-// The avatar's name made safe for a file name; "avatar" when nothing is left.
+// The avatar's name as a file name: letters of every script kept, what a file
+// system forbids (Windows's included) replaced by '_', cut at a length any
+// system takes; "avatar" when nothing is left.
 std::string file_safe(const std::string& name);
 
 // "<yyyyMMdd-HHmmss>_<avatar>", with "-2", "-3", ... when a take of that name
