@@ -30,16 +30,16 @@ std::vector<std::string> lines(std::string (*make)(int)) {
 // What the bridge keeps between frames, as after choosing a CC4 Standard avatar.
 struct CoreState {
   stream::StreamDecoder decoder;
-  stream::FaceSettings face{0.6, {1, 1, 1, 1, 1}, 1, 65};
-  std::vector<double> exps = std::vector<double>(65, 0.0);
-  std::vector<double> exp_array = std::vector<double>(65, 0.0);
+  stream::FaceSettings face{0.6, stream::kFacePartsOn, 1, 65};
+  std::vector<double> face_weights = std::vector<double>(65, 0.0);
+  std::vector<double> device_weights = std::vector<double>(65, 0.0);
   stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(stream::kStoredRotations)};
   std::vector<double> body_list;
   long sent = 0;
 
   void apply(const stream::Frame& frame) {
     if (frame.kind == stream::FrameKind::Face) {
-      sent += stream::apply_face_values(frame.values, face, exps, exp_array);
+      sent += stream::apply_face_values(frame.values, face, face_weights, device_weights);
       return;
     }
     body_list = frame.values.numbers;  // the glue's list for the device

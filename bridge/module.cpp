@@ -10,14 +10,14 @@
 #include "capture/capture_control.h"
 #include "capture/link_turns.h"
 #include "capture/prepare_avatar.h"
+#include "host/plugin_info.h"
 #include "host/python_errors.h"
 #include "panel/dock_panel.h"
 #include "panel/handlers.h"
-#include "panel/log_view.h"
 #include "panel/menu.h"
 #include "state/bridge_state.h"
-#include "state/plugin_info.h"
-#include "state/state_attributes.h"
+#include "state/panel_view.h"
+#include "state_attributes.h"
 #include "stream/data_received.h"
 #include "stream/link.h"
 
@@ -48,16 +48,16 @@ void bind_operations(py::module_& m) {
   m.def("initialize", panel::initialize, "Adds the plug-in's entry to the host's plug-in menu.");
   m.def("show_dialog", panel::show_dialog, "Builds the panel anew, then selects the avatar.");
   m.def("create_dialog", panel::create_dialog, "Builds the dock panel anew from its layout file.");
-  m.def("show_log", panel::show_log, "Appends one entry to the panel's log view.",
+  m.def("show_log", view::show_log, "Appends one entry to the panel's log view.",
         py::arg("message"));
   m.def("update_dialog", capture::update_dialog,
         "Selects the scene's chosen avatar and prepares it for capture.");
   m.def("prepare_avatar", capture::prepare_avatar,
         "Hands the selected avatar to the body and face devices.");
-  m.def("trigger_mocap", capture::trigger_mocap,
+  m.def("trigger_mocap", capture::toggle_capture,
         "Starts a preview or record capture, or stops the running one.");
   m.def("stop_mocap", capture::stop_mocap, "Ends the capture and unlocks the set-up controls.");
-  m.def("do_connect", stream::do_connect,
+  m.def("do_connect", stream::toggle_link,
         "Drops a live link, or connects to the server field's host:port.");
   m.def("on_part_change", panel::on_part_change, "Stores the body part chosen and selects again.",
         py::arg("index"));
@@ -87,8 +87,11 @@ void define_module(py::module_& m) {
 
   load_bridge_state();  // a missing RLPy fails the import here, with no state
 
+  py::register_local_exception_translator(host::translate_bridge_errors);
   m.attr("NetworkEventCallback") =
-      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received);
+      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received)
+          .object();
+
   bind_operations(m);
   m.attr("__version__") = ORVINTA_VERSION;
 

@@ -1,5 +1,6 @@
 #include "core/drop_reason.h"
 
+#include "core/byte_order_mark.h"
 #include "core/expression_tables.h"
 #include "core/json_blank.h"
 #include "core/skeleton_tables.h"
@@ -74,7 +75,7 @@ DropReason blame_lost_start(const DropReason& reason, std::string_view line) {
   const auto first = first_non_json_blank(line);
   if (first == std::string_view::npos || line[first] == '{') return reason;
   // A byte-order mark before the frame is the server's own mistake.
-  if (line.substr(first, 3) == "\xEF\xBB\xBF") return reason;
+  if (starts_with_byte_order_mark(line.substr(first))) return reason;
   if (line.find('}', first) == std::string_view::npos) return reason;
   return DropReason{DropCause::StartsInsideFrame};
 }

@@ -4,7 +4,7 @@ namespace orvinta::tables {
 
 // Entry i: the expression-vector index that drives the avatar's i-th
 // expression, or -1 where no weight drives it.
-const std::array<int, 132> ic7_stardard_mapping = {
+const std::array<int, 132> ic7_standard_mapping = {
     43, 43, 44, 45, 41, 42, -1, -1, -1, 0,  7,  6,  13, 5,  12, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, 23, 24, -1, 25, 26, -1, 20, -1, -1, -1, 27, 28, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 17, -1, -1, -1, -1, -1, -1,
@@ -42,7 +42,7 @@ const std::array<int, 227> cc5_metahuman_mapping = {
 };
 
 const std::array<ProfileMapping, kProfileCount> profiles = {{
-    {"IC7 Standard", ic7_stardard_mapping},
+    {"IC7 Standard", ic7_standard_mapping},
     {"CC4 Standard", cc4_standard_mapping},
     {"CC4 Extended", cc4_extended_mapping},
     {"CC5 MetaHuman", cc5_metahuman_mapping},

@@ -40,17 +40,18 @@ inline constexpr std::array<std::string_view, kExpressionCount> face_weight_name
 // In the order the strengths are applied; the position is the part id.
 enum FacePart : int { kBrow = 0, kEye = 1, kNose = 2, kMouth = 3, kJaw = 4 };
 
-inline constexpr std::array<int, 5> brow_bs_ids = {41, 42, 43, 44, 45};
-inline constexpr std::array<int, 14> eye_bs_ids = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-inline constexpr std::array<int, 5> nose_bs_ids = {46, 47, 48, 49, 50};
-inline constexpr std::array<int, 23> mouth_bs_ids = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-                                                     30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
-inline constexpr std::array<int, 5> jaw_bs_ids = {14, 15, 16, 17, 51};
+inline constexpr std::array<int, 5> brow_weight_ids = {41, 42, 43, 44, 45};
+inline constexpr std::array<int, 14> eye_weight_ids = {0, 1, 2, 3,  4,  5,  6,
+                                                       7, 8, 9, 10, 11, 12, 13};
+inline constexpr std::array<int, 5> nose_weight_ids = {46, 47, 48, 49, 50};
+inline constexpr std::array<int, 23> mouth_weight_ids = {
+    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+inline constexpr std::array<int, 5> jaw_weight_ids = {14, 15, 16, 17, 51};
 
 inline constexpr std::array<std::span<const int>, kFacePartCount> face_part_groups = {
-    brow_bs_ids, eye_bs_ids, nose_bs_ids, mouth_bs_ids, jaw_bs_ids};
+    brow_weight_ids, eye_weight_ids, nose_weight_ids, mouth_weight_ids, jaw_weight_ids};
 
-extern const std::array<int, 132> ic7_stardard_mapping;
+extern const std::array<int, 132> ic7_standard_mapping;
 extern const std::array<int, 65> cc4_standard_mapping;
 extern const std::array<int, 144> cc4_extended_mapping;
 extern const std::array<int, 227> cc5_metahuman_mapping;
@@ -67,6 +68,13 @@ extern const std::array<ProfileMapping, kProfileCount> profiles;
 inline int profile_index(std::string_view face_type) {
   for (std::size_t i = 0; i < profiles.size(); ++i)
     if (profiles[i].name == face_type) return static_cast<int>(i);
+  return -1;
+}
+
+// Index of the face weight `name` in face_weight_names, exact text; -1 if there is none.
+inline int face_weight_index(std::string_view name) {
+  for (std::size_t i = 0; i < face_weight_names.size(); ++i)
+    if (face_weight_names[i] == name) return static_cast<int>(i);
   return -1;
 }
 

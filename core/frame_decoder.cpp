@@ -7,25 +7,13 @@
 #include <limits>
 #include <optional>
 
+#include "core/byte_order_mark.h"
 #include "core/json_rewrite.h"
 #include "core/plain_frame_reader.h"
 
 namespace orvinta::stream {
 
 namespace dom = simdjson::dom;
-
-constexpr std::size_t kKeptLineBytes = 64 << 10;
-
-namespace {
-
-// Python's json refuses a text that begins with a byte-order mark, and so did
-// simdjson before 3.6; later ones skip it. The decoder refuses it itself, so
-// what is a frame does not depend on simdjson's version.
-bool starts_with_byte_order_mark(std::string_view line) {
-  return line.starts_with("\xef\xbb\xbf");
-}
-
-}  // namespace
 
 struct FrameDecoder::Impl {
   dom::parser parser;
@@ -40,7 +28,7 @@ struct FrameDecoder::Impl {
 };
 
 void FrameDecoder::Impl::shrink_after(std::string_view line) {
-  if (line.size() <= kKeptLineBytes) return;
+  if (line.size() <= kKeptBufferBytes) return;
   parser = dom::parser{};
   std::vector<char>().swap(padded);
 }
@@ -49,6 +37,9 @@ simdjson::simdjson_result<dom::element> FrameDecoder::Impl::parse(std::string_vi
   std::size_t needed = line.size() + simdjson::SIMDJSON_PADDING;
   if (padded.size() < needed) padded.resize(needed);
   std::memcpy(padded.data(), line.data(), line.size());
+  // Python's json refuses a text that begins with a byte-order mark, and so
+  // did simdjson before 3.6; later ones skip it. Refused here, what is a frame
+  // does not depend on simdjson's version.
   if (starts_with_byte_order_mark(line)) return simdjson::TAPE_ERROR;
   auto doc = parser.parse(padded.data(), line.size(), false);
   // What simdjson refuses but Python's json reads (huge numbers, lone

@@ -56,10 +56,13 @@ enum class LineStatus {
   Invalid,   // not exactly one JSON value (or not UTF-8)
 };
 
+// Buffers that a longer line made grow are given back once it is done.
+inline constexpr std::size_t kKeptBufferBytes = 64 << 10;
+
 // Parses one line as one frame. Returns false (the line is dropped) unless the
 // line holds exactly one valid JSON value (whitespace around it allowed, UTF-8
 // validated) that is an object with a "type" key. Reuses its buffers between
-// lines, but gives back what a line over 64 KiB made them grow to.
+// lines, but gives back what a line over kKeptBufferBytes made them grow to.
 class FrameDecoder {
  public:
   FrameDecoder();

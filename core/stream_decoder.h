@@ -65,8 +65,6 @@ class StreamDecoder {
  public:
   // A line longer than this (without its line feed) is dropped.
   static constexpr std::size_t kMaxPartialLine = 1 << 20;  // 1 MiB
-  // Buffers that a longer line made grow are given back once it is done.
-  static constexpr std::size_t kKeptBufferBytes = 64 << 10;
   // The frame is the decoder's own, lent for the call: a step may work on its
   // values in place.
   using FrameHandler = std::function<void(Frame&)>;

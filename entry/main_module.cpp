@@ -3,7 +3,7 @@
 // host can read the descriptor without any of the bridge's load-time effects.
 #include <pybind11/pybind11.h>
 
-#include "state/plugin_info.h"
+#include "host/plugin_info.h"
 
 namespace py = pybind11;
 

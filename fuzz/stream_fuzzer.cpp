@@ -32,7 +32,7 @@ using namespace orvinta;
 
 struct FuzzState {
   stream::FaceSettings face;
-  std::vector<double> exps, exp_array;
+  std::vector<double> face_weights, device_weights;
   stream::BodyState body;
   std::vector<double> body_list;
 
@@ -41,8 +41,8 @@ struct FuzzState {
     face.profile = (config / 11) % 5 - 1;  // -1: an unsupported face
     face.exp_count =
         face.profile < 0 ? 52 : static_cast<long>(tables::profiles[face.profile].mapping.size());
-    exps.assign(static_cast<std::size_t>(face.exp_count), 0.0);
-    exp_array.assign(exps.size(), 0.0);
+    face_weights.assign(static_cast<std::size_t>(face.exp_count), 0.0);
+    device_weights.assign(face_weights.size(), 0.0);
     body.quaternions.assign(60, QQuaternion());
   }
 };
@@ -60,9 +60,10 @@ bool all_finite(const std::vector<double>& v) {
 void apply(const stream::Frame& frame, FuzzState& st) {
   if (frame.kind == stream::FrameKind::Face) {
     if (!frame.values.present) return;
-    bool sent = stream::apply_face_values(frame.values, st.face, st.exps, st.exp_array);
-    check(all_finite(st.exps));
-    if (sent) check(all_finite(st.exp_array));
+    bool sent =
+        stream::apply_face_values(frame.values, st.face, st.face_weights, st.device_weights);
+    check(all_finite(st.face_weights));
+    if (sent) check(all_finite(st.device_weights));
     return;
   }
   st.body_list = frame.values.numbers;

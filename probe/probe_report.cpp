@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/byte_order_mark.h"
+
 namespace orvinta::probe {
 namespace {
 
@@ -32,9 +34,9 @@ QString fixed(double value, int decimals = 1) {
 QString line_excerpt(std::string_view text, int characters) {
   // Decoding drops a leading byte-order mark; the report must show it.
   QString out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (stream::starts_with_byte_order_mark(text)) {
     out = "\\uFEFF";
-    text.remove_prefix(3);
+    text.remove_prefix(stream::kByteOrderMark.size());
     --characters;
   }
   const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -44,7 +46,7 @@ QString line_excerpt(std::string_view text, int characters) {
       out += "\\r";
     else if (c == '\t')
       out += "\\t";
-    else if (c.unicode() == 0xfeff)  // a byte-order mark, invisible otherwise
+    else if (c.unicode() == stream::kByteOrderMarkCodePoint)  // invisible otherwise
       out += "\\uFEFF";
     else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
       out += QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/byte_order_mark.h"
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using tables::kBlockSize;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A bone's position may stray this far from its T-pose offset: a share of the
 // offset's length, and a little more for the shortest bones.
 constexpr double kOffsetShare = 0.5, kOffsetSlackCm = 1.0;
@@ -94,10 +94,6 @@ std::size_t bone_with_offset(const double* sent, std::size_t own) {
 std::string block_text(std::size_t bone) {
   return "block " + std::to_string(bone) + " (" + std::string(tables::bone_records[bone].name) +
          ")";
-}
-
-bool starts_with_mark(std::string_view text) {
-  return text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 }  // namespace
@@ -270,7 +266,7 @@ void StreamLint::judge_whole_rate(const KindTimes& times) {
 }
 
 void StreamLint::on_drop(const stream::Drop& drop) {
-  note_line(drop.line, starts_with_mark(drop.text));
+  note_line(drop.line, stream::starts_with_byte_order_mark(drop.text));
 }
 
 void StreamLint::on_silence(double seconds_without_frame) {

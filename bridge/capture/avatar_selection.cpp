@@ -1,12 +1,11 @@
 #include "capture/avatar_selection.h"
 
-#include <pybind11/pybind11.h>
-
 #include <QQuaternion>
 
 #include "capture/prepare_avatar.h"
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
+#include "host/bridge_errors.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
@@ -19,7 +18,7 @@ namespace {
 const host::Avatar& avatar_at(const std::vector<host::Avatar>& avatars, long index) {
   const long count = static_cast<long>(avatars.size());
   const long position = index < 0 ? index + count : index;
-  if (position < 0 || position >= count) throw pybind11::index_error("list index out of range");
+  if (position < 0 || position >= count) throw OutOfRange("list index out of range");
   return avatars[static_cast<std::size_t>(position)];
 }
 
@@ -63,11 +62,11 @@ void update_dialog() {
   st.exp_count = static_cast<long>(expression_names.size());
 
   if (tables::profile_index(*st.face_type) < 0) {
-    // exps and exp_array keep the lists of the last supported avatar.
+    // face_weights and device_weights keep the lists of the last supported avatar.
     report_unsupported_profile(*st.face_type, expression_names);
   } else {
-    st.exp_array = std::vector<double>(expression_names.size(), 0.0);
-    st.exps.assign(expression_names.size(), 0.0);
+    st.device_weights = std::vector<double>(expression_names.size(), 0.0);
+    st.face_weights.assign(expression_names.size(), 0.0);
   }
   reset_rotations(st.body.quaternions);
   prepare_avatar();

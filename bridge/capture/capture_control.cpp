@@ -41,7 +41,7 @@ void start_mocap(bool preview_mode) {
 
 }  // namespace
 
-void trigger_mocap() {
+void toggle_capture() {
   if (!state().connected) {
     view::show_log("Please connect first");
     return;

@@ -6,7 +6,7 @@ namespace orvinta::capture {
 // The start button: starts preview or record capture, or stops a running one.
 // Without a live link it only asks the user to connect; without an avatar and
 // its body device it says so and starts nothing.
-void trigger_mocap();
+void toggle_capture();
 
 // Ends a capture and unlocks the set-up controls.
 void stop_mocap();

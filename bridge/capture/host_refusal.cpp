@@ -7,7 +7,7 @@
 
 namespace orvinta::capture {
 
-void log_refusal(const char* what, const pybind11::error_already_set& error) {
+void log_refusal(const char* what, const std::exception& error) {
   // The rest of the host's text is its traceback, for the console.
   const std::string_view message = error.what();
   view::show_log(std::string("The host refused ") + what + ": " +

@@ -2,14 +2,15 @@
 // and the error goes on to the caller as any failure does.
 #pragma once
 
-#include <pybind11/pybind11.h>
-
+#include <exception>
 #include <utility>
+
+#include "host/host_object.h"
 
 namespace orvinta::capture {
 
 // Logs "The host refused <what>: <the first line of the host's error>".
-void log_refusal(const char* what, const pybind11::error_already_set& error);
+void log_refusal(const char* what, const std::exception& error);
 
 // Runs the host call `call`; a refusal is logged in the panel, then rethrown.
 // The caller changes its own state only after this returned.
@@ -17,7 +18,7 @@ template <class Call>
 decltype(auto) refusable(const char* what, Call&& call) {
   try {
     return std::forward<Call>(call)();
-  } catch (pybind11::error_already_set& error) {
+  } catch (host::HostError& error) {
     log_refusal(what, error);
     throw;
   }

@@ -1,7 +1,5 @@
 #include "capture/prepare_avatar.h"
 
-#include <array>
-
 #include "capture/host_refusal.h"
 #include "core/skeleton_tables.h"
 #include "state/bridge_state.h"
@@ -20,15 +18,6 @@ const char* active_part_for(long part_index) {
     default:
       return "EBodyActivePart_Head";
   }
-}
-
-std::array<host::BoneRecordView, tables::kBoneCount> bone_views() {
-  std::array<host::BoneRecordView, tables::kBoneCount> views;
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    const auto& bone = tables::bone_records[i];
-    views[i] = {bone.name, bone.parent, bone.host_bone};
-  }
-  return views;
 }
 
 // The stream's convention: centimetres and ZXY Euler degrees, both local.
@@ -60,8 +49,7 @@ void set_up_body_device(const host::BodyDevice& device, const host::Avatar& avat
 
   configure_device_setting(device.GetDeviceSetting());
 
-  const auto bones = bone_views();
-  device.Initialize(bones);
+  device.Initialize(tables::bone_records);
   device.SetTPoseData(avatar, tables::t_pose_data);
 }
 

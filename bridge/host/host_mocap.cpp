@@ -66,15 +66,16 @@ void BodyDevice::SetBodySetting(const Avatar& avatar, const BodySetting& setting
 DeviceSetting BodyDevice::GetDeviceSetting() const {
   return DeviceSetting(call("GetDeviceSetting"));
 }
-void BodyDevice::Initialize(std::span<const BoneRecordView> bones) const {
+py::list bone_record_list(const tables::BoneRecord& bone) {
+  py::list record;
+  for (auto text : {bone.name, bone.parent, bone.host_bone})
+    record.append(py::str(text.data(), text.size()));
+  return record;
+}
+
+void BodyDevice::Initialize(std::span<const tables::BoneRecord> bones) const {
   py::list records;
-  for (const auto& bone : bones) {
-    py::list record;
-    record.append(py::str(bone.name.data(), bone.name.size()));
-    record.append(py::str(bone.parent.data(), bone.parent.size()));
-    record.append(py::str(bone.host_bone.data(), bone.host_bone.size()));
-    records.append(record);
-  }
+  for (const auto& bone : bones) records.append(bone_record_list(bone));
   call("Initialize", records);
 }
 void BodyDevice::SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "core/skeleton_tables.h"
 #include "host/host_object.h"
 #include "host/host_scene.h"
 
@@ -46,12 +46,9 @@ class DeviceSetting : public HostObject {
   RotationSetting GetRotationSetting() const;
 };
 
-// One skeleton record: bone name, parent bone name, host bone name.
-struct BoneRecordView {
-  std::string_view name;
-  std::string_view parent;
-  std::string_view host_bone;
-};
+// A bone record as the host takes it: [name, parent, host bone], three texts.
+// bone_list shows the records in the same form.
+py::list bone_record_list(const tables::BoneRecord& bone);
 
 class BodyDevice : public HostObject {
  public:
@@ -61,7 +58,7 @@ class BodyDevice : public HostObject {
   BodySetting GetBodySetting(const Avatar& avatar) const;
   void SetBodySetting(const Avatar& avatar, const BodySetting& setting) const;
   DeviceSetting GetDeviceSetting() const;
-  void Initialize(std::span<const BoneRecordView> bones) const;
+  void Initialize(std::span<const tables::BoneRecord> bones) const;
   void SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const;
   // The one per-frame call: the list is built here, once per frame.
   void ProcessData(long index, std::span<const double> values) const;

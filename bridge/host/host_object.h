@@ -13,6 +13,10 @@ namespace orvinta::host {
 
 namespace py = pybind11;
 
+// What a host call raises: the host's own error, passed on unchanged to the
+// runtime that reports it.
+using HostError = py::error_already_set;
+
 // A reference to something the host handed out, or none.
 class HostObject {
  public:

@@ -3,8 +3,26 @@
 #include <exception>
 #include <new>
 
+#include "host/bridge_errors.h"
+
 namespace orvinta::host {
 namespace py = pybind11;
+
+namespace {
+
+// Whether `error` is one of the bridge's own; if so, it is now the pending
+// Python error.
+bool set_bridge_error(const std::exception& error) {
+  if (dynamic_cast<const InvalidValue*>(&error))
+    PyErr_SetString(PyExc_ValueError, error.what());
+  else if (dynamic_cast<const OutOfRange*>(&error))
+    PyErr_SetString(PyExc_IndexError, error.what());
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
 
 void set_python_error(PyObject* other_error_type) {
   try {
@@ -16,9 +34,19 @@ void set_python_error(PyObject* other_error_type) {
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& e) {
-    PyErr_SetString(other_error_type, e.what());
+    if (!set_bridge_error(e)) PyErr_SetString(other_error_type, e.what());
   } catch (...) {
     PyErr_SetString(other_error_type, "unknown error");
+  }
+}
+
+// By value: the signature pybind11 gives its translators.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void translate_bridge_errors(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (!set_bridge_error(e)) throw;
   }
 }
 

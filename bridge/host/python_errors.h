@@ -6,15 +6,20 @@
 
 #include <pybind11/pybind11.h>
 
+#include <exception>
 #include <utility>
 
 namespace orvinta::host {
 
 // Turns the exception in flight into the pending Python error: a Python error
-// as it was, pybind11's built-in ones as their Python kind, std::bad_alloc as
-// MemoryError, any other as
+// as it was, pybind11's built-in ones and the bridge's own (bridge_errors.h)
+// as their Python kind, std::bad_alloc as MemoryError, any other as
 // `other_error_type` with the exception's text. Call it inside a catch block.
 void set_python_error(PyObject* other_error_type);
+
+// The same for a call from Python into the module: the bridge's own errors
+// reach the caller as their Python kind; anything else is left to pybind11.
+void translate_bridge_errors(std::exception_ptr error);
 
 // Prints the exception in flight as a traceback on sys.stderr. Never throws,
 // and never exits, not even on SystemExit.

@@ -3,6 +3,7 @@
 #include <pybind11/eval.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "host/python_errors.h"
@@ -62,7 +63,7 @@ py::object data_received_function(const SharedHandlers& handlers) {
 
 }  // namespace
 
-py::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handlers) {
+TcpCallbackClass define_tcp_callback_class(const char* name, TcpCallbackHandlers handlers) {
   const py::object base = py::module_::import("RLPy").attr("RTcpCallback");
   auto shared = std::make_shared<TcpCallbackHandlers>(std::move(handlers));
 
@@ -81,11 +82,13 @@ py::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handl
   members["__module__"] = "OrvintaMoCap";
   for (const char* method : {"OnStatusChanged", "OnFailMessageReceived", "OnDataReceived"})
     members[method] = scope[method];
-  return py::module_::import("builtins").attr("type")(name, py::make_tuple(base), members);
+  return TcpCallbackClass(
+      py::module_::import("builtins").attr("type")(name, py::make_tuple(base), members));
 }
 
-TcpCallbackObject instantiate_tcp_callback(const py::object& callback_class) {
-  return TcpCallbackObject(callback_class());
+TcpCallbackObject TcpCallbackClass::instantiate() const {
+  if (is_none()) throw std::runtime_error("the callback class is not defined yet");
+  return TcpCallbackObject(obj_());
 }
 
 }  // namespace orvinta::host

@@ -16,11 +16,15 @@ struct TcpCallbackHandlers {
   std::function<void()> on_data_received;
 };
 
-// Defines the class `name` (a subclass of RLPy.RTcpCallback) whose three
-// notification methods run the handlers. Returns the class object.
-pybind11::object define_tcp_callback_class(const char* name, TcpCallbackHandlers handlers);
+// A class made by define_tcp_callback_class.
+class TcpCallbackClass : public HostObject {
+ public:
+  using HostObject::HostObject;
+  TcpCallbackObject instantiate() const;  // a new instance
+};
 
-// A new instance of a class made by define_tcp_callback_class.
-TcpCallbackObject instantiate_tcp_callback(const pybind11::object& callback_class);
+// Defines the class `name` (a subclass of RLPy.RTcpCallback) whose three
+// notification methods run the handlers.
+TcpCallbackClass define_tcp_callback_class(const char* name, TcpCallbackHandlers handlers);
 
 }  // namespace orvinta::host

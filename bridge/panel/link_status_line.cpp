@@ -6,9 +6,7 @@
 
 #include "host/python_runtime.h"
 #include "panel/link_status_text.h"
-#include "panel/panel_controls.h"
 #include "state/bridge_state.h"
-#include "state/panel_view.h"
 
 namespace orvinta::panel {
 namespace {
@@ -28,14 +26,12 @@ void refresh(QLabel& label) {
 
 }  // namespace
 
-void start_link_status_line() {
-  QLabel* label = controls().link_status;
-  if (!label) return;
-  label->setTextFormat(Qt::RichText);
-  refresh(*label);
-  // Goes with the panel's tree, like the label it draws.
-  auto* timer = new QTimer(view::panel_root());
-  QObject::connect(timer, &QTimer::timeout, timer, [shown = QPointer<QLabel>(label)] {
+void start_link_status_line(QLabel& label) {
+  label.setTextFormat(Qt::RichText);
+  refresh(label);
+  // Goes with the label it draws.
+  auto* timer = new QTimer(&label);
+  QObject::connect(timer, &QTimer::timeout, timer, [shown = QPointer<QLabel>(&label)] {
     host::run_slot([&] {
       if (shown) refresh(*shown);
     });

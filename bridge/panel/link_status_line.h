@@ -2,9 +2,12 @@
 // timer of the panel's own. A layout without the line shows none.
 #pragma once
 
+#include <QLabel>
+
 namespace orvinta::panel {
 
-// Starts the current panel's status line, if its layout has one.
-void start_link_status_line();
+// Draws the link's state into `label` now and four times a second, for as
+// long as the label lives.
+void start_link_status_line(QLabel& label);
 
 }  // namespace orvinta::panel

@@ -5,8 +5,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "panel/panel_controls.h"
-
 namespace orvinta::panel {
 namespace {
 
@@ -16,21 +14,15 @@ constexpr int kKeptLogLines = 5000;
 
 }  // namespace
 
-void show_log(const std::string& message) {
-  QTextEdit* log = controls().log_view;
-  if (!log) return;
-  if (log->document()->maximumBlockCount() != kKeptLogLines)
-    log->document()->setMaximumBlockCount(kKeptLogLines);
+void append_log_entry(QTextEdit& log, const std::string& message) {
+  if (log.document()->maximumBlockCount() != kKeptLogLines)
+    log.document()->setMaximumBlockCount(kKeptLogLines);
   // Inserted as plain text: a name such as "<b>" stays what it is.
-  QTextCursor cursor(log->document());
+  QTextCursor cursor(log.document());
   cursor.movePosition(QTextCursor::End);
-  if (!log->document()->isEmpty()) cursor.insertBlock();
+  if (!log.document()->isEmpty()) cursor.insertBlock();
   cursor.insertText(QString::fromStdString(message));
-  log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
-}
-
-void clear_log() {
-  if (QTextEdit* log = controls().log_view) log->clear();
+  log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
 }
 
 }  // namespace orvinta::panel

@@ -1,14 +1,13 @@
 // The panel's log view: the one way the plug-in reports to the user.
 #pragma once
 
+#include <QTextEdit>
 #include <string>
 
 namespace orvinta::panel {
 
-// Appends `message` unchanged as one entry; dropped when there is no log view.
-void show_log(const std::string& message);
-
-// Empties the log view, if there is one.
-void clear_log();
+// Appends `message` unchanged as one entry of `log`, which keeps the last
+// lines of a long session only.
+void append_log_entry(QTextEdit& log, const std::string& message);
 
 }  // namespace orvinta::panel

@@ -4,31 +4,21 @@
 // lock.
 #pragma once
 
-#include <QPointer>
-#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
+#include "core/face_frame.h"
 #include "core/frame_decoder.h"
 #include "core/stream_decoder.h"
 #include "host/host_api.h"
 #include "state/link_record.h"
-
-class QWidget;
-class QDockWidget;
+#include "state/panel_view.h"
 
 namespace orvinta {
-
-// The panel's objects; all three are replaced by every build of the panel.
-struct PanelObjects {
-  bool built = false;            // false until the first build set the entries
-  host::DockWindow window;       // "window"
-  QPointer<QWidget> widget;      // "widget": root of the layout file's tree
-  QPointer<QDockWidget> dialog;  // "dialog": the dock window as a QDockWidget
-};
 
 struct BridgeState {
   host::Avatar mocap_avatar;
@@ -41,18 +31,19 @@ struct BridgeState {
   bool do_facecap = true;
   long exp_count = 0;
   double sensitivity = 1.0;
-  stream::BodyState body;  // hip_x, hip_y, hip_z and quaternions
-  std::vector<double> exps;
+  stream::BodyState body;            // hip_x, hip_y, hip_z and quaternions
+  std::vector<double> face_weights;  // exps: the smoothed face weights
   long part_index = 0;
-  PanelObjects ui;
+  // ui: the panel last built, none before the first build.
+  std::unique_ptr<view::PanelView> panel;
   bool connected = false;
-  // brow, eye, nose, mouth, jaw; indexed by part id.
-  std::array<int, tables::kFacePartCount> strengths{1, 1, 1, 1, 1};
+  stream::FacePartStrengths strengths = stream::kFacePartsOn;
 
   // Not set at load; written before any reader runs.
   std::optional<long> avatar_index;
   std::optional<std::string> face_type;
-  std::optional<std::vector<double>> exp_array;
+  // exp_array: the face device's weights, in the avatar's expression order
+  std::optional<std::vector<double>> device_weights;
   host::ByteBuffer data;
 
   // What the item's end cut off, waiting for the next item.

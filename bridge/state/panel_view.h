@@ -1,12 +1,17 @@
 // The panel as the layers below it see it. They change the bridge state and
-// ask the panel to show it; they never touch a widget. The panel installs its
-// side when it builds; before that nothing is shown, no field is read and log
+// ask the panel to show it; they never touch a widget. Every build of the
+// panel makes a new one (panel/panel.h), kept in the bridge state as
+// `panel`; before the first build nothing is shown, no field is read and log
 // entries are dropped, as with a layout that lacks the log view.
 #pragma once
 
-#include <QWidget>
 #include <optional>
 #include <string>
+
+#include "host/host_ui.h"
+
+class QWidget;
+class QDockWidget;
 
 namespace orvinta::view {
 
@@ -18,15 +23,24 @@ enum class Shown {
   CaptureMode,  // the mode buttons, from the running capture's mode
 };
 
-// The panel's side; every member is set by every build of the panel.
-struct PanelHooks {
-  void (*append_log)(const std::string& message) = nullptr;
-  void (*clear_log)() = nullptr;
-  void (*show)(Shown part) = nullptr;
-  std::optional<std::string> (*server_text)() = nullptr;
-  bool (*preview_chosen)() = nullptr;
+class PanelView {
+ public:
+  virtual ~PanelView() = default;
+
+  virtual void append_log(const std::string& message) = 0;
+  virtual void clear_log() = 0;
+  virtual void show(Shown part) = 0;
+  virtual std::optional<std::string> server_text() const = 0;
+  virtual bool preview_chosen() const = 0;
+
+  // What the Python view `ui` names: "window", "widget" (null until the
+  // layout was loaded) and "dialog" (null until the host gave its dock).
+  virtual const host::DockWindow& window() const = 0;
+  virtual QWidget* root() const = 0;
+  virtual QDockWidget* dock() const = 0;
 };
-void set_panel_hooks(PanelHooks hooks);
+
+// The current panel's side of each, or nothing without a panel.
 
 // Appends `message` unchanged as one log entry.
 void show_log(const std::string& message);
@@ -40,8 +54,5 @@ void show(Shown part);
 std::optional<std::string> server_text();
 // Whether the preview mode is chosen; false without its button.
 bool preview_chosen();
-
-// The root of the current panel, or null before a panel was built.
-QWidget* panel_root();
 
 }  // namespace orvinta::view

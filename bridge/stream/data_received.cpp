@@ -1,8 +1,7 @@
 #include "stream/data_received.h"
 
-#include <pybind11/pybind11.h>
-
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -45,9 +44,7 @@ struct Outcome {
 Outcome apply_guarded(Frame& frame) {
   try {
     return {apply_frame(frame), {}};
-  } catch (pybind11::error_already_set& error) {
-    return {false, error.what()};
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // the host's errors too
     return {false, error.what()};
   }
 }
@@ -55,8 +52,8 @@ Outcome apply_guarded(Frame& frame) {
 // The most weights a face frame may carry: the avatar's, or the stream's own
 // count before an avatar gave the face its lists.
 std::size_t face_weight_limit() {
-  const auto& exps = state().exps;
-  return exps.empty() ? tables::kExpressionCount : exps.size();
+  const auto& face_weights = state().face_weights;
+  return face_weights.empty() ? tables::kExpressionCount : face_weights.size();
 }
 
 std::optional<DropReason> values_fault(const Frame& frame) {
@@ -117,16 +114,16 @@ bool on_data_received() {
 
 bool apply_face_frame(const FrameValues& values) {
   auto& st = state();
-  std::vector<double> unset;  // before the first avatar there is no exp_array
-  auto& exp_array = st.exp_array ? *st.exp_array : unset;
+  std::vector<double> unset;  // before the first avatar there is no device_weights
+  auto& device_weights = st.device_weights ? *st.device_weights : unset;
   const FaceSettings settings{st.sensitivity, st.strengths,
                               st.face_type ? tables::profile_index(*st.face_type) : -1,
                               st.exp_count};
-  if (!apply_face_values(values, settings, st.exps, exp_array)) return false;
+  if (!apply_face_values(values, settings, st.face_weights, device_weights)) return false;
   if (!drives(st.facial_device)) return true;
-  const auto count =
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)), exp_array.size());
-  st.facial_device.ProcessData(st.mocap_avatar, {exp_array.data(), count});
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0L, st.exp_count)),
+                                           device_weights.size());
+  st.facial_device.ProcessData(st.mocap_avatar, {device_weights.data(), count});
   return true;
 }
 

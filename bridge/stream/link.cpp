@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/json_blank.h"
+#include "host/bridge_errors.h"
 #include "host/python_runtime.h"
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
@@ -14,10 +15,8 @@
 namespace orvinta::stream {
 namespace {
 
-namespace py = pybind11;
-
-py::object& callback_class() {
-  static py::object* cls = new py::object();  // outlives the interpreter on purpose
+host::TcpCallbackClass& callback_class() {
+  static auto* cls = new host::TcpCallbackClass();  // outlives the interpreter on purpose
   return *cls;
 }
 
@@ -42,26 +41,26 @@ long parse_port(const std::string& text) {
   long value = 0;
   const auto [ptr, error] = std::from_chars(text.data() + digits, text.data() + end, value);
   if (digits == end || error != std::errc() || ptr != text.data() + end)
-    throw py::value_error("invalid literal for int() with base 10: '" + text + "'");
+    throw InvalidValue("invalid literal for int() with base 10: '" + text + "'");
   return text[begin] == '-' ? -value : value;
 }
 
 void ensure_callback_registered(BridgeState& st) {
   if (!st.network_callback.is_none()) return;
-  st.network_callback = host::instantiate_tcp_callback(callback_class());
+  st.network_callback = callback_class().instantiate();
   st.tcp_client.RegisterCallback(st.network_callback);
 }
 
 }  // namespace
 
-py::object define_network_callback_class(std::function<void(bool)> on_status_changed,
-                                         std::function<void()> on_data) {
+host::TcpCallbackClass define_network_callback_class(std::function<void(bool)> on_status_changed,
+                                                     std::function<void()> on_data) {
   callback_class() = host::define_tcp_callback_class(
       "NetworkEventCallback", {std::move(on_status_changed), on_fail_message, std::move(on_data)});
   return callback_class();
 }
 
-void do_connect() {
+void toggle_link() {
   auto& st = state();
   // While it retries the button reads Disconnect: one click ends the retries.
   if (stop_reconnecting()) {

@@ -1,21 +1,21 @@
 // The plug-in's side of the TCP link to the capture server.
 #pragma once
 
-#include <pybind11/pybind11.h>
-
 #include <functional>
 #include <string>
+
+#include "host/tcp_callback.h"
 
 namespace orvinta::stream {
 
 // The connect button: drops a live link, or connects to the server field's
 // "host:port".
-void do_connect();
+void toggle_link();
 
 // The callback class NetworkEventCallback, defined once at module load; its
 // status notification runs `on_status_changed`, its data notification `on_data`.
-pybind11::object define_network_callback_class(std::function<void(bool)> on_status_changed,
-                                               std::function<void()> on_data);
+host::TcpCallbackClass define_network_callback_class(std::function<void(bool)> on_status_changed,
+                                                     std::function<void()> on_data);
 
 // What a status notification did. Lost: a link that was up ended without the
 // user asking.

@@ -39,13 +39,13 @@ int body_frames(double sensitivity) {
 // Frames of a face step until the weight followed it, on a standard face.
 int face_frames(double sensitivity) {
   const auto count = static_cast<long>(tables::kExpressionCount);
-  std::vector<double> exps(tables::kExpressionCount, 0.0), exp_array;
-  const stream::FaceSettings settings{sensitivity, {1, 1, 1, 1, 1}, 0, count};
+  std::vector<double> face_weights(tables::kExpressionCount, 0.0), device_weights;
+  const stream::FaceSettings settings{sensitivity, stream::kFacePartsOn, 0, count};
   stream::FrameValues values{true, true, std::vector<double>(tables::kExpressionCount, 0.0)};
   values.numbers[0] = kWeightStep;
   for (int frame = 1; frame <= kMaxFrames; ++frame) {
-    stream::apply_face_values(values, settings, exps, exp_array);
-    if (followed(exps[0] * 100.0, kWeightStep)) return frame;
+    stream::apply_face_values(values, settings, face_weights, device_weights);
+    if (followed(face_weights[0] * 100.0, kWeightStep)) return frame;
   }
   return kMaxFrames;
 }

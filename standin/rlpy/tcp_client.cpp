@@ -62,7 +62,7 @@ void TcpClient::connect_to(const QString& host, long port) {
   }
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
   forget_items();
-  kinds_.reset_line();
+  tally_.reset_line();
   disconnect_asked_ = false;
   link_error_.clear();
   stats_.ended_by.clear();
@@ -164,10 +164,10 @@ void TcpClient::on_error(QAbstractSocket::SocketError error) {
 void TcpClient::add_item(QByteArray bytes) {
   stats_.items_received++;
   stats_.frames_received += static_cast<std::size_t>(bytes.count('\n'));
-  const std::size_t body = kinds_.body_lines(), face = kinds_.face_lines();
-  kinds_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  stats_.body_lines += kinds_.body_lines() - body;
-  stats_.face_lines += kinds_.face_lines() - face;
+  const std::size_t body = tally_.body_lines(), face = tally_.face_lines();
+  tally_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  stats_.body_lines += tally_.body_lines() - body;
+  stats_.face_lines += tally_.face_lines() - face;
   items_.push_back(std::move(bytes));
   if (items_.size() > max_items_) drop_oldest_item();
   pending_.push_back({TcpNotification::Data, false, {}});

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "host_link_stats.h"
-#include "line_kinds.h"
+#include "line_tally.h"
 
 namespace orvinta::standin {
 
@@ -75,7 +75,7 @@ class TcpClient : public QObject {
   QTcpSocket socket_;
   QTimer connect_timer_;
   std::deque<QByteArray> items_;
-  LineKinds kinds_;
+  LineTally tally_;
   std::deque<TcpNotification> pending_;
   std::size_t max_items_ = 100;
   bool link_up_ = false;

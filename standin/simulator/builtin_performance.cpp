@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "simulator/face_shapes.h"
+#include "core/expression_tables.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -232,7 +232,7 @@ BodyValues builtin_body(double t) {
 namespace {
 
 struct FaceMotion {
-  std::string_view shape;
+  std::string_view weight;
   double base;
   double amplitude;
   double period;
@@ -277,7 +277,7 @@ constexpr FaceMotion face_motions[] = {
 FaceValues builtin_face(double t) {
   FaceValues face{};
   for (const FaceMotion& m : face_motions) {
-    const int index = face_shape_index(m.shape);
+    const int index = tables::face_weight_index(m.weight);
     if (index < 0) continue;
     face[static_cast<std::size_t>(index)] +=
         m.base + m.amplitude * wave_value(m.wave, t, m.period, m.phase);

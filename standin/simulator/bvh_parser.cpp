@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/byte_order_mark.h"
+
 namespace orvinta::sim {
 namespace {
 
@@ -296,7 +298,8 @@ void check_looks_like_bvh(std::string_view text) {
 
 std::variant<BvhClip, std::string> parse_bvh(std::string_view text) {
   try {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
+    if (stream::starts_with_byte_order_mark(text))
+      text.remove_prefix(stream::kByteOrderMark.size());
     check_looks_like_bvh(text);
     Cursor in(text);
     BvhClip clip;

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <cmath>
 
+#include "core/byte_order_mark.h"
+
 namespace orvinta::sim {
 
 ClientSession::ClientSession(QTcpSocket* socket, std::unique_ptr<FrameSource> source,
@@ -136,7 +138,7 @@ bool ClientSession::take_frame() {
   for (BadLine& bad : faults_.lines_before_frame()) enqueue(bad.kind, std::move(bad.line), false);
   LineKind kind = lookahead_->kind;
   if (is_real_frame(kind) && faults_.marks_frame()) {
-    lookahead_->line.insert(0, "\xEF\xBB\xBF");
+    lookahead_->line.insert(0, stream::kByteOrderMark);
     kind = FaultLine::Malformed;
   }
   enqueue(kind, std::move(lookahead_->line), true);

@@ -165,7 +165,7 @@ TEST(selection, index_counts_from_the_end_and_past_the_end_is_an_error) {
   EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 132);
 
   clear_journal();
-  EXPECT_PY_ERROR(bridge_attr("on_avatar_change")(3), PyExc_IndexError, "");
+  EXPECT_PY_ERROR(bridge_attr("on_avatar_change")(3), PyExc_IndexError, "list index out of range");
   EXPECT_TRUE(log_lines().empty());
   EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Mira");
   EXPECT_TRUE(journal_calls("RIMocapManager").empty());

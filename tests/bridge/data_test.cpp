@@ -97,9 +97,9 @@ TEST_F(stream, face_capture_off_or_mouth_off) {
   send(face_line(std::vector<double>(52, 80.0)));
   const auto data = face_data();
   ASSERT_EQ(data.size(), 1u);
-  const auto exps = bridge_attr("exps").cast<std::vector<double>>();
-  for (int k : tables::mouth_bs_ids) EXPECT_EQ(exps[k], 0.0) << k;
-  EXPECT_DOUBLE_EQ(exps[51], 0.8);
+  const auto face_weights = bridge_attr("exps").cast<std::vector<double>>();
+  for (int k : tables::mouth_weight_ids) EXPECT_EQ(face_weights[k], 0.0) << k;
+  EXPECT_DOUBLE_EQ(face_weights[51], 0.8);
 
   widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
   clear_journal();

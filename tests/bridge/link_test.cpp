@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "python_error.h"
 #include "sample_frames.h"
 
 namespace orvinta::testing {
@@ -280,16 +281,26 @@ TEST_F(link, server_field_forms) {
   }
 }
 
+// As Python's int() would have it, from the button and from a script alike.
 TEST_F(link, port_that_is_not_a_number_is_an_error) {
-  for (const char* field : {"127.0.0.1:abc", "127.0.0.1:"}) {
+  const struct {
+    const char* field;
+    const char* error;
+  } cases[] = {
+      {"127.0.0.1:abc", "invalid literal for int() with base 10: 'abc'"},
+      {"127.0.0.1:", "invalid literal for int() with base 10: ''"},
+  };
+  for (const auto& c : cases) {
     Console console;
     clear_journal();
     const auto lines_before = log_lines();
-    connect_to(field);
-    EXPECT_NE(console.err().find("ValueError"), std::string::npos) << field << console.err();
+    connect_to(c.field);
+    EXPECT_NE(console.err().find(std::string("ValueError: ") + c.error), std::string::npos)
+        << c.field << console.err();
     EXPECT_EQ(journal_count("RTcpClient.SetMaximumDataCount"), 1u);
     EXPECT_EQ(journal_count("RTcpClient.Connect"), 0u);
     EXPECT_EQ(log_lines(), lines_before);
+    EXPECT_PY_ERROR(bridge_attr("do_connect")(), PyExc_ValueError, c.error);
   }
 }
 

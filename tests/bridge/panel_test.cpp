@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -93,6 +94,22 @@ TEST(panel, rebuild_closes_the_old_dock_window) {
   EXPECT_FALSE(dock_widget()->isHidden());
   EXPECT_EQ(journal_count("RIDockWidget.Close"), 1u);
   EXPECT_EQ(keys_of_ui(), (std::vector<std::string>{"window", "widget", "dialog"}));
+}
+
+// A host may only hide a closed dock, so the old panel's widgets outlive the
+// panel they were built for: they still drive the bridge, and what they draw
+// or log goes to the panel built last.
+TEST(panel, a_closed_panels_controls_reach_the_panel_built_last) {
+  open_panel();
+  QPointer<QAbstractButton> old_start = &widget<QAbstractButton>("qtStartBtn");
+  QPointer<QSlider> old_slider = &widget<QSlider>("qtSlider");
+  choose_menu_entry();  // the stand-in deletes the old dock only later
+  ASSERT_TRUE(old_start && old_slider);
+  ASSERT_NE(&widget<QAbstractButton>("qtStartBtn"), old_start.data());
+  old_start->click();
+  EXPECT_EQ(log_lines().back(), "Please connect first");
+  old_slider->setValue(old_slider->value() == 5 ? 6 : 5);
+  EXPECT_DOUBLE_EQ(bridge_attr("sensitivity").cast<double>(), old_slider->value() / 10.0);
 }
 
 TEST(panel, avatar_box_lists_the_scene_in_order_without_a_selection_run) {

@@ -211,7 +211,8 @@ TEST(drop_reason, line_past_the_bound_is_reported_at_once) {
   for (int more = 0; more < 400; ++more) feed(without_line_feed);  // a second MiB
   EXPECT_EQ(drops, std::vector<std::string>{"line 2: line over 1 MiB"});
   EXPECT_EQ(decoder.partial_size(), 0u);
-  EXPECT_LE(decoder.retained_bytes(), 2 * StreamDecoder::kKeptBufferBytes + (64 << 10));
+  // The line, the numbers and the frame decoder's copy, each held to the bound.
+  EXPECT_LE(decoder.retained_bytes(), 3 * kKeptBufferBytes);
   feed(without_line_feed + "\n" + frame);
   EXPECT_EQ(frames, 2) << "the line after it is read";
   EXPECT_EQ(drops.size(), 1u);

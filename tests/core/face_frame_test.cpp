@@ -23,12 +23,12 @@ FrameValues array_of(std::vector<double> numbers) {
 // A chosen "CC4 Standard" avatar with its 65 expressions, as avatar selection
 // leaves it: both vectors all zeros.
 struct face_frame : testing::Test {
-  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, kCc4Standard, 65};
-  std::vector<double> exps = std::vector<double>(65, 0.0);
-  std::vector<double> exp_array = std::vector<double>(65, 0.0);
+  FaceSettings settings{1.0, kFacePartsOn, kCc4Standard, 65};
+  std::vector<double> face_weights = std::vector<double>(65, 0.0);
+  std::vector<double> device_weights = std::vector<double>(65, 0.0);
 
   bool apply(const FrameValues& values) {
-    return apply_face_values(values, settings, exps, exp_array);
+    return apply_face_values(values, settings, face_weights, device_weights);
   }
 };
 
@@ -42,9 +42,9 @@ class face_frame_smoothing : public face_frame,
 TEST_P(face_frame_smoothing, moves_the_fraction_of_the_way) {
   const auto& c = GetParam();
   settings.sensitivity = c.sensitivity;
-  exps[0] = c.before;
+  face_weights[0] = c.before;
   ASSERT_TRUE(apply(array_of({c.weight})));
-  EXPECT_DOUBLE_EQ(exps[0], c.after);
+  EXPECT_DOUBLE_EQ(face_weights[0], c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_smoothing,
@@ -56,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_smoothing,
 TEST_F(face_frame, sensitivity_zero_sends_zeros_after_reset) {
   settings.sensitivity = 0.0;
   for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(apply(array_of(std::vector<double>(52, 70))));
-  EXPECT_EQ(exp_array, std::vector<double>(65, 0.0));
+  EXPECT_EQ(device_weights, std::vector<double>(65, 0.0));
 }
 
 TEST_F(face_frame, short_frame_updates_only_its_positions) {
-  exps[20] = 0.5;
+  face_weights[20] = 0.5;
   ASSERT_TRUE(apply(array_of(std::vector<double>(10, 30))));
-  EXPECT_DOUBLE_EQ(exps[9], 0.3);
-  EXPECT_DOUBLE_EQ(exps[10], 0.0);
-  EXPECT_DOUBLE_EQ(exps[20], 0.5);
+  EXPECT_DOUBLE_EQ(face_weights[9], 0.3);
+  EXPECT_DOUBLE_EQ(face_weights[10], 0.0);
+  EXPECT_DOUBLE_EQ(face_weights[20], 0.5);
 }
 
 // Per part: with its strength at 0 its indices are 0 after the frame and all
@@ -77,7 +77,7 @@ TEST_P(face_frame_part_strength, zero_holds_only_that_part) {
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 50))));
   std::vector<double> expected(52, 0.5);
   for (int j : tables::face_part_groups[part]) expected[j] = 0.0;
-  EXPECT_EQ(std::vector<double>(exps.begin(), exps.begin() + 52), expected);
+  EXPECT_EQ(std::vector<double>(face_weights.begin(), face_weights.begin() + 52), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_part_strength,
@@ -90,8 +90,8 @@ TEST_F(face_frame, part_rises_again_from_zero) {
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
   settings.strengths[tables::kBrow] = 1;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
-  EXPECT_DOUBLE_EQ(exps[41], 0.4);  // from 0, not from the unscaled 0.4
-  EXPECT_DOUBLE_EQ(exps[0], 0.6);
+  EXPECT_DOUBLE_EQ(face_weights[41], 0.4);  // from 0, not from the unscaled 0.4
+  EXPECT_DOUBLE_EQ(face_weights[0], 0.6);
 }
 
 // Every profile: entry i gets the weight its mapping names, -1 gets 0 even
@@ -101,16 +101,16 @@ class face_frame_profile : public testing::TestWithParam<int> {};
 TEST_P(face_frame_profile, remaps_every_expression) {
   auto mapping = tables::profiles[GetParam()].mapping;
   long count = static_cast<long>(mapping.size());
-  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, GetParam(), count};
-  std::vector<double> exps(mapping.size(), 0.0), exp_array(mapping.size(), 9.0);
+  FaceSettings settings{1.0, kFacePartsOn, GetParam(), count};
+  std::vector<double> face_weights(mapping.size(), 0.0), device_weights(mapping.size(), 9.0);
   std::vector<double> weights(52);
   for (int k = 0; k < 52; ++k) weights[k] = k + 1;
-  ASSERT_TRUE(apply_face_values(array_of(weights), settings, exps, exp_array));
-  exps.back() = 0.77;  // must not leak into -1 entries on the next frame either
-  ASSERT_TRUE(apply_face_values(array_of(weights), settings, exps, exp_array));
+  ASSERT_TRUE(apply_face_values(array_of(weights), settings, face_weights, device_weights));
+  face_weights.back() = 0.77;  // must not leak into -1 entries on the next frame either
+  ASSERT_TRUE(apply_face_values(array_of(weights), settings, face_weights, device_weights));
   for (std::size_t i = 0; i < mapping.size(); ++i) {
     double expected = mapping[i] == -1 ? 0.0 : (mapping[i] + 1) / 100.0;
-    EXPECT_DOUBLE_EQ(exp_array[i], expected) << "entry " << i;
+    EXPECT_DOUBLE_EQ(device_weights[i], expected) << "entry " << i;
   }
 }
 
@@ -120,27 +120,27 @@ TEST_F(face_frame, cc4_standard_first_two_share_index43) {
   std::vector<double> weights(52, 0.0);
   weights[43] = 64;
   ASSERT_TRUE(apply(array_of(weights)));
-  EXPECT_DOUBLE_EQ(exp_array[0], 0.64);
-  EXPECT_DOUBLE_EQ(exp_array[1], 0.64);
+  EXPECT_DOUBLE_EQ(device_weights[0], 0.64);
+  EXPECT_DOUBLE_EQ(device_weights[1], 0.64);
 }
 
 TEST_F(face_frame, exp_count_above_mapping_leaves_the_rest) {
   settings.exp_count = 70;
-  exps.assign(70, 0.0);
-  exp_array.assign(70, 5.0);
+  face_weights.assign(70, 0.0);
+  device_weights.assign(70, 5.0);
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 10))));
-  EXPECT_DOUBLE_EQ(exp_array[64], 0.1);  // the list's last entry, index 16
-  for (std::size_t i = 65; i < 70; ++i) EXPECT_EQ(exp_array[i], 5.0);
+  EXPECT_DOUBLE_EQ(device_weights[64], 0.1);  // the list's last entry, index 16
+  for (std::size_t i = 65; i < 70; ++i) EXPECT_EQ(device_weights[i], 5.0);
 }
 
 TEST_F(face_frame, exp_count_below_mapping_stops_the_walk) {
   settings.exp_count = 52;
-  exps.assign(52, 0.0);
-  exp_array.assign(65, 5.0);  // longer than the avatar: what lies past 52 is not written
+  face_weights.assign(52, 0.0);
+  device_weights.assign(65, 5.0);  // longer than the avatar: what lies past 52 is not written
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 10))));
-  EXPECT_DOUBLE_EQ(exp_array[51], 0.0);  // entry 51 is -1
-  EXPECT_DOUBLE_EQ(exp_array[49], 0.1);
-  for (std::size_t i = 52; i < 65; ++i) EXPECT_EQ(exp_array[i], 5.0);
+  EXPECT_DOUBLE_EQ(device_weights[51], 0.0);  // entry 51 is -1
+  EXPECT_DOUBLE_EQ(device_weights[49], 0.1);
+  for (std::size_t i = 52; i < 65; ++i) EXPECT_EQ(device_weights[i], 5.0);
 }
 
 struct FailureCase {
@@ -148,7 +148,7 @@ struct FailureCase {
   FrameValues values;
   int profile;
   std::size_t exps_size;
-  std::size_t positions_changed;  // leading positions of exps the frame reached
+  std::size_t positions_changed;  // leading positions of face_weights the frame reached
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -158,15 +158,15 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class face_frame_failure : public testing::TestWithParam<FailureCase> {};
 
 // A failed frame keeps what it changed before the failure, touches nothing
-// after it and never reaches exp_array.
+// after it and never reaches device_weights.
 TEST_P(face_frame_failure, stops_where_the_frame_fails) {
   const auto& c = GetParam();
-  FaceSettings settings{1.0, {1, 1, 1, 1, 1}, c.profile, 65};
-  std::vector<double> exps(c.exps_size, 0.0), exp_array(65, 3.0);
-  EXPECT_FALSE(apply_face_values(c.values, settings, exps, exp_array));
-  for (std::size_t k = 0; k < exps.size(); ++k)
-    EXPECT_EQ(exps[k], k < c.positions_changed ? 0.2 : 0.0) << "position " << k;
-  EXPECT_EQ(exp_array, std::vector<double>(65, 3.0));
+  FaceSettings settings{1.0, kFacePartsOn, c.profile, 65};
+  std::vector<double> face_weights(c.exps_size, 0.0), device_weights(65, 3.0);
+  EXPECT_FALSE(apply_face_values(c.values, settings, face_weights, device_weights));
+  for (std::size_t k = 0; k < face_weights.size(); ++k)
+    EXPECT_EQ(face_weights[k], k < c.positions_changed ? 0.2 : 0.0) << "position " << k;
+  EXPECT_EQ(device_weights, std::vector<double>(65, 3.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(face_frame_unsupported_profile, unsupported_profile_still_smooths_the_next_frame) {
-  FaceSettings settings{0.5, {1, 1, 1, 1, 1}, -1, 65};
-  std::vector<double> exps(65, 0.0), exp_array(65, 0.0);
-  apply_face_values(array_of({40}), settings, exps, exp_array);
-  apply_face_values(array_of({40}), settings, exps, exp_array);
-  EXPECT_DOUBLE_EQ(exps[0], 0.3);
+  FaceSettings settings{0.5, kFacePartsOn, -1, 65};
+  std::vector<double> face_weights(65, 0.0), device_weights(65, 0.0);
+  apply_face_values(array_of({40}), settings, face_weights, device_weights);
+  apply_face_values(array_of({40}), settings, face_weights, device_weights);
+  EXPECT_DOUBLE_EQ(face_weights[0], 0.3);
 }
 
 }  // namespace

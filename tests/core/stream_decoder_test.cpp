@@ -231,7 +231,7 @@ TEST(stream_decoder, gives_back_a_broken_line_at_its_line_feed) {
   EXPECT_GT(decoder.partial_size(), 100u << 10);
   EXPECT_EQ(feed_all(decoder, {"\n" + f1 + "\n"}), std::vector<std::string>{"F[1]"});
   EXPECT_EQ(decoder.partial_size(), 0u);
-  EXPECT_LE(decoder.retained_bytes(), 2 * StreamDecoder::kKeptBufferBytes);
+  EXPECT_LE(decoder.retained_bytes(), 2 * kKeptBufferBytes);
 }
 
 TEST(stream_decoder, joins_a_partial_line_up_to_the_limit) {

@@ -77,7 +77,7 @@ TEST(expression_tables, groups_are_disjoint_and_cover_all_indices) {
   for (auto group : face_part_groups) seen.insert(group.begin(), group.end());
   EXPECT_EQ(seen.size(), kExpressionCount);
   for (int k = 0; k < static_cast<int>(kExpressionCount); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
-  EXPECT_EQ(std::count(jaw_bs_ids.begin(), jaw_bs_ids.end(), 51), 1);
+  EXPECT_EQ(std::count(jaw_weight_ids.begin(), jaw_weight_ids.end(), 51), 1);
 }
 
 TEST(expression_tables, profile_lookup_is_exact) {

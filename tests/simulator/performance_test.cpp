@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/expression_tables.h"
 #include "frame_checks.h"
 #include "simulator/builtin_performance.h"
-#include "simulator/face_shapes.h"
 
 namespace orvinta::sim {
 namespace {
@@ -74,7 +74,7 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
       {6 * bone("head") + 4, 20.0},            // looking around
   };
   const struct {
-    const char* shape;
+    const char* weight;
     double min_sweep;
   } face_rows[] = {
       {"eyeBlinkLeft", 80.0}, {"jawOpen", 20.0}, {"mouthSmileRight", 20.0}, {"browInnerUp", 40.0}};
@@ -88,7 +88,8 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
       body_range[i].second = std::max(body_range[i].second, body[body_rows[i].index]);
     }
     for (std::size_t i = 0; i < std::size(face_rows); ++i) {
-      const double w = face[static_cast<std::size_t>(face_shape_index(face_rows[i].shape))];
+      const double w =
+          face[static_cast<std::size_t>(tables::face_weight_index(face_rows[i].weight))];
       face_range[i].first = std::min(face_range[i].first, w);
       face_range[i].second = std::max(face_range[i].second, w);
     }
@@ -98,18 +99,18 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
         << "body value " << body_rows[i].index;
   for (std::size_t i = 0; i < std::size(face_rows); ++i)
     EXPECT_GE(face_range[i].second - face_range[i].first, face_rows[i].min_sweep)
-        << face_rows[i].shape;
+        << face_rows[i].weight;
 }
 
 // The names line up with the bridge's face parts, which are groups of indices.
-TEST(face_shapes, follow_the_order_of_the_face_parts) {
+TEST(face_weights, follow_the_order_of_the_face_parts) {
   const struct {
     std::span<const int> ids;
     std::vector<std::string_view> prefixes;
   } rows[] = {
-      {tables::brow_bs_ids, {"brow"}},          {tables::eye_bs_ids, {"eye"}},
-      {tables::nose_bs_ids, {"nose", "cheek"}}, {tables::mouth_bs_ids, {"mouth"}},
-      {tables::jaw_bs_ids, {"jaw", "tongue"}},
+      {tables::brow_weight_ids, {"brow"}},          {tables::eye_weight_ids, {"eye"}},
+      {tables::nose_weight_ids, {"nose", "cheek"}}, {tables::mouth_weight_ids, {"mouth"}},
+      {tables::jaw_weight_ids, {"jaw", "tongue"}},
   };
   for (const auto& row : rows)
     for (int id : row.ids) {
@@ -118,8 +119,8 @@ TEST(face_shapes, follow_the_order_of_the_face_parts) {
                               [&](std::string_view p) { return name.starts_with(p); }))
           << id << " " << name;
     }
-  EXPECT_EQ(face_shape_index("jawOpen"), 17);
-  EXPECT_EQ(face_shape_index("JawOpen"), -1);
+  EXPECT_EQ(tables::face_weight_index("jawOpen"), 17);
+  EXPECT_EQ(tables::face_weight_index("JawOpen"), -1);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace orvinta::standin {
 
-class LineKinds {
+class LineTally {
  public:
   // The stream's next bytes; a line may be cut anywhere between calls.
   void feed(std::string_view bytes);

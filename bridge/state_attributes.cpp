@@ -1,4 +1,4 @@
-#include "state/state_attributes.h"
+#include "state_attributes.h"
 
 #include <pybind11/stl.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/expression_tables.h"
 #include "core/skeleton_tables.h"
+#include "host/host_mocap.h"
 #include "state/bridge_state.h"
 
 namespace orvinta {
@@ -21,17 +22,9 @@ py::object or_none(const host::HostObject& object) {
   return object.is_none() ? py::none() : object.object();
 }
 
-template <class Widget>
-py::object address_or_none(const QPointer<Widget>& widget) {
+py::object address_or_none(const QObject* widget) {
   if (!widget) return py::none();
-  return py::int_(reinterpret_cast<std::uintptr_t>(widget.data()));
-}
-
-py::object bone_record(const tables::BoneRecord& bone) {
-  py::list record;
-  for (auto text : {bone.name, bone.parent, bone.host_bone})
-    record.append(py::str(text.data(), text.size()));
-  return record;
+  return py::int_(reinterpret_cast<std::uintptr_t>(widget));
 }
 
 py::object quaternion_tuples() {
@@ -43,11 +36,11 @@ py::object quaternion_tuples() {
 
 py::object panel_objects() {
   py::dict ui;
-  const auto& panel = state().ui;
-  if (!panel.built) return ui;
-  ui["window"] = or_none(panel.window);
-  ui["widget"] = address_or_none(panel.widget);
-  ui["dialog"] = address_or_none(panel.dialog);
+  const auto* panel = state().panel.get();
+  if (!panel) return ui;
+  ui["window"] = or_none(panel->window());
+  ui["widget"] = address_or_none(panel->root());
+  ui["dialog"] = address_or_none(panel->dock());
   return ui;
 }
 
@@ -120,7 +113,7 @@ const std::map<std::string, Getter>& getters() {
         {"hip_y", [] { return py::cast(state().body.hip_y); }},
         {"hip_z", [] { return py::cast(state().body.hip_z); }},
         {"quaternions", quaternion_tuples},
-        {"exps", value(&BridgeState::exps)},
+        {"exps", value(&BridgeState::face_weights)},
         {"part_index", value(&BridgeState::part_index)},
         {"ui", panel_objects},
         {"connected", value(&BridgeState::connected)},
@@ -132,20 +125,20 @@ const std::map<std::string, Getter>& getters() {
         {"jaw_strength", strength(tables::kJaw)},
         {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
         {"face_type", optional_value(&BridgeState::face_type, "face_type")},
-        {"exp_array", optional_value(&BridgeState::exp_array, "exp_array")},
+        {"exp_array", optional_value(&BridgeState::device_weights, "exp_array")},
         {"data",
          []() -> py::object {
            if (state().data.is_none())
              throw py::attribute_error("module 'OrvintaMoCap' has no attribute 'data'");
            return state().data.object();
          }},
-        {"brow_bs_ids", table(tables::brow_bs_ids)},
-        {"eye_bs_ids", table(tables::eye_bs_ids)},
-        {"nose_bs_ids", table(tables::nose_bs_ids)},
-        {"mouth_bs_ids", table(tables::mouth_bs_ids)},
-        {"jaw_bs_ids", table(tables::jaw_bs_ids)},
+        {"brow_bs_ids", table(tables::brow_weight_ids)},
+        {"eye_bs_ids", table(tables::eye_weight_ids)},
+        {"nose_bs_ids", table(tables::nose_weight_ids)},
+        {"mouth_bs_ids", table(tables::mouth_weight_ids)},
+        {"jaw_bs_ids", table(tables::jaw_weight_ids)},
         {"t_pose_data", table(tables::t_pose_data)},
-        {"ic7_stardard_mapping", table(tables::ic7_stardard_mapping)},
+        {"ic7_stardard_mapping", table(tables::ic7_standard_mapping)},
         {"cc4_standard_mapping", table(tables::cc4_standard_mapping)},
         {"cc4_extended_mapping", table(tables::cc4_extended_mapping)},
         {"cc5_metahuman_mapping", table(tables::cc5_metahuman_mapping)},
@@ -159,12 +152,13 @@ const std::map<std::string, Getter>& getters() {
         {"bone_list",
          [] {
            py::list bones;
-           for (const auto& bone : tables::bone_records) bones.append(bone_record(bone));
+           for (const auto& bone : tables::bone_records) bones.append(host::bone_record_list(bone));
            return py::object(std::move(bones));
          }},
     };
     for (const auto& bone : tables::bone_records)
-      g.emplace(std::string(bone.name), [&bone] { return bone_record(bone); });
+      g.emplace(std::string(bone.name),
+                [&bone] { return py::object(host::bone_record_list(bone)); });
     return g;
   }();
   return all;

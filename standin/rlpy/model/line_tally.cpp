@@ -1,4 +1,4 @@
-#include "line_kinds.h"
+#include "line_tally.h"
 
 namespace orvinta::standin {
 namespace {
@@ -9,7 +9,7 @@ constexpr std::size_t kKeptStringBytes = 8;
 
 }  // namespace
 
-void LineKinds::feed(std::string_view bytes) {
+void LineTally::feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (c == '\n') {
       end_line();
@@ -32,13 +32,13 @@ void LineKinds::feed(std::string_view bytes) {
   }
 }
 
-void LineKinds::reset_line() {
+void LineTally::reset_line() {
   const std::size_t body = body_, face = face_;
-  *this = LineKinds{};
+  *this = LineTally{};
   body_ = body, face_ = face;
 }
 
-void LineKinds::on_structure(char c) {
+void LineTally::on_structure(char c) {
   switch (c) {
     case '"':
       in_string_ = true;
@@ -74,7 +74,7 @@ void LineKinds::on_structure(char c) {
   }
 }
 
-void LineKinds::end_string() {
+void LineTally::end_string() {
   if (reading_type_) {
     has_type_ = true;
     kind_ = stream::frame_kind_of(text_);
@@ -84,7 +84,7 @@ void LineKinds::end_string() {
   last_key_ = text_;
 }
 
-void LineKinds::end_line() {
+void LineTally::end_line() {
   if (has_type_) ++(kind_ == stream::FrameKind::Face ? face_ : body_);
   reset_line();
 }

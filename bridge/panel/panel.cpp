@@ -1,0 +1,223 @@
+#include "panel/panel.h"
+
+#include <QRadioButton>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "capture/capture_control.h"
+#include "core/link_health.h"
+#include "host/python_runtime.h"
+#include "panel/handlers.h"
+#include "panel/link_status_line.h"
+#include "panel/log_view.h"
+#include "state/bridge_state.h"
+#include "state/widget_names.h"
+#include "stream/link.h"
+
+namespace orvinta::panel {
+namespace {
+
+static_assert(std::size(widget_name::face_part_boxes) == tables::kFacePartCount);
+static_assert(std::size(widget_name::locked_during_capture) ==
+              std::tuple_size_v<decltype(PanelControls::locked_during_capture)>);
+
+template <class Widget>
+QPointer<Widget> find(QWidget& root, const char* name) {
+  return root.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+PanelControls find_controls(QWidget& root) {
+  PanelControls found;
+  found.server_edit = find<QLineEdit>(root, widget_name::server_edit);
+  found.connect_button = find<QAbstractButton>(root, widget_name::connect_button);
+  found.avatar_box = find<QComboBox>(root, widget_name::avatar_box);
+  found.body_part_box = find<QComboBox>(root, widget_name::body_part_box);
+  found.face_capture_switch = find<QCheckBox>(root, widget_name::face_capture_switch);
+  found.sensitivity_slider = find<QAbstractSlider>(root, widget_name::sensitivity_slider);
+  found.preview_button = find<QAbstractButton>(root, widget_name::preview_button);
+  found.record_button = find<QAbstractButton>(root, widget_name::record_button);
+  found.start_button = find<QAbstractButton>(root, widget_name::start_button);
+  found.log_view = find<QTextEdit>(root, widget_name::log_view);
+  found.link_status = find<QLabel>(root, widget_name::link_status);
+  for (std::size_t part = 0; part < found.face_part_boxes.size(); ++part)
+    found.face_part_boxes[part] = find<QCheckBox>(root, widget_name::face_part_boxes[part]);
+  for (std::size_t i = 0; i < found.locked_during_capture.size(); ++i)
+    found.locked_during_capture[i] = find<QWidget>(root, widget_name::locked_during_capture[i]);
+  return found;
+}
+
+// The control, or an error naming the layout's widget and the kind it lacks.
+template <class Widget>
+Widget& require(const QPointer<Widget>& control, const char* name) {
+  if (control) return *control;
+  throw std::runtime_error(std::string("OrvintaMoCap.ui has no widget '") + name +
+                           "' of the kind " + Widget::staticMetaObject.className());
+}
+
+void set_checked(QCheckBox* box, bool checked) {
+  if (box) box->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+// While a lost link is tried again, one click on Disconnect ends the retries.
+bool link_held() {
+  return state().connected || state().link.state == stream::LinkState::Reconnecting;
+}
+
+// Every handler runs as a slot: with the GIL, and with its errors reported
+// by the runtime instead of escaping into Qt. A slot reaches the panel only
+// through the bridge state, so the widgets of a closed panel that outlive
+// their panel object never reach a dead one.
+template <class Handler>
+auto slot(Handler handler) {
+  return [handler](auto... args) { host::run_slot([&] { handler(args...); }); };
+}
+
+void wire_index_box(const QPointer<QComboBox>& box, const char* name, void (*handler)(long)) {
+  QObject::connect(&require(box, name), QOverload<int>::of(&QComboBox::currentIndexChanged),
+                   slot([handler](int index) { handler(index); }));
+}
+
+}  // namespace
+
+void Panel::take_layout(std::unique_ptr<QWidget> tree) {
+  root_ = tree.get();
+  controls_ = find_controls(*tree);
+  dock_ = window_.GetWindow();
+  dock_->setWidget(tree.release());
+}
+
+std::optional<long> Panel::fill_avatar_box(const host::Avatar& kept) {
+  auto& avatar_box = require(controls_.avatar_box, widget_name::avatar_box);
+  auto* model = qobject_cast<QStandardItemModel*>(avatar_box.model());
+  std::optional<long> kept_position;
+  long position = 0;
+  for (const auto& avatar : host::GetAvatars()) {
+    const auto name = QString::fromStdString(avatar.GetName());
+    if (model)
+      model->appendRow(new QStandardItem(name));
+    else
+      avatar_box.addItem(name);
+    if (!kept_position && avatar.same_as(kept)) kept_position = position;
+    ++position;
+  }
+  return kept_position;
+}
+
+// ---- Drawing: every control the bridge state decides is set here. ----
+
+void Panel::draw_link_button() {
+  if (auto* button = controls_.connect_button.data())
+    button->setText(link_held() ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+}
+
+void Panel::draw_capture_lock() {
+  for (const auto& control : controls_.locked_during_capture)
+    if (control) control->setEnabled(!state().do_mocap);
+}
+
+void Panel::draw_start_button() {
+  if (auto* button = controls_.start_button.data())
+    button->setText(state().do_mocap ? QStringLiteral("Cancel") : QStringLiteral("Start"));
+}
+
+// The mode the running capture was started in; a locked button must not
+// show the other one.
+void Panel::draw_capture_mode() {
+  const auto& mode = state().capture_previews ? controls_.preview_button : controls_.record_button;
+  if (auto* mode_button = qobject_cast<QRadioButton*>(mode.data())) mode_button->setChecked(true);
+}
+
+// The avatar a running capture drives, in the box the capture locks.
+void Panel::draw_capturing_avatar() {
+  auto* box = controls_.avatar_box.data();
+  const auto index = state().avatar_index;
+  if (box && index && *index >= 0 && *index < box->count())
+    box->setCurrentIndex(static_cast<int>(*index));
+}
+
+void Panel::draw_bridge_state() {
+  const auto& st = state();
+  // Until a first attempt the layout's address stands; then the field names
+  // the server the link goes to, so a Connect after a Disconnect goes there too.
+  if (st.server_tried && controls_.server_edit)
+    controls_.server_edit->setText(QString::fromStdString(*st.server_tried));
+  if (link_held()) draw_link_button();
+  if (st.do_mocap) {
+    draw_capture_lock();
+    draw_start_button();
+    draw_capture_mode();
+    draw_capturing_avatar();
+  }
+  set_checked(controls_.face_capture_switch, st.do_facecap);
+  for (std::size_t part = 0; part < st.strengths.size(); ++part)
+    set_checked(controls_.face_part_boxes[part], st.strengths[part] != 0);
+  if (controls_.sensitivity_slider)
+    controls_.sensitivity_slider->setValue(static_cast<int>(std::lround(st.sensitivity * 10)));
+  auto* part_box = controls_.body_part_box.data();
+  if (part_box && st.part_index >= 0 && st.part_index < part_box->count())
+    part_box->setCurrentIndex(static_cast<int>(st.part_index));
+}
+
+void Panel::show(view::Shown part) {
+  switch (part) {
+    case view::Shown::LinkButton:
+      draw_link_button();
+      break;
+    case view::Shown::CaptureLock:
+      draw_capture_lock();
+      break;
+    case view::Shown::StartButton:
+      draw_start_button();
+      break;
+    case view::Shown::CaptureMode:
+      draw_capture_mode();
+      break;
+  }
+}
+
+// ---- What the layers below read and log ----
+
+void Panel::append_log(const std::string& message) {
+  if (controls_.log_view) append_log_entry(*controls_.log_view, message);
+}
+
+void Panel::clear_log() {
+  if (controls_.log_view) controls_.log_view->clear();
+}
+
+std::optional<std::string> Panel::server_text() const {
+  if (!controls_.server_edit) return std::nullopt;
+  return controls_.server_edit->text().toStdString();
+}
+
+bool Panel::preview_chosen() const {
+  return controls_.preview_button && controls_.preview_button->isChecked();
+}
+
+// ---- Wiring ----
+
+void Panel::wire_signals() {
+  const auto& c = controls_;
+  QObject::connect(&require(c.sensitivity_slider, widget_name::sensitivity_slider),
+                   &QAbstractSlider::valueChanged, slot(on_value_change));
+  QObject::connect(&require(c.face_capture_switch, widget_name::face_capture_switch),
+                   &QCheckBox::stateChanged, slot(on_facecap_change));
+  QObject::connect(&require(c.connect_button, widget_name::connect_button),
+                   &QAbstractButton::clicked, slot([](bool) { stream::toggle_link(); }));
+  QObject::connect(&require(c.start_button, widget_name::start_button), &QAbstractButton::clicked,
+                   slot([](bool) { capture::toggle_capture(); }));
+  wire_index_box(c.avatar_box, widget_name::avatar_box, on_avatar_change);
+  wire_index_box(c.body_part_box, widget_name::body_part_box, on_part_change);
+  for (int part_id = 0; part_id < static_cast<int>(c.face_part_boxes.size()); ++part_id) {
+    QObject::connect(&require(c.face_part_boxes[part_id], widget_name::face_part_boxes[part_id]),
+                     &QCheckBox::stateChanged,
+                     slot([part_id](int state) { on_faceparts_change(part_id, state); }));
+  }
+  if (c.link_status) start_link_status_line(*c.link_status);
+}
+
+}  // namespace orvinta::panel
