@@ -106,7 +106,8 @@ if [ -n "$left_out" ]; then
   echo "$left_out" | sed 's/^/  /' >&2
   exit 1
 fi
-body_suites=$(echo "$windows_tests" | awk -F. '{ count[$1]++ } END { for (s in count) print s " (" count[s] ")" }' |
+body_suites=$(echo "$windows_tests" |
+  awk -F. '{ count[$1]++ } END { for (s in count) print s " (" count[s] ")" }' |
   sort | paste -sd, - | sed 's/,/, /g')
 echo "windows: the body step and batch rotations passed: $body_suites"
 
