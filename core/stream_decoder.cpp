@@ -17,9 +17,11 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
   std::string_view rest(reinterpret_cast<const char*>(item.data()), item.size());
   auto lf = rest.find('\n');
   if (lf == std::string_view::npos) {
+    bytes_since_line_feed_ += rest.size();
     extend_partial(rest, handlers);
     return;
   }
+  bytes_since_line_feed_ = rest.size() - rest.rfind('\n') - 1;
   finish_partial(rest.substr(0, lf), handlers);
   end_line(handlers);
   rest.remove_prefix(lf + 1);
@@ -46,6 +48,7 @@ void StreamDecoder::finish(const DropHandler& on_drop) {
 void StreamDecoder::reset() {
   drop_partial();
   lines_ = 0;
+  bytes_since_line_feed_ = 0;
   start_line();
 }
 

@@ -75,6 +75,9 @@ class StreamDecoder {
   std::size_t partial_size() const { return partial_.size(); }
   // Line feeds seen since the start.
   std::uint64_t lines_ended() const { return lines_; }
+  // Bytes fed since the last line feed (since the start before one), the
+  // skipped rest of a line over the bound included.
+  std::uint64_t bytes_since_line_feed() const { return bytes_since_line_feed_; }
   // Bytes held in the decoder's buffers between items.
   std::size_t retained_bytes() const;
 
@@ -109,6 +112,7 @@ class StreamDecoder {
   std::string partial_;
   LineScanner scanner_;      // what partial_ says so far
   std::uint64_t lines_ = 0;  // lines ended since the start
+  std::uint64_t bytes_since_line_feed_ = 0;
   // Of the line being read:
   bool overlong_ = false;  // reported past the bound; the rest up to its line feed is skipped
   bool line_gave_frame_ = false;

@@ -14,6 +14,7 @@ namespace orvinta::stream {
 namespace {
 
 using samples::bytes;
+using samples::utf16;
 
 struct DropCase {
   const char* name;
@@ -28,15 +29,6 @@ void PrintTo(const DropCase& c, std::ostream* os) {
 
 const std::string good = R"({"type":"bs","values":[1]})";
 
-// ASCII text as UTF-16, little or big end first.
-std::string utf16(std::string_view text, bool little_endian = true) {
-  std::string out;
-  for (const char c : text) {
-    out += little_endian ? c : '\0';
-    out += little_endian ? '\0' : c;
-  }
-  return out;
-}
 const std::string nul(1, '\0');
 
 std::vector<DropCase> drop_cases() {

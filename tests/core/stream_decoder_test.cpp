@@ -173,6 +173,28 @@ TEST(stream_decoder, gives_back_what_a_long_line_took) {
   EXPECT_LE(decoder.retained_bytes(), usual);
 }
 
+// What a server sent without ending its line, also past the bound where the
+// line's bytes are no longer kept.
+TEST(stream_decoder, counts_the_bytes_since_the_last_line_feed) {
+  const std::string over_the_bound(StreamDecoder::kMaxPartialLine + 10, 'x');
+  const struct {
+    std::vector<std::string> items;
+    std::uint64_t bytes;
+  } cases[] = {
+      {{}, 0},
+      {{f1 + "\n"}, 0},
+      {{"ab", "cde"}, 5},
+      {{"ab", "c\nde", "f"}, 3},
+      {{"a\n\n"}, 0},
+      {{over_the_bound, "yz"}, over_the_bound.size() + 2},
+  };
+  for (const auto& c : cases) {
+    StreamDecoder decoder;
+    feed_all(decoder, c.items);
+    EXPECT_EQ(decoder.bytes_since_line_feed(), c.bytes) << c.items.size();
+  }
+}
+
 // A new link must not finish a line that the old one left cut.
 TEST(stream_decoder, reset_forgets_the_kept_part) {
   StreamDecoder decoder;
