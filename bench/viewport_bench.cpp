@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "device_pose.h"
@@ -75,6 +77,16 @@ void paint(benchmark::State& state) {
 }
 BENCHMARK(paint)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// A face of a dozen expressions whose weights move a little each frame, so
+// that bars and numbers change as a live face's do.
+ViewportPose with_face(ViewportPose pose, std::size_t frame) {
+  for (std::size_t e = 0; e < 12; ++e) {
+    pose.expression_names.push_back("expression" + std::to_string(e));
+    pose.weights.push_back(0.5 + 0.45 * std::sin(0.3 * static_cast<double>(frame + 5 * e)));
+  }
+  return pose;
+}
+
 // The camera neither follows nor turns, so each pose repaints only where the
 // body was and is, as while the performer stays near the camera's target.
 void stream_paint(benchmark::State& state) {
@@ -85,7 +97,8 @@ void stream_paint(benchmark::State& state) {
   viewport.show();
   std::vector<ViewportPose> poses;
   // The fixture walks towards the camera: past 40 frames the body is behind it.
-  for (std::size_t i = 0; i < 40; ++i) poses.push_back(device_pose(orvinta::test::moving_frame(i)));
+  for (std::size_t i = 0; i < 40; ++i)
+    poses.push_back(with_face(device_pose(orvinta::test::moving_frame(i)), i));
   viewport.set_pose(poses.front());
   QApplication::processEvents();
   std::size_t next = 0;

@@ -1,12 +1,12 @@
 #include "body_picture.h"
 
-#include <QBrush>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <map>
 
 #include "screen_clip.h"
+#include "span_brush.h"
 #include "tile_mask.h"
 #include "viewport.h"
 
@@ -21,22 +21,6 @@ QColor bone_color(const std::string& name) {
   if (name.find("left") != std::string::npos) return {90, 160, 255};
   if (name.find("right") != std::string::npos) return {255, 120, 90};
   return {235, 235, 235};
-}
-
-// Qt's raster engine fills each span of a solid colour with its own call,
-// which on some processors costs as much as a hundred pixels; a span of a
-// texture brush is copied from the texture's row instead. A row of one colour
-// paints exactly the pixels the solid colour would, several times faster for
-// bones that cross many scanlines.
-const QBrush& row_of(QRgb color) {
-  static std::map<QRgb, QBrush> rows;
-  auto it = rows.find(color);
-  if (it == rows.end()) {
-    QImage row(256, 1, QImage::Format_ARGB32_Premultiplied);
-    row.fill(QColor::fromRgba(color));
-    it = rows.emplace(color, QBrush(row)).first;
-  }
-  return it->second;
 }
 
 QImage joint_dot() {
@@ -149,15 +133,15 @@ void draw_body(QPainter& painter, const BodyPicture& body) {
   draw_contact_shadows(painter, body.shadows);
   painter.setRenderHint(QPainter::Antialiasing, false);
   for (const auto& [color, lines] : body.bones) {
-    painter.setPen(QPen(row_of(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(span_brush(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLines(lines);
   }
   if (!body.face.ring.isEmpty()) {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(row_of(qRgb(120, 230, 160)), 2));
-    painter.setBrush(row_of(qRgba(120, 230, 160, 60)));
+    painter.setPen(QPen(span_brush(qRgb(120, 230, 160)), 2));
+    painter.setBrush(span_brush(qRgba(120, 230, 160, 60)));
     painter.drawPolygon(body.face.ring);
-    painter.setPen(QPen(row_of(qRgb(150, 255, 180)), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(span_brush(qRgb(150, 255, 180)), 3, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(body.face.nose);
     painter.setRenderHint(QPainter::Antialiasing, false);
   }
