@@ -90,6 +90,18 @@ const QString& FacePanel::elided(const std::string& name, int width, const QFont
   return at->second;
 }
 
+int FacePanel::advance(const QString& number, const QFontMetrics& metrics) const {
+  // Weights read as a few hundred texts; a stream of wild ones starts afresh.
+  constexpr int kKeptNumbers = 1024;
+  if (!advance_metrics_ || *advance_metrics_ != metrics || advances_.size() >= kKeptNumbers) {
+    advances_.clear();
+    advance_metrics_ = metrics;
+  }
+  auto at = advances_.find(number);
+  if (at == advances_.end()) at = advances_.insert(number, metrics.horizontalAdvance(number));
+  return *at;
+}
+
 QRegion FacePanel::area(QSize widget, const QFontMetrics& metrics) const {
   if (!bars_.empty()) return PanelGeometry(bars_.size(), widget, metrics).box;
   return note_.isEmpty() ? QRegion() : QRegion(note_box(note_, widget, metrics));
@@ -115,8 +127,7 @@ QRegion FacePanel::changed_rows(const std::vector<ExpressionBar>& bars, QSize wi
     const QString old_text = weight_text(bars_[i].weight), new_text = weight_text(bars[i].weight);
     if (old_text != new_text) {
       // Texts are stamped 4 px into the number's part, 2 px wider than they advance.
-      const int width =
-          6 + std::max(metrics.horizontalAdvance(old_text), metrics.horizontalAdvance(new_text));
+      const int width = 6 + std::max(advance(old_text, metrics), advance(new_text, metrics));
       const QRect number = panel.number(i);
       changed += QRect(number.topLeft(), QSize(std::min(width, number.width()), number.height()));
     }
