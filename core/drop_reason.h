@@ -57,6 +57,10 @@ struct Drop {
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
 
+// The cause alone, without the line's numbers: "not JSON", "wrong number of
+// values", "not a number"... Lines of one cause add up under it.
+std::string_view drop_cause_name(DropCause cause);
+
 // A line that is no JSON and begins not at a frame's "{" but holds a frame's
 // end: the tail of a frame whose start was lost on the way (the host's client
 // discarded data, or the server lost its own). `reason` is the line's own.

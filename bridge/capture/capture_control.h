@@ -1,6 +1,8 @@
 // Starting and stopping capture through the host's mocap manager.
 #pragma once
 
+#include "core/take_tally.h"
+
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
@@ -8,8 +10,9 @@ namespace orvinta::capture {
 // its body device it says so and starts nothing.
 void toggle_capture();
 
-// Ends a capture and unlocks the set-up controls.
-void stop_mocap();
+// Ends a capture and unlocks the set-up controls; a recording's take ends
+// with its report, `why` saying what ended it.
+void stop_mocap(stream::TakeEnd why = stream::TakeEnd::Stop);
 
 // Starts a preview, whatever mode the panel's buttons show: the one a lost
 // link ended.

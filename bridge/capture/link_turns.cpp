@@ -27,15 +27,17 @@ void on_status_changed(bool is_connected) {
   const auto change = stream::update_link_status(is_connected);
   if (change != stream::LinkChange::Up && st.do_mocap) {
     const bool was_preview = st.capture_previews;
+    const bool lost = change == stream::LinkChange::Lost;
+    if (lost) st.take.count_link_loss();
     try {
-      stop_mocap();
+      stop_mocap(lost ? stream::TakeEnd::LinkLost : stream::TakeEnd::Disconnect);
     } catch (...) {
       // The host refused to stop: its error goes on to the caller, and the
       // link is still tried again.
       stream::follow_link_change(change);
       throw;
     }
-    if (change == stream::LinkChange::Lost) note_capture_lost(was_preview);
+    if (lost) note_capture_lost(was_preview);
   }
   stream::follow_link_change(change);
   if (change == stream::LinkChange::Up && st.link.resume_preview && !st.do_mocap) {
