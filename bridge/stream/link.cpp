@@ -9,6 +9,8 @@
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "state/studio_settings.h"
+#include "stream/bad_address.h"
 #include "stream/data_received.h"
 #include "stream/reconnect.h"
 
@@ -78,8 +80,17 @@ void toggle_link() {
   st.tcp_client.SetMaximumDataCount(kMaxDataItems);
   ensure_callback_registered(st);
   const auto ip_port = split_at_colons(*server_text);
-  if (ip_port.size() != 2) return;
-  const long port = parse_port(ip_port[1]);
+  if (ip_port.size() != 2) {
+    say_bad_address(address_fault(*server_text, ip_port.size()));
+    return;
+  }
+  long port = 0;
+  try {
+    port = parse_port(ip_port[1]);
+  } catch (const InvalidValue&) {
+    say_bad_address(port_fault(*server_text, ip_port[1]));
+    throw;  // the runtime's error for the port, as ever
+  }
   // Nothing of an earlier link may join the first line of this one.
   st.decoder.reset();
   note_link_connecting(st.link);
@@ -87,13 +98,18 @@ void toggle_link() {
   st.server_tried = server_text;
   st.tcp_client.Connect(ip_port[0], port);
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
+  settings::keep_server(*server_text);
+  view::show(view::Shown::RecentServers);
 }
 
 LinkChange update_link_status(bool is_connected) {
   auto& st = state();
   // A line the link cut off will never be finished: it counts as dropped.
   if (!is_connected) {
-    st.decoder.finish([&st](const Drop& drop) { st.link.health.count_drop(drop); });
+    st.decoder.finish([&st](const Drop& drop) {
+      st.link.health.count_drop(drop);
+      st.take.count_drop(drop.reason);
+    });
     st.decoder.reset();
   }
   const bool lost = note_link_status(st.link, is_connected);
