@@ -27,6 +27,7 @@
 #include "command_script.h"
 #include "hang_bound.h"
 #include "menu_names.h"
+#include "private_settings.h"
 #include "take_fixture.h"
 #include "widget_names.h"
 
@@ -137,6 +138,9 @@ class host_headless : public ::testing::Test {
         QString("orvinta-headless-%1").arg(QCoreApplication::applicationPid()));
     QDir(dir_).removeRecursively();
     QDir().mkpath(dir_);
+    // Each test's hosts keep their settings in its folder: a first run, and
+    // never the user's own.
+    qputenv("XDG_CONFIG_HOME", (dir_ + "/config").toLocal8Bit());
   }
   void TearDown() override { QDir(dir_).removeRecursively(); }
   QString dir_;
@@ -354,6 +358,7 @@ TEST_F(host_headless, a_refused_start_is_said_in_the_panel) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  orvinta::test::use_private_settings();
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
