@@ -2,10 +2,13 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
+#include "core/take_tally.h"
 #include "host/python_runtime.h"
 #include "panel/link_status_text.h"
+#include "panel/status_area.h"
 #include "state/bridge_state.h"
 
 namespace orvinta::panel {
@@ -15,19 +18,19 @@ namespace {
 constexpr int kRefreshMs = 250;
 
 void refresh(QLabel& label) {
-  const auto& link = state().link;
+  const auto& st = state();
   const double now = link_clock();
-  label.setText(link_status_text(link, link.health.stats(now), now));
-  // A dock does not ask its panel's layout for the height of wrapped text at
-  // the width it has, so the label asks for it itself, or its last line is cut.
-  const int wrapped_height = label.heightForWidth(label.width());
-  if (wrapped_height > 0) label.setMinimumHeight(wrapped_height);
+  const QString take = st.take_on_show && st.last_take
+                           ? QString::fromStdString(stream::take_report_text(*st.last_take))
+                           : QString();
+  draw_status(label, link_status_text(st.link, st.link.health.stats(now), now), take);
 }
 
 }  // namespace
 
 void start_link_status_line(QLabel& label) {
   label.setTextFormat(Qt::RichText);
+  fix_status_place(label);
   refresh(label);
   // Goes with the label it draws.
   auto* timer = new QTimer(&label);

@@ -1,5 +1,6 @@
-// The panel's status line: the link's state, rates and drops, redrawn by a
-// timer of the panel's own. A layout without the line shows none.
+// The panel's status line: the link's state, rates and drops, and the last
+// take's report until the next capture, redrawn by a timer of the panel's
+// own. A layout without the line shows none.
 #pragma once
 
 #include <QLabel>
