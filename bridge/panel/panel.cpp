@@ -16,6 +16,7 @@
 #include "panel/handlers.h"
 #include "panel/link_status_line.h"
 #include "panel/log_view.h"
+#include "panel/slider_tooltip.h"
 #include "state/bridge_state.h"
 #include "state/studio_settings.h"
 #include "state/widget_names.h"
@@ -244,6 +245,7 @@ void Panel::wire_signals() {
                      &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }
+  start_slider_tooltip(*c.sensitivity_slider);
   if (c.preview_button)
     QObject::connect(c.preview_button.data(), &QAbstractButton::toggled, slot(on_mode_change));
   if (c.link_status) start_link_status_line(*c.link_status);

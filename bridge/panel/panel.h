@@ -66,8 +66,8 @@ class Panel final : public view::PanelView {
 
   // In order: slider, face capture switch, connect button, start button,
   // avatar box, body part box, the five face part boxes, each to its
-  // handler; then the preview button to the mode handler and the status
-  // line, if the layout has one. A missing widget
+  // handler; then the slider's tooltip, the preview button to the mode
+  // handler and the status line, if the layout has one. A missing widget
   // is an error naming it; the connections made before it stay.
   void wire_signals();
 

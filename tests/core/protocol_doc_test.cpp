@@ -11,6 +11,7 @@
 
 #include "core/drop_reason.h"
 #include "core/expression_tables.h"
+#include "core/follow_time.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
 #include "sample_frames.h"
@@ -121,7 +122,9 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       {DropCause::ValuesNotList},
       {.cause = DropCause::WrongCount, .count = 353, .expected = 354},
       {.cause = DropCause::WrongCount, .count = 53, .expected = 52, .at_most = true},
-      {.cause = DropCause::NotNumber, .index = 7, .element = stream::DropReason::Element::BodyValue},
+      {.cause = DropCause::NotNumber,
+       .index = 7,
+       .element = stream::DropReason::Element::BodyValue},
       {.cause = DropCause::AngleOutOfRange,
        .index = 10,
        .element = stream::DropReason::Element::BodyValue},
@@ -181,6 +184,10 @@ TEST(protocol_doc, slider_runs_from_one_to_ten_and_its_tooltip_is_measured) {
   EXPECT_EQ(times.back().frames, 1) << "at 10 a frame passes unchanged";
   for (std::size_t k = 1; k < times.size(); ++k)
     EXPECT_LE(times[k].frames, times[k - 1].frames) << "a higher value follows sooner";
+  // The panel tells the time from the filter's formula: it must agree with
+  // the frame steps themselves.
+  for (const auto& t : times)
+    EXPECT_EQ(stream::frames_to_follow(t.slider / 10.0), t.frames) << "slider " << t.slider;
 }
 
 }  // namespace
