@@ -70,10 +70,10 @@ std::optional<long> read_whole(const QVariant& value) {
 
 // "host:port", as a Connect reads it: one colon and a port of TCP's range.
 bool is_address(const QString& text) {
-  const QStringList pieces = text.split(':');
-  if (pieces.size() != 2) return false;
+  const int colon = text.indexOf(QLatin1Char(':'));
+  if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0) return false;
   bool is_whole = false;
-  const int port = pieces[1].trimmed().toInt(&is_whole);
+  const int port = text.mid(colon + 1).trimmed().toInt(&is_whole);
   return is_whole && port >= 0 && port <= 65535;
 }
 
