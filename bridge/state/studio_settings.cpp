@@ -4,12 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
 
-#include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "state/bridge_state.h"
 
 namespace orvinta::settings {
@@ -21,14 +20,18 @@ constexpr const char* kSensitivity = "sensitivity";
 constexpr const char* kFaceCapture = "face/capture";
 constexpr const char* kBodyPart = "body/part";
 constexpr const char* kCaptureMode = "capture/mode";
-// By face part id: brow, eye, nose, mouth, jaw.
-constexpr std::array<const char*, tables::kFacePartCount> kFaceParts = {
-    "face/brow", "face/eye", "face/nose", "face/mouth", "face/jaw"};
 
 // The body part box's rows: full body, upper body, head.
 constexpr long kBodyPartCount = 3;
 // The slider's tenths: there is no 0, which would hold the avatar still.
 constexpr double kLeastSensitivity = 0.1;
+
+// "face/brow", "face/eye"...: by the part's name, so a part added to the
+// table is kept too.
+QString face_part_key(std::size_t part) {
+  const auto name = tables::face_parts[part].name;
+  return "face/" + QString::fromLatin1(name.data(), static_cast<int>(name.size()));
+}
 
 // Named in full: the host's own application and organisation names are not ours.
 std::unique_ptr<QSettings> studio() {
@@ -104,8 +107,9 @@ void restore_studio_setup(BridgeState& st) {
       sensitivity && *sensitivity >= kLeastSensitivity && *sensitivity <= 1.0)
     st.sensitivity = *sensitivity;
   if (const auto on = read_flag(stored.value(kFaceCapture))) st.do_facecap = *on;
-  for (std::size_t part = 0; part < kFaceParts.size(); ++part)
-    if (const auto on = read_flag(stored.value(kFaceParts[part]))) st.strengths[part] = *on ? 1 : 0;
+  for (std::size_t part = 0; part < tables::kFacePartCount; ++part)
+    if (const auto on = read_flag(stored.value(face_part_key(part))))
+      st.strengths[part] = *on ? 1 : 0;
   if (const auto index = read_whole(stored.value(kBodyPart));
       index && *index >= 0 && *index < kBodyPartCount)
     st.part_index = *index;
@@ -141,8 +145,10 @@ void keep_face_capture(bool on) {
 }
 
 void keep_face_part(int part_id, bool on) {
-  if (part_id >= 0 && part_id < static_cast<int>(kFaceParts.size()))
-    write(kFaceParts[static_cast<std::size_t>(part_id)], on);
+  if (part_id < 0 || part_id >= static_cast<int>(tables::kFacePartCount)) return;
+  const auto stored = studio();
+  stored->setValue(face_part_key(static_cast<std::size_t>(part_id)), on);
+  stored->sync();
 }
 
 void keep_body_part(long index) {
