@@ -20,6 +20,7 @@ constexpr EndName kEndNames[] = {
     {TakeEnd::Disconnect, "Disconnect", "Disconnect"},
     {TakeEnd::LinkLost, "lost link", "a lost link"},
     {TakeEnd::AvatarDeleted, "deleted avatar", "a deleted avatar"},
+    {TakeEnd::RefusedCall, "refused call", "a refused call"},
 };
 
 const EndName& end_name(TakeEnd end) {

@@ -14,10 +14,12 @@
 
 namespace orvinta::stream {
 
-// How a take ended.
-enum class TakeEnd { Stop, Disconnect, LinkLost, AvatarDeleted };
+// How a take ended. RefusedCall: the host refused a call of the avatar's
+// set-up, so the devices drive no avatar.
+enum class TakeEnd { Stop, Disconnect, LinkLost, AvatarDeleted, RefusedCall };
 
-// "Stop", "Disconnect", "lost link", "deleted avatar": what scripts read.
+// "Stop", "Disconnect", "lost link", "deleted avatar", "refused call": what
+// scripts read.
 std::string_view take_end_name(TakeEnd end);
 
 struct TakeReport {

@@ -23,7 +23,7 @@ void refresh(QLabel& label) {
   const QString take = st.take_on_show && st.last_take
                            ? QString::fromStdString(stream::take_report_text(*st.last_take))
                            : QString();
-  draw_status(label, link_status_text(st.link, st.link.health.stats(now), now), take);
+  draw_status(label, link_status_text(st.link, st.link.health.stats(now), now, st.set_up), take);
 }
 
 }  // namespace

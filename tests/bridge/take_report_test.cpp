@@ -124,5 +124,19 @@ TEST_F(take_report, a_disconnect_ends_the_take) {
   EXPECT_EQ(take["body_frames"].cast<long>(), 2);
 }
 
+// A set-up the host refuses while recording leaves devices bound to no
+// avatar: the take ends there, under that name.
+TEST_F(take_report, a_refused_set_up_ends_the_take) {
+  start(true);
+  send(frames(2));
+  standin().attr("refuse")("RIMocapManager.RemoveAllDevices", "the host is busy", -1);
+  EXPECT_THROW(bridge_attr("update_dialog")(), py::error_already_set);
+  ASSERT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  const py::dict take = bridge_attr("last_take");
+  EXPECT_EQ(take["ended_by"].cast<std::string>(), "refused call");
+  EXPECT_EQ(take["body_frames"].cast<long>(), 2);
+  EXPECT_TRUE(log_lines().back().ends_with(" · ended by a refused call")) << log_lines().back();
+}
+
 }  // namespace
 }  // namespace orvinta::testing
