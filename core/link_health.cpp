@@ -4,11 +4,6 @@
 
 namespace orvinta::stream {
 
-std::string_view link_state_name(LinkState state) {
-  constexpr std::string_view names[] = {"down", "connecting", "up", "failed", "reconnecting"};
-  return names[static_cast<int>(state)];
-}
-
 void LinkHealth::Kind::count(double now) {
   ++total;
   recent.push_back(now);
@@ -44,6 +39,23 @@ void LinkHealth::count_host_refusal(std::uint64_t line, std::string_view error, 
   last_arrival_ = now;
 }
 
+void LinkHealth::note_unended_line(std::size_t held_bytes, double now) {
+  if (held_bytes == 0) {
+    unended_.reset();
+    return;
+  }
+  if (!unended_) unended_ = UnendedLine{now, now, 0, 0};
+  auto& line = *unended_;
+  // Less held than before: the decoder let go of a part (a frame it gave, or
+  // a line over its bound), and what it holds now came since.
+  const std::size_t grown = held_bytes >= line.held ? held_bytes - line.held : held_bytes;
+  if (grown > 0) {
+    line.total += grown;
+    line.last_growth = now;
+  }
+  line.held = held_bytes;
+}
+
 LinkStats LinkHealth::stats(double now) const {
   LinkStats s;
   s.body_frames = body_.total;
@@ -58,6 +70,9 @@ LinkStats LinkHealth::stats(double now) const {
   s.seconds_silent = std::max(0.0, now - last_arrival_.value_or(came_up_));
   s.recent_drops = recent_drops_.end() -
                    std::upper_bound(recent_drops_.begin(), recent_drops_.end(), now - kRateWindow);
+  if (unended_ && now - unended_->since >= kRateWindow &&
+      now - unended_->last_growth <= kRateWindow)
+    s.unended_line_bytes = unended_->total;
   return s;
 }
 

@@ -65,7 +65,7 @@ std::optional<DropReason> values_fault(const Frame& frame) {
 // values is counted as a dropped line instead, one the host refused under
 // its own reason. Returns whether the host refused it.
 bool take_frame(Frame& frame, double now) {
-  auto& health = state().link.health;
+  auto& health = state().link.health();
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
     if (auto fault = values_fault(frame)) {
@@ -107,8 +107,10 @@ bool on_data_received() {
   // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
       item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [now](const Drop& drop) { state().link.health.count_drop(drop, now); },
+      [now](const Drop& drop) { state().link.health().count_drop(drop, now); },
       [] { return gap_before_item(state().tcp_client); });
+  // Bytes that no line end closes are news too: the panel says so.
+  st.link.health().note_unended_line(st.decoder.partial_size(), now);
   return host_refused;
 }
 

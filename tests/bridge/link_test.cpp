@@ -80,8 +80,13 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   server_.close();  // the server stops: nothing listens there now
   peer_->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
-  // The loss's own steps, as ever; the retries come after them.
-  EXPECT_EQ(last_log_lines(2), (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+  // The loss's own steps, as ever; why it ended comes after them, the
+  // retries add no line.
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          std::to_string(same_port) + " again"}));
   EXPECT_EQ(mocap_state(), "idle");
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
   EXPECT_EQ(button_text(), "Disconnect") << "one click stops the retries";
@@ -106,8 +111,9 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   take_the_next_link();
   ASSERT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
   EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(last_log_lines(2),
-            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)..."}));
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)...",
+                                      "Preview resumed: the link is back"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Cancel");
   clear_journal();
   send_and_wait(*peer_, one_body_frame());
@@ -119,8 +125,12 @@ TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
   capture(true);
   peer_->close();  // the server stays: the link comes back at once
   ASSERT_TRUE(wait_until([&] { return log_has("Recording ended with the link"); }));
-  EXPECT_EQ(last_log_lines(3), (std::vector<std::string>{"Connected: False", "End mocaping...",
-                                                         "Recording ended with the link"}));
+  EXPECT_EQ(last_log_lines(4),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Recording ended with the link",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          port() + " again"}));
   const py::object take = standin().attr("last_take")();
   ASSERT_FALSE(take.is_none()) << "the take is closed";
   EXPECT_EQ(py::len(take["body"]), 1u);
@@ -350,7 +360,11 @@ TEST_F(link, server_going_away_ends_a_running_capture) {
   peer->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  EXPECT_EQ(last_log_lines(2),
+            (std::vector<std::string>{"End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          port() + " again"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
 }
 
