@@ -39,21 +39,19 @@ void LinkHealth::count_host_refusal(std::uint64_t line, std::string_view error, 
   last_arrival_ = now;
 }
 
-void LinkHealth::note_unended_line(std::size_t held_bytes, double now) {
-  if (held_bytes == 0) {
-    unended_.reset();
+void LinkHealth::note_item(std::string_view item, double now) {
+  const auto line_end = item.rfind('\n');
+  if (line_end == std::string_view::npos) {
+    if (!unended_) unended_ = UnendedLine{now, now, 0};
+    unended_->bytes += item.size();
+    unended_->last_growth = now;
     return;
   }
-  if (!unended_) unended_ = UnendedLine{now, now, 0, 0};
-  auto& line = *unended_;
-  // Less held than before: the decoder let go of a part (a frame it gave, or
-  // a line over its bound), and what it holds now came since.
-  const std::size_t grown = held_bytes >= line.held ? held_bytes - line.held : held_bytes;
-  if (grown > 0) {
-    line.total += grown;
-    line.last_growth = now;
-  }
-  line.held = held_bytes;
+  const std::size_t after = item.size() - line_end - 1;
+  if (after == 0)
+    unended_.reset();
+  else
+    unended_ = UnendedLine{now, now, after};
 }
 
 LinkStats LinkHealth::stats(double now) const {
@@ -72,7 +70,7 @@ LinkStats LinkHealth::stats(double now) const {
                    std::upper_bound(recent_drops_.begin(), recent_drops_.end(), now - kRateWindow);
   if (unended_ && now - unended_->since >= kRateWindow &&
       now - unended_->last_growth <= kRateWindow)
-    s.unended_line_bytes = unended_->total;
+    s.unended_line_bytes = unended_->bytes;
   return s;
 }
 

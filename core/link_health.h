@@ -51,9 +51,9 @@ class LinkHealth {
   // A sound frame the host's device refused; `error` is the host's error text,
   // of which only the first line is kept.
   void count_host_refusal(std::uint64_t line, std::string_view error, double now);
-  // After each data item: the bytes of the line it left unended (0 when it
-  // ended on a line end).
-  void note_unended_line(std::size_t held_bytes, double now);
+  // Each data item as it arrives: the bytes after its last line end begin
+  // or continue a line that no line end closed yet.
+  void note_item(std::string_view item, double now);
   LinkStats stats(double now) const;
 
  private:
@@ -73,8 +73,7 @@ class LinkHealth {
   struct UnendedLine {
     double since = 0;        // when its first byte came
     double last_growth = 0;  // when its last bytes came
-    std::size_t held = 0;    // what the decoder holds of it
-    std::size_t total = 0;   // what came of it, dropped bytes too
+    std::size_t bytes = 0;
   };
   std::optional<UnendedLine> unended_;
   std::optional<double> last_frame_;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
@@ -102,15 +103,16 @@ bool on_data_received() {
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  // Bytes that no line end closes are news too: the panel says so.
+  const auto bytes = item.bytes();
+  st.link.health().note_item({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, now);
   bool host_refused = false;
   // The decoder asks of the gap before the item only when a line it
   // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
-      item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
+      bytes, [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
       [now](const Drop& drop) { state().link.health().count_drop(drop, now); },
       [] { return gap_before_item(state().tcp_client); });
-  // Bytes that no line end closes are news too: the panel says so.
-  st.link.health().note_unended_line(st.decoder.partial_size(), now);
   return host_refused;
 }
 

@@ -304,6 +304,28 @@ TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
   EXPECT_EQ(stat("body_frames"), frames + 1);
 }
 
+// Bytes that keep coming with no line end are named as such, not as a
+// silent stream; the words go once a line end comes.
+TEST_F(link_status, bytes_without_a_line_end_are_named_as_such) {
+  bring_up();
+  send(R"({"type":"body","values":[1)");
+  std::string more;
+  for (int i = 0; i < 2000; ++i) more += ",1";
+  EXPECT_TRUE(wait_until([&] {
+    send(more);
+    return drawn_status().reason == "no line end";
+  })) << status_line();
+  const auto drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "amber");
+  EXPECT_TRUE(matches(drawn.text,
+                      "#e0a000.* up · receiving [0-9.]+ [KM]B without a line end · "
+                      "body 0 fps · face 0 fps"))
+      << drawn.text;
+  EXPECT_GT(link_stats()["seconds_since_frame"].is_none() ? 1 : 0, 0) << "no frame came";
+  send("]}\n");
+  EXPECT_TRUE(wait_until([] { return drawn_status().reason != "no line end"; })) << status_line();
+}
+
 // When the host's client was discarding items (it holds its maximum), what it
 // lost can join the halves of two frames into one line of sound JSON: its
 // wrong count then says the host's loss may be the cause.

@@ -61,37 +61,34 @@ TEST(link_light, recent_drops_leave_the_window_as_frames_do) {
 }
 
 TEST(link_light, bytes_without_a_line_end_are_named_once_they_keep_coming_for_a_second) {
+  const std::string kb(1000, 'x');
   struct Case {
     const char* name;
-    std::vector<std::pair<double, std::size_t>> items;  // time, bytes the decoder holds after it
+    std::vector<std::pair<double, std::string>> items;  // arrival time, bytes
     double now;
     std::size_t unended;
     LightReason reason;
   };
   const Case cases[] = {
-      {"a line cut by an item's end", {{0.0, 900}}, 0.5, 0, LightReason::NoFrames},
+      {"a line cut by an item's end", {{0.0, "{\"type\""}}, 0.5, 0, LightReason::NoFrames},
       {"growing for over a second",
-       {{0.0, 1000}, {0.6, 300000}, {1.2, 420000}},
+       {{0.0, kb}, {0.6, kb}, {1.2, kb}},
        1.3,
-       420000,
+       3000,
        LightReason::UnendedLine},
-      {"no more bytes since",
-       {{0.0, 1000}, {0.6, 300000}, {1.2, 420000}},
-       2.5,
-       0,
-       LightReason::NoFrames},
-      {"a line end came", {{0.0, 1000}, {0.6, 300000}, {1.2, 0}}, 1.3, 0, LightReason::NoFrames},
-      // The decoder let go of a line over its bound; the bytes still count.
-      {"past the bound",
-       {{0.0, 1000}, {0.6, 1048000}, {1.2, 2000}},
+      {"counted from the last line end",
+       {{0.0, "}\n" + kb}, {0.6, kb}, {1.2, kb}},
        1.3,
-       1050000,
+       3000,
        LightReason::UnendedLine},
+      {"no more bytes since", {{0.0, kb}, {0.6, kb}, {1.2, kb}}, 2.5, 0, LightReason::NoFrames},
+      {"a line end came", {{0.0, kb}, {0.6, kb}, {1.2, "]}\n"}}, 1.3, 0, LightReason::NoFrames},
+      {"a new line begun", {{0.0, kb}, {0.6, kb}, {1.2, "]}\n{"}}, 1.3, 0, LightReason::NoFrames},
   };
   for (const auto& c : cases) {
     LinkHealth health;
     health.reset(0.0);
-    for (const auto& [at, held] : c.items) health.note_unended_line(held, at);
+    for (const auto& [at, bytes] : c.items) health.note_item(bytes, at);
     const auto stats = health.stats(c.now);
     EXPECT_EQ(stats.unended_line_bytes, c.unended) << c.name;
     EXPECT_EQ(link_light(LinkState::Up, stats).reason, c.reason) << c.name;
