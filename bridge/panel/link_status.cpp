@@ -52,8 +52,9 @@ QString rates(const LinkStats& s) {
 
 // "420 KB", "1.3 MB".
 QString byte_count(std::size_t bytes) {
-  if (bytes < 1000 * 1000) return QString("%1 KB").arg(std::lround(bytes / 1000.0));
-  return QString("%1 MB").arg(bytes / 1e6, 0, 'f', 1);
+  const double kilobytes = static_cast<double>(bytes) / 1000;
+  if (kilobytes < 1000) return QString("%1 KB").arg(std::lround(kilobytes));
+  return QString("%1 MB").arg(kilobytes / 1000, 0, 'f', 1);
 }
 
 // What the light means while the link is up.
