@@ -188,7 +188,8 @@ bool frames_arrive(const LinkStats& stats) {
   return stats.seconds_since_frame && *stats.seconds_since_frame <= LinkHealth::kRateWindow;
 }
 
-LinkLight up_light(const LinkStats& stats) {
+LinkLight up_light(const LinkStats& stats, bool avatar_driven) {
+  if (!avatar_driven) return {LightColour::Amber, LightReason::NotDriven};
   if (frames_arrive(stats)) return {LightColour::Green, LightReason::Receiving};
   // Said before the drops: a server whose line never ends is told so, even
   // once its line passed the bound and was dropped.
@@ -199,10 +200,10 @@ LinkLight up_light(const LinkStats& stats) {
 
 }  // namespace
 
-LinkLight link_light(LinkState state, const LinkStats& stats) {
+LinkLight link_light(LinkState state, const LinkStats& stats, bool avatar_driven) {
   switch (state) {
     case LinkState::Up:
-      return up_light(stats);
+      return up_light(stats, avatar_driven);
     case LinkState::Connecting:
     case LinkState::Reconnecting:
       return {LightColour::Amber, LightReason::Connecting};
@@ -221,9 +222,9 @@ std::string_view light_colour_name(LightColour colour) {
 }
 
 std::string_view light_reason_name(LightReason reason) {
-  constexpr std::string_view names[] = {"receiving",   "no frames",  "every line dropped",
-                                        "no line end", "connecting", "failed",
-                                        "down"};
+  constexpr std::string_view names[] = {
+      "receiving",   "not driven", "no frames", "every line dropped",
+      "no line end", "connecting", "failed",    "down"};
   return names[static_cast<int>(reason)];
 }
 

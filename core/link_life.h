@@ -119,6 +119,7 @@ enum class LightColour { Green, Amber, Red, Grey };
 
 enum class LightReason {
   Receiving,    // good frames within the last rate window
+  NotDriven,    // up, but no device is set up to drive an avatar
   NoFrames,     // up, but no good frame lately
   AllDropped,   // up, and every recent line was dropped
   UnendedLine,  // up, and bytes arrive that no line end closes
@@ -132,7 +133,9 @@ struct LinkLight {
   LightReason reason;
 };
 
-LinkLight link_light(LinkState state, const LinkStats& stats);
+// `avatar_driven`: the devices are set up for the avatar, so good frames
+// reach them.
+LinkLight link_light(LinkState state, const LinkStats& stats, bool avatar_driven);
 
 // "green", "amber", "red", "grey"; and the reason as the panel's words name it.
 std::string_view light_colour_name(LightColour colour);

@@ -1,6 +1,8 @@
 #include "panel/link_status.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -8,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/link_life.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
+#include "state/set_up_record.h"
 
 namespace orvinta::panel {
 namespace {
@@ -58,7 +62,10 @@ QString byte_count(std::size_t bytes) {
 }
 
 // What the light means while the link is up.
-QString up_words(LightReason reason, const LinkStats& s) {
+QString up_words(LightReason reason, const LinkStats& s, const SetUpRecord& set_up) {
+  if (reason == LightReason::NotDriven)
+    return " · no avatar is driven" +
+           (set_up.reason.empty() ? QString() : ": " + escaped(set_up.reason));
   if (reason == LightReason::UnendedLine)
     return " · receiving " + byte_count(s.unended_line_bytes) + " without a line end";
   if (reason == LightReason::AllDropped) return " · every line dropped";
@@ -90,10 +97,11 @@ QString after_the_link(const LinkLife& link, const LinkStats& s, double now) {
   return text;
 }
 
-QString words(const LinkLife& link, LightReason reason, const LinkStats& s, double now) {
+QString words(const LinkLife& link, LightReason reason, const LinkStats& s, double now,
+              const SetUpRecord& set_up) {
   switch (link.state()) {
     case LinkState::Up:
-      return "up" + up_words(reason, s) + rates(s) + drops(s);
+      return "up" + up_words(reason, s, set_up) + rates(s) + drops(s);
     case LinkState::Connecting:
       return "connecting to " + escaped(link.server_text());
     case LinkState::Reconnecting:
@@ -114,12 +122,30 @@ QString latin1(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<int>(name.size()));
 }
 
+// The line as rich text; `stats` is link.health()'s at `now`.
+QString link_status_text(const BridgeState& st, const LinkStats& stats, double now) {
+  const auto& link = st.link;
+  const auto light = stream::link_light(link.state(), stats, st.set_up.finished);
+  const QString dot =
+      QString("<span style=\"color:%1\">&#9679;</span> ").arg(dot_colour(light.colour));
+  const bool attempting =
+      link.state() == LinkState::Connecting || link.state() == LinkState::Failed;
+  const QString text = words(link, light.reason, stats, now, st.set_up) +
+                       (attempting ? "" : recording_note(st.recording_ended));
+  // A failure reads in the dot's colour. One argument a call: the
+  // multi-argument arg() needs Qt 5.14 at run time.
+  if (light.colour == LightColour::Red)
+    return dot + QString("<span style=\"color:%1\">").arg(dot_colour(light.colour)) + text +
+           "</span>";
+  return dot + text;
+}
+
 void refresh(QLabel& label) {
   const auto& st = state();
   const double now = stream::link_clock();
   auto stats = st.link.health().stats(now);
-  const auto light = stream::link_light(st.link.state(), stats);
-  label.setText(link_status_text(st.link, stats, now, st.recording_ended));
+  const auto light = stream::link_light(st.link.state(), stats, st.set_up.finished);
+  label.setText(link_status_text(st, stats, now));
   label.setProperty("linkState", latin1(stream::link_state_name(st.link.state())));
   label.setProperty("light", latin1(stream::light_colour_name(light.colour)));
   label.setProperty("reason", latin1(stream::light_reason_name(light.reason)));
@@ -130,23 +156,6 @@ void refresh(QLabel& label) {
 }
 
 }  // namespace
-
-QString link_status_text(const LinkLife& link, const LinkStats& stats, double now,
-                         bool recording_ended) {
-  const auto light = stream::link_light(link.state(), stats);
-  const QString dot =
-      QString("<span style=\"color:%1\">&#9679;</span> ").arg(dot_colour(light.colour));
-  const bool attempting =
-      link.state() == LinkState::Connecting || link.state() == LinkState::Failed;
-  const QString text =
-      words(link, light.reason, stats, now) + (attempting ? "" : recording_note(recording_ended));
-  // A failure reads in the dot's colour. One argument a call: the
-  // multi-argument arg() needs Qt 5.14 at run time.
-  if (light.colour == LightColour::Red)
-    return dot + QString("<span style=\"color:%1\">").arg(dot_colour(light.colour)) + text +
-           "</span>";
-  return dot + text;
-}
 
 void start_link_status_line(QLabel& label) {
   label.setTextFormat(Qt::RichText);

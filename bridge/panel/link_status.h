@@ -5,16 +5,8 @@
 #pragma once
 
 #include <QLabel>
-#include <QString>
-
-#include "core/link_life.h"
 
 namespace orvinta::panel {
-
-// `stats` is link.health()'s at `now` (on link_clock()); `recording_ended`:
-// a recording ended with the link, and no capture started since.
-QString link_status_text(const stream::LinkLife& link, const stream::LinkStats& stats, double now,
-                         bool recording_ended);
 
 // Draws the link's state into `label` now and four times a second, for as
 // long as the label lives. The label also carries what it shows as the

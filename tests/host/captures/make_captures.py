@@ -10,6 +10,7 @@ lowest point of the body (joints, End Sites and the soles under the ankles) on
 the floor, and a cartwheel rolls over that point without sliding.
 
     python3 make_captures.py [output directory]
+    python3 make_captures.py --check [directory]   # the files there are what this writes
 """
 import math
 import os
@@ -251,8 +252,25 @@ def bvh(pose_at, seconds, fps, names=None):
     return "\n".join(out) + "\n"
 
 
+def stale_files(where, files):
+    """Names of the files in where that differ from what this writes, or are missing."""
+    stale = []
+    for name, text in files.items():
+        try:
+            with open(os.path.join(where, name), encoding="ascii", newline="") as f:
+                if f.read() == text:
+                    continue
+        except FileNotFoundError:
+            pass
+        stale.append(name)
+    return stale
+
+
 def main():
-    where = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    args = sys.argv[1:]
+    check = args[:1] == ["--check"]
+    args = args[1:] if check else args
+    where = args[0] if args else os.path.dirname(os.path.abspath(__file__))
     files = {
         "cartwheel.bvh": bvh(cartwheel, 4.0, 30),
         "flat_stance.bvh": bvh(stance, 4.0, 30),
@@ -260,8 +278,14 @@ def main():
         "wrist_bend.bvh": bvh(wrist_bend, 2.0, 60,
                               {"LFingers": "LeftHandIndex1", "RFingers": "RightHandIndex1"}),
     }
+    if check:
+        stale = stale_files(where, files)
+        for name in stale:
+            print(f"{os.path.join(where, name)} is not what {os.path.basename(__file__)} writes: "
+                  "run it again and commit its output")
+        sys.exit(1 if stale else 0)
     for name, text in files.items():
-        with open(os.path.join(where, name), "w", encoding="ascii") as f:
+        with open(os.path.join(where, name), "w", encoding="ascii", newline="") as f:
             f.write(text)
 
 
