@@ -9,6 +9,8 @@
 #include "simulator/bone_aliases.h"
 #include "simulator/chain_ends.h"
 #include "simulator/file_axes.h"
+#include "simulator/file_pose.h"
+#include "simulator/file_rest.h"
 #include "simulator/floor_contacts.h"
 #include "simulator/rotation.h"
 
@@ -56,33 +58,6 @@ standin::RestPose stream_rest_pose(const std::array<int, kBones>& parents) {
     rest.rotations.push_back(rest.rotations[p] * t_pose_rotation(b));
   }
   return rest;
-}
-
-// The file's joints posed in one frame (rest pose: every rotation zero).
-struct FilePose {
-  std::vector<QQuaternion> rotations;
-  std::vector<QVector3D> positions;
-};
-
-FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
-  FilePose pose;
-  pose.rotations.resize(clip.joints.size());
-  pose.positions.resize(clip.joints.size());
-  for (std::size_t j = 0; j < clip.joints.size(); ++j) {
-    const BvhJoint& joint = clip.joints[j];
-    const QQuaternion local = row.empty() ? QQuaternion() : joint_rotation(joint, row);
-    if (joint.parent < 0) {
-      pose.rotations[j] = local;
-      pose.positions[j] = row.empty() ? QVector3D() : joint_translation(joint, row);
-      continue;
-    }
-    const auto p = static_cast<std::size_t>(joint.parent);
-    const auto& o = joint.offset;
-    pose.rotations[j] = pose.rotations[p] * local;
-    pose.positions[j] =
-        pose.positions[p] + pose.rotations[p].rotatedVector(QVector3D(o[0], o[1], o[2]));
-  }
-  return pose;
 }
 
 bool is_hand(std::size_t bone) {
@@ -149,6 +124,8 @@ struct Retargeter {
   std::vector<QVector3D> tips = standin::end_site_offsets(rest, kUp, kFront);
   AxisMap to_stream = standin::stream_file_mirror();
   std::array<Aim, kBones> aims;
+  std::vector<QVector3D> file_rest;  // in the file's axes
+  std::vector<QQuaternion> turns;    // of the joints' frames, for a rest pose read from the motion
   // Turns each bone from its rest direction to the file's rest direction, so
   // that a file whose rest pose is not this T-pose still plays its poses.
   std::array<QQuaternion, kBones> rest_fix;
@@ -199,8 +176,10 @@ struct Retargeter {
     return {mine, joint};
   }
 
+  int hips_joint() const { return match[0]; }
+
   void align_rest_poses() {
-    const std::vector<QVector3D> file = file_pose(clip, {}).positions;
+    const std::vector<QVector3D>& file = file_rest;
     const std::array<int, kBones> aim = aim_bones(parents);
     const std::array<int, kBones> toes = match_toes(clip, match);
     for (std::size_t b = 0; b < kBones; ++b) {
@@ -257,7 +236,7 @@ struct Retargeter {
     FrameContacts contacts;
   };
   Frame frame(std::span<const double> row) const {
-    const FilePose file = file_pose(clip, row);
+    const FilePose file = file_pose(clip, row, turns);
     BodyValues body = tables::t_pose_data;
     std::vector<QQuaternion> world(kBones);
     for (std::size_t b = 0; b < kBones; ++b) {
@@ -274,7 +253,8 @@ struct Retargeter {
       block[4] = a.y;
       block[5] = a.z;
     }
-    const QVector3D root = to_stream.map(file.positions[0]);
+    // The hips, not the root: a static root may stand above the joint that travels.
+    const QVector3D root = to_stream.map(file.positions[static_cast<std::size_t>(hips_joint())]);
     const QVector3D moved = (root - first_root) * static_cast<float>(scale);
     body[0] += moved.x();
     body[1] = root.y() * scale;
@@ -352,16 +332,20 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   report_matches(out, r.match);
   if (!out.playable) return out;
 
-  std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
-  const FileAxes axes = file_axes(r.match, file_rest, options.up);
+  FileRest rest = file_rest(clip, r.match, options.up);
+  const FileAxes axes = file_axes(r.match, rest.positions, options.up ? options.up : rest.up);
   out.file_up = axes.up;
   out.file_front = axes.front;
-  out.up_given = options.up.has_value();
+  out.up_found = rest.how;
   out.to_stream = axes.to_stream;
   r.to_stream = out.to_stream;
+  r.turns = std::move(rest.turns);
+  r.file_rest = rest.positions;
+  std::vector<QVector3D> file_rest = std::move(rest.positions);
   for (QVector3D& p : file_rest) p = r.to_stream.map(p);
   r.align_rest_poses();
-  r.first_root = r.to_stream.map(file_pose(clip, clip.frame(0)).positions[0]);
+  r.first_root = r.to_stream.map(
+      file_pose(clip, clip.frame(0), r.turns).positions[static_cast<std::size_t>(r.hips_joint())]);
   const double file_leg = leg_length(r.match, file_rest);
   std::array<int, kBones> itself;
   for (std::size_t b = 0; b < kBones; ++b) itself[b] = static_cast<int>(b);
@@ -394,7 +378,7 @@ std::string match_report(const RetargetedClip& clip) {
 }
 
 std::string axes_report(const RetargetedClip& clip) {
-  return axes_report(clip.file_up, clip.file_front, clip.up_given);
+  return axes_report(clip.file_up, clip.file_front, clip.up_found);
 }
 
 }  // namespace orvinta::sim

@@ -242,5 +242,58 @@ TEST(capture_cases, a_hand_follows_its_wrist_whatever_its_fingers_are_called) {
   EXPECT_LE(e.max, 5.0);
 }
 
+// Skeletons of other conventions (captures/make_captures.py): how each names
+// the joints that show the torso's pose.
+struct TorsoCase {
+  const char *file, *left_hip, *right_hip, *left_arm, *right_arm, *neck;
+};
+
+// The torso of the take faces and bends as the source's, and the hips travel
+// as far: a rest pose laid along x with a static root above the hips.
+TEST(capture_cases, the_torso_faces_and_travels_as_the_source_in_every_convention) {
+  const TorsoCase cases[] = {
+      {"laid_walk.bvh", "UpperLeg_L", "UpperLeg_R", "UpperArm_L", "UpperArm_R", "Neck"},
+  };
+  for (const TorsoCase& c : cases) {
+    std::optional<Played> played = play(std::string(ORVINTA_CAPTURES) + c.file);
+    ASSERT_TRUE(played);
+    Played& p = *played;
+    SCOPED_TRACE(c.file);
+    Posed source(p.source), take(p.take);
+    std::vector<double> hips, chest, torso;
+    double source_path = 0, take_path = 0;
+    Vec source_last{}, take_last{};
+    for (std::size_t f = 0; f < p.take.frames.size(); ++f) {
+      source.at(f);
+      take.at(f);
+      const auto facing_error = [&](const char* left, const char* right, const char* take_left,
+                                    const char* take_right) {
+        return degrees_between(p.convert.apply(minus(source[left], source[right])),
+                               minus(take[take_left], take[take_right]));
+      };
+      hips.push_back(facing_error(c.left_hip, c.right_hip, "leftupleg", "rightupleg"));
+      chest.push_back(facing_error(c.left_arm, c.right_arm, "leftarm", "rightarm"));
+      torso.push_back(degrees_between(p.convert.apply(minus(source[c.neck], source["Hips"])),
+                                      minus(take["neck"], take["hips"])));
+      const Vec s = p.convert.apply(source["Hips"]), t = take["hips"];
+      if (f > 0) {
+        source_path += std::hypot(s[0] - source_last[0], s[2] - source_last[2]) * p.clip.scale;
+        take_path += std::hypot(t[0] - take_last[0], t[2] - take_last[2]);
+      }
+      source_last = s, take_last = t;
+    }
+    const Stats h = stats_of(hips), ch = stats_of(chest), t = stats_of(torso);
+    std::cout << c.file << ": " << sim::axes_report(p.clip) << "; facing off the source's: hips "
+              << "mean " << h.mean << " max " << h.max << " deg, chest mean " << ch.mean << " max "
+              << ch.max << " deg; hips to neck mean " << t.mean << " max " << t.max
+              << " deg; hips' path " << take_path << " cm against " << source_path << "\n";
+    EXPECT_EQ(standin::name_of(p.clip.file_up), "+y");
+    EXPECT_LE(h.max, 3.0);
+    EXPECT_LE(ch.max, 3.0);
+    EXPECT_LE(t.max, 3.0);
+    EXPECT_NEAR(take_path / source_path, 1.0, 0.1);
+  }
+}
+
 }  // namespace
 }  // namespace orvinta::test
