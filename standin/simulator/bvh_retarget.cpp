@@ -13,6 +13,7 @@
 #include "simulator/file_rest.h"
 #include "simulator/floor_contacts.h"
 #include "simulator/rotation.h"
+#include "simulator/torso_chain.h"
 
 namespace orvinta::sim {
 namespace {
@@ -35,6 +36,12 @@ std::array<int, kBones> bone_parents() {
 QVector3D t_pose_offset(std::size_t bone) {
   const double* block = tables::t_pose_data.data() + bone * kBlock;
   return QVector3D(block[0], block[1], block[2]);
+}
+
+std::array<QVector3D, kBones> t_pose_offsets() {
+  std::array<QVector3D, kBones> offsets;
+  for (std::size_t b = 0; b < kBones; ++b) offsets[b] = t_pose_offset(b);
+  return offsets;
 }
 
 QQuaternion t_pose_rotation(std::size_t bone) {
@@ -122,6 +129,7 @@ struct Retargeter {
   std::array<int, kBones> parents = bone_parents();
   standin::RestPose rest = stream_rest_pose(parents);
   std::vector<QVector3D> tips = standin::end_site_offsets(rest, kUp, kFront);
+  std::array<QVector3D, kBones> offsets = t_pose_offsets();
   AxisMap to_stream = standin::stream_file_mirror();
   std::array<Aim, kBones> aims;
   std::vector<QVector3D> file_rest;  // in the file's axes
@@ -177,6 +185,18 @@ struct Retargeter {
   }
 
   int hips_joint() const { return match[0]; }
+
+  QQuaternion parent_world(const std::vector<QQuaternion>& world, std::size_t b) const {
+    return parents[b] < 0 ? QQuaternion() : world[static_cast<std::size_t>(parents[b])];
+  }
+
+  // The file's hips to neck in the stream's axes, or nothing without a neck.
+  QVector3D file_chain(const FilePose& file) const {
+    const int neck = match[tables::bone_index("neck")];
+    if (neck < 0) return {};
+    return to_stream.map(file.positions[static_cast<std::size_t>(neck)] -
+                         file.positions[static_cast<std::size_t>(hips_joint())]);
+  }
 
   void align_rest_poses() {
     const std::vector<QVector3D>& file = file_rest;
@@ -237,17 +257,17 @@ struct Retargeter {
   };
   Frame frame(std::span<const double> row) const {
     const FilePose file = file_pose(clip, row, turns);
-    BodyValues body = tables::t_pose_data;
     std::vector<QQuaternion> world(kBones);
+    for (std::size_t b = 0; b < kBones; ++b)
+      world[b] = match[b] < 0 ? parent_world(world, b) * t_pose_rotation(b) : bone_world(b, file);
+    const std::array<bool, kBones> bent = bend_torso(match, offsets, file_chain(file), world);
+    // Bones that follow a bent one follow it as it now lies.
+    for (std::size_t b = 0; b < kBones; ++b)
+      if (match[b] < 0 && !bent[b]) world[b] = parent_world(world, b) * t_pose_rotation(b);
+    BodyValues body = tables::t_pose_data;
     for (std::size_t b = 0; b < kBones; ++b) {
-      const QQuaternion parent_world =
-          parents[b] < 0 ? QQuaternion() : world[static_cast<std::size_t>(parents[b])];
-      if (match[b] < 0) {
-        world[b] = parent_world * t_pose_rotation(b);
-        continue;
-      }
-      world[b] = bone_world(b, file);
-      const EulerAngles a = angles_of(parent_world.conjugated() * world[b]);
+      if (match[b] < 0 && !bent[b]) continue;
+      const EulerAngles a = angles_of(parent_world(world, b).conjugated() * world[b]);
       double* block = body.data() + b * kBlock;
       block[3] = a.x;
       block[4] = a.y;

@@ -253,6 +253,8 @@ struct TorsoCase {
 TEST(capture_cases, the_torso_faces_and_travels_as_the_source_in_every_convention) {
   const TorsoCase cases[] = {
       {"laid_walk.bvh", "UpperLeg_L", "UpperLeg_R", "UpperArm_L", "UpperArm_R", "Neck"},
+      {"kneel.bvh", "LeftHip", "RightHip", "LeftShoulder", "RightShoulder", "Neck"},
+      {"floor_work.bvh", "LeftHip", "RightHip", "LeftShoulder", "RightShoulder", "Neck"},
   };
   for (const TorsoCase& c : cases) {
     std::optional<Played> played = play(std::string(ORVINTA_CAPTURES) + c.file);

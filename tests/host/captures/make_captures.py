@@ -123,7 +123,7 @@ def points(local, root, skeleton=None):
     for j, (name, parent, offset, end) in enumerate(skeleton):
         out.append(at[j])
         extras = [end] if end else []
-        if name.endswith("Foot") or name.startswith("Foot_"):
+        if name.endswith(("Foot", "Ankle")) or name.startswith("Foot_"):
             extras.append((0, -ANKLE_HEIGHT, 0))
         for extra in extras:
             step = apply(world[j], extra)
@@ -369,32 +369,135 @@ def laid_walk(t):
     return local
 
 
-def write_joint(out, j, depth, names):
-    name, parent, offset, end = SKELETON[j]
+# Collar style with fewer spine joints than the stream: the hips, two chest
+# joints, the neck; arms hanging down at rest.
+COLLAR_SKELETON = [
+    ("Hips", None, (0, 0, 0), None),
+    ("LeftHip", "Hips", (9, -7, 0), None),
+    ("LeftKnee", "LeftHip", (0, -42, 1), None),
+    ("LeftAnkle", "LeftKnee", (0, -41, -1), None),
+    ("LeftToe", "LeftAnkle", (0.5, -ANKLE_HEIGHT, 13), (0, 0, 5)),
+    ("RightHip", "Hips", (-9, -7, 0), None),
+    ("RightKnee", "RightHip", (0, -42, 1), None),
+    ("RightAnkle", "RightKnee", (0, -41, -1), None),
+    ("RightToe", "RightAnkle", (-0.5, -ANKLE_HEIGHT, 13), (0, 0, 5)),
+    ("Chest", "Hips", (0, 20, -2), None),
+    ("Chest2", "Chest", (0, 16, 1), None),
+    ("Neck", "Chest2", (0, 14, 1), None),
+    ("Head", "Neck", (0, 9, 1), (0, 17, 0)),
+    ("LeftCollar", "Chest2", (3, 12, 1), None),
+    ("LeftShoulder", "LeftCollar", (13, 0, -2), None),
+    ("LeftElbow", "LeftShoulder", (0, -27, 0), None),
+    ("LeftWrist", "LeftElbow", (0, -25, 0), (0, -16, 0)),
+    ("RightCollar", "Chest2", (-3, 12, 1), None),
+    ("RightShoulder", "RightCollar", (-13, 0, -2), None),
+    ("RightElbow", "RightShoulder", (0, -27, 0), None),
+    ("RightWrist", "RightElbow", (0, -25, 0), (0, -16, 0)),
+]
+COLLAR_INDEX = {row[0]: i for i, row in enumerate(COLLAR_SKELETON)}
+
+
+def kneeling(local, d):
+    """Down on the right knee by `d` (0 to 1): the right shin and toes on the
+    floor behind, the left foot flat ahead with its shin upright."""
+    local["RightHip"] = rot(x=-10 * d)
+    local["RightKnee"] = rot(x=100 * d)
+    local["RightAnkle"] = rot(x=70 * d)
+    local["LeftHip"] = rot(x=-98 * d)
+    local["LeftKnee"] = rot(x=98 * d)
+    foot_level(local, "Left", skeleton=COLLAR_SKELETON, names=("{}Knee", "{}Ankle"))
+
+
+def kneel(t):
+    """Standing, down on the right knee for 4 s, bending forward and back
+    and turning the chest, and up again."""
+    d = ease((t - 1.0) / 1.5) - ease((t - 6.0) / 1.5)
+    bend = d * (20 + 20 * math.sin(2 * math.pi * (t - 2.5) / 2.5))
+    local = {"Hips": rot(x=5 * d), "Chest": rot(x=0.6 * bend, z=4 * math.sin(t)),
+             "Chest2": rot(x=0.4 * bend, y=15 * d * math.sin(2 * math.pi * t / 3)),
+             "Neck": rot(x=-0.5 * bend), "LeftShoulder": rot(x=-20 * d),
+             "RightShoulder": rot(x=-30 * d, z=10 * d)}
+    kneeling(local, d)
+    return local
+
+
+def lowest_below(local, name):
+    """The lowest point of a joint and all below it, the hips at the origin."""
+    world, at = joint_positions(local, (0, 0, 0), COLLAR_SKELETON)
+    index = {row[0]: i for i, row in enumerate(COLLAR_SKELETON)}
+    low = at[index[name]][1]
+    for j, (n, _, _, end) in enumerate(COLLAR_SKELETON):
+        k = j
+        while k is not None and COLLAR_SKELETON[k][0] != name:
+            parent = COLLAR_SKELETON[k][1]
+            k = index[parent] if parent else None
+        if k is None:
+            continue
+        low = min(low, at[j][1])
+        if end:
+            low = min(low, at[j][1] + apply(world[j], end)[1])
+    return low
+
+
+def floor_work(t):
+    """A dance with floor work: swaying steps, then down on the right knee
+    with the torso leaning until the right hand lies on the floor by the
+    knee, twice, and up again."""
+    d = ease((t - 1.0) / 0.8) - ease((t - 2.8) / 0.8) + ease((t - 4.0) / 0.8) \
+        - ease((t - 5.8) / 0.8)
+    sway = (1 - d) * 8 * math.sin(2 * math.pi * t / 1.5)
+    local = {"Hips": rot(z=0.5 * sway, y=sway), "LeftShoulder": rot(z=-25 + 0.5 * sway)}
+    for side, sign in (("Left", 1), ("Right", -1)):
+        local[side + "Hip"] = rot(z=sign * 3 + 0.4 * sway)
+    kneeling(local, d)
+    knee = lowest_below(local, "RightKnee")
+    lo, hi = 0.0, 100.0
+    def lean_to(lean):
+        # forward, and over to the kneeling side
+        local["Chest"], local["Chest2"] = rot(x=lean * 0.6, z=lean * 0.45), rot(x=lean * 0.4)
+        # the right arm hangs straight down and a little ahead, whatever the chest does
+        parent = world_rotations(local, COLLAR_SKELETON)[COLLAR_INDEX["RightCollar"]]
+        local["RightShoulder"] = mul(transpose(parent), rot(x=-20 * d))
+
+    for _ in range(40):  # lean until the hand reaches down as far as the knee
+        lean = (lo + hi) / 2
+        lean_to(lean)
+        if lowest_below(local, "RightWrist") > knee:
+            lo = lean
+        else:
+            hi = lean
+    lean_to(lo * d)
+    return local
+
+
+def write_joint(out, j, depth, names, skeleton=None):
+    skeleton = skeleton or SKELETON
+    name, parent, offset, end = skeleton[j]
     pad = "  " * depth
     out.append(f"{pad}{'ROOT' if parent is None else 'JOINT'} {names.get(name, name)}")
     out.append(pad + "{")
     out.append(f"{pad}  OFFSET {offset[0]:.4f} {offset[1]:.4f} {offset[2]:.4f}")
     channels = "6 Xposition Yposition Zposition" if parent is None else "3"
     out.append(f"{pad}  CHANNELS {channels} Zrotation Yrotation Xrotation")
-    for c, row in enumerate(SKELETON):
+    for c, row in enumerate(skeleton):
         if row[1] == name:
-            write_joint(out, c, depth + 1, names)
+            write_joint(out, c, depth + 1, names, skeleton)
     if end:
         out += [pad + "  End Site", pad + "  {",
                 f"{pad}    OFFSET {end[0]:.4f} {end[1]:.4f} {end[2]:.4f}", pad + "  }"]
     out.append(pad + "}")
 
 
-def bvh(pose_at, seconds, fps, names=None):
+def bvh(pose_at, seconds, fps, names=None, skeleton=None):
+    skeleton = skeleton or SKELETON
     poses = [pose_at(f / fps) for f in range(int(round(seconds * fps)))]
-    roots = grounded(poses)
+    roots = grounded(poses, skeleton)
     out = ["HIERARCHY"]
-    write_joint(out, 0, 0, names or {})
+    write_joint(out, 0, 0, names or {}, skeleton)
     out += ["MOTION", f"Frames: {len(poses)}", f"Frame Time: {1.0 / fps:.6f}"]
     for local, root in zip(poses, roots):
         values = list(root)
-        for name, _, _, _ in SKELETON:
+        for name, _, _, _ in skeleton:
             values += zyx_angles(local.get(name, IDENTITY))
         out.append(" ".join(f"{v:.4f}" for v in values))
     return "\n".join(out) + "\n"
@@ -407,6 +510,8 @@ def main():
         "flat_stance.bvh": bvh(stance, 4.0, 30),
         "crawl.bvh": bvh(crawl, 3.0, 30),
         "laid_walk.bvh": laid_bvh(laid_walk, 5.0, 30),
+        "kneel.bvh": bvh(kneel, 8.0, 30, skeleton=COLLAR_SKELETON),
+        "floor_work.bvh": bvh(floor_work, 7.0, 30, skeleton=COLLAR_SKELETON),
         "wrist_bend.bvh": bvh(wrist_bend, 2.0, 60,
                               {"LFingers": "LeftHandIndex1", "RFingers": "RightHandIndex1"}),
     }
