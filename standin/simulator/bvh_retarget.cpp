@@ -12,6 +12,7 @@
 #include "simulator/file_pose.h"
 #include "simulator/file_rest.h"
 #include "simulator/floor_contacts.h"
+#include "simulator/limb_reach.h"
 #include "simulator/rotation.h"
 #include "simulator/torso_chain.h"
 
@@ -323,6 +324,25 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   return legs > 0 ? total / legs : 0.0;
 }
 
+// Each group's height in the file where it rests on the floor, else -1; all
+// -1 unless a knee or the hips is near the floor too (kneeling, seated, on
+// the way down), where the two skeletons' legs cannot stand on the same parts
+// by a shift alone. Standing, the feet keep the file's directions.
+std::vector<float> planted_heights(const FrameContacts& frame, double floor,
+                                   const std::vector<ContactGroup>& groups) {
+  constexpr double kPlanted = 2.0;     // cm
+  constexpr double kGoingDown = 30.0;  // cm, a third of a leg: a knee this low kneels or squats
+  std::vector<float> heights;
+  bool kneeling = false;
+  for (std::size_t g = 0; g < frame.file.size(); ++g) {
+    const double above = std::max(0.0, frame.file[g].y() - floor);
+    heights.push_back(above <= kPlanted ? static_cast<float>(above) : -1.0f);
+    kneeling = kneeling || (groups[g].lowers && above <= kGoingDown);
+  }
+  if (!kneeling) std::fill(heights.begin(), heights.end(), -1.0f);
+  return heights;
+}
+
 constexpr std::string_view kMainBones[] = {
     "hips",        "spine",      "neck",          "head",      "leftupleg",    "leftleg",
     "leftfoot",    "rightupleg", "rightleg",      "rightfoot", "leftshoulder", "leftarm",
@@ -383,8 +403,13 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
     out.frames.push_back(frame.body);
     contacts.push_back(std::move(frame.contacts));
   }
-  const std::vector<double> lifts = hip_lifts(contacts, clip.frame_time);
-  for (std::size_t f = 0; f < out.frames.size(); ++f) out.frames[f][1] += lifts[f];
+  const std::vector<double> lifts = hip_lifts(contacts, clip.frame_time, r.contacts);
+  const double floor = contact_floor(contacts, clip.frame_time);
+  for (std::size_t f = 0; f < out.frames.size(); ++f) {
+    out.frames[f][1] += lifts[f];
+    lift_sunk_limbs(out.frames[f], r.contacts, r.offsets,
+                    planted_heights(contacts[f], floor, r.contacts));
+  }
   return out;
 }
 

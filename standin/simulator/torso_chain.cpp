@@ -44,11 +44,12 @@ std::array<bool, tables::kBoneCount> bend_torso(
     i = above;
   }
 
-  // The segments of unmatched bones turn together; those of matched bones stay.
+  // The segments of the bones bent so turn together; the others stay (above
+  // the last matched spine bone the chain carries on straight to the neck).
   QVector3D fixed, free;
   for (std::size_t i = 0; i < kNeck; ++i) {
     const QVector3D segment = world[chain[i]].rotatedVector(offsets[chain[i + 1]]);
-    (match[chain[i]] >= 0 ? fixed : free) += segment;
+    (turned[chain[i]] ? free : fixed) += segment;
   }
   if (free.lengthSquared() < 1e-8f) return turned;
   // Where along the file's direction the free part, turned, can end the chain.
@@ -59,11 +60,8 @@ std::array<bool, tables::kBoneCount> bend_torso(
   const QVector3D wanted = along * length - fixed;
   if (wanted.lengthSquared() < 1e-8f) return turned;
   const QQuaternion bend = QQuaternion::rotationTo(free.normalized(), wanted.normalized());
-  for (std::size_t i = 1; i < kNeck; ++i) {
-    if (match[chain[i]] >= 0) continue;
-    world[chain[i]] = (bend * world[chain[i]]).normalized();
-    turned[chain[i]] = true;
-  }
+  for (std::size_t i = 1; i < kNeck; ++i)
+    if (turned[chain[i]]) world[chain[i]] = (bend * world[chain[i]]).normalized();
   return turned;
 }
 

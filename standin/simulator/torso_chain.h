@@ -1,7 +1,8 @@
 // The stream's spine has four joints between the hips and the neck; many
-// files have fewer. The bones a file has no joint for bend between the
-// matched bones below and above them, a share each, and then turn together
-// so that the chain from the hips to the neck points where the file's does:
+// files have fewer. The bones a file has no joint for, below a matched spine
+// bone, bend between the matched bones below and above them, a share each,
+// and then turn together so that the chain from the hips to the neck points
+// where the file's does:
 // the matched bones keep their own directions, and the bend the file makes
 // at fewer joints is spread over the stream's.
 #pragma once

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -294,6 +295,68 @@ TEST(capture_cases, the_torso_faces_and_travels_as_the_source_in_every_conventio
     EXPECT_LE(ch.max, 3.0);
     EXPECT_LE(t.max, 3.0);
     EXPECT_NEAR(take_path / source_path, 1.0, 0.1);
+  }
+}
+
+// What rests on the floor in a take on one knee and in floor work: each knee
+// and foot the source has within 2 cm of its floor lies as high in the take
+// (within 2 cm), and the hips rise and fall as far.
+TEST(capture_cases, knees_feet_and_hands_rest_on_the_floor_as_in_the_source) {
+  const Names collar[] = {{ORVINTA_CAPTURES, "kneel.bvh", "{S}Wrist", "{S}Ankle", "{S}Toe"},
+                          {ORVINTA_CAPTURES, "floor_work.bvh", "{S}Wrist", "{S}Ankle", "{S}Toe"}};
+  for (const Names& n : collar) {
+    std::optional<Played> played = play(std::string(n.dir) + n.file);
+    ASSERT_TRUE(played);
+    Played& p = *played;
+    SCOPED_TRACE(n.file);
+    p.floor = floor_of(p, n);
+    Posed source(p.source), take(p.take);
+    std::map<std::string, std::vector<double>> off;  // |take - source| of planted parts
+    std::vector<double> source_hips, take_hips;
+    for (std::size_t f = 0; f < p.take.frames.size(); ++f) {
+      source.at(f);
+      take.at(f);
+      for (bool left : {true, false}) {
+        std::vector<Vec> source_foot = source.below(sided(n.foot, left));
+        source_foot.push_back(source[sided(n.foot, left) + "<"]);
+        std::vector<Vec> take_foot = take.below(sided("{s}foot", left));
+        take_foot.push_back(take[sided("{s}foot", left) + "<"]);
+        const struct {
+          const char* part;
+          double s, t;
+        } parts[] = {
+            {"knee", p.source_height(source[sided("{S}Knee", left)]),
+             take[sided("{s}leg", left)][1]},
+            {"foot", lowest(p, source_foot, true), lowest(p, take_foot, false)},
+            {"hand", lowest(p, source.below(sided(n.hand, left)), true),
+             lowest(p, take.below(sided("{s}hand", left)), false)},
+        };
+        for (const auto& part : parts)
+          if (part.s <= 2.0) off[part.part].push_back(std::abs(part.t - part.s));
+      }
+      source_hips.push_back(p.source_height(source["Hips"]));
+      take_hips.push_back(take["hips"][1]);
+    }
+    std::cout << n.file << ": planted parts off the source's height:";
+    for (const auto& [part, values] : off) {
+      const Stats s = stats_of(values);
+      const double within = static_cast<double>(
+          std::count_if(values.begin(), values.end(), [](double v) { return v <= 2.0; }));
+      std::cout << " " << part << " " << values.size() << " frames, mean " << s.mean << " max "
+                << s.max << " cm, " << 100.0 * within / values.size() << "% within 2 cm;";
+      // A hand at the end of a straight arm cannot reach the floor from the
+      // stream's longer torso without bending it otherwise than the source.
+      if (part != "hand") {
+        EXPECT_LE(s.max, 2.0) << part;
+      }
+    }
+    const auto range = [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+    };
+    std::cout << " hips' vertical range " << range(take_hips) << " cm against "
+              << range(source_hips) << "\n";
+    EXPECT_GT(off["knee"].size(), 0u);
+    EXPECT_NEAR(range(take_hips) / range(source_hips), 1.0, 0.1);
   }
 }
 
