@@ -16,6 +16,7 @@
 
 #include "capture_pose.h"
 #include "coordinate_basis.h"
+#include "simulator/bone_map.h"
 #include "simulator/bvh_parser.h"
 #include "simulator/bvh_retarget.h"
 
@@ -35,21 +36,32 @@ struct Played {
   double source_height(const Vec& p) const { return (convert.apply(p)[1] - floor) * clip.scale; }
 };
 
-std::optional<Played> play(const std::string& path) {
-  const std::string text = read_text(path);
+// `bone_map`, when given, is a bone map's text for the capture.
+std::optional<Played> play_text(const std::string& text, const std::string& bone_map = {}) {
   if (text.empty()) return std::nullopt;
   auto parsed = sim::parse_bvh(text);
   if (!std::holds_alternative<sim::BvhClip>(parsed)) {
-    ADD_FAILURE() << path << ": " << std::get<std::string>(parsed);
+    ADD_FAILURE() << std::get<std::string>(parsed);
     return std::nullopt;
   }
+  const sim::BvhClip& clip = std::get<sim::BvhClip>(parsed);
+  sim::RetargetOptions options;
+  if (!bone_map.empty()) {
+    const auto map = std::get<sim::BoneMap>(sim::read_bone_map(bone_map));
+    const auto joints = std::get<std::vector<int>>(sim::joints_of(map, clip));
+    for (std::size_t i = 0; i < map.size(); ++i) options.fixed.emplace_back(map[i].bone, joints[i]);
+  }
   Played p;
-  p.clip = sim::retarget(std::get<sim::BvhClip>(parsed));
+  p.clip = sim::retarget(clip, options);
   EXPECT_TRUE(p.clip.playable) << sim::match_report(p.clip);
   p.source = read_bvh(text, true);
   p.take = recorded(take_of(p.clip.frames, p.clip.frame_time));
   p.convert = p.clip.to_stream.then(standin::stream_file_mirror());
   return p;
+}
+
+std::optional<Played> play(const std::string& path) {
+  return play_text(read_text(path));
 }
 
 double lowest(const Played& p, const std::vector<Vec>& points, bool source) {
@@ -295,6 +307,31 @@ TEST(capture_cases, the_torso_faces_and_travels_as_the_source_in_every_conventio
     EXPECT_LE(ch.max, 3.0);
     EXPECT_LE(t.max, 3.0);
     EXPECT_NEAR(take_path / source_path, 1.0, 0.1);
+  }
+}
+
+// A bone map that names the clavicles (one side or both) of a capture whose
+// names the simulator does not know for them changes the clavicles only: the
+// body faces and travels as without it.
+TEST(capture_cases, a_bone_map_does_not_change_how_the_facing_is_read) {
+  std::string text = read_text(ORVINTA_CAPTURES "laid_walk.bvh");
+  ASSERT_FALSE(text.empty());
+  for (std::size_t at = 0; (at = text.find("Shoulder_", at)) != std::string::npos;)
+    text.replace(at, 9, "Clav_");
+  const std::optional<Played> plain = play_text(text);
+  ASSERT_TRUE(plain);
+  for (const char* map :
+       {"Clav_L = leftshoulder\n", "Clav_L = leftshoulder\nClav_R = rightshoulder\n"}) {
+    SCOPED_TRACE(map);
+    const std::optional<Played> mapped = play_text(text, map);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(sim::axes_report(mapped->clip), sim::axes_report(plain->clip));
+    double farthest = 0;  // the hips' place (cm) and angles (degrees) apart
+    for (std::size_t f = 0; f < plain->clip.frames.size(); ++f)
+      for (std::size_t v = 0; v < 6; ++v)
+        farthest =
+            std::max(farthest, std::abs(mapped->clip.frames[f][v] - plain->clip.frames[f][v]));
+    EXPECT_LT(farthest, 0.01);
   }
 }
 
