@@ -12,6 +12,7 @@
 #include "simulator/file_pose.h"
 #include "simulator/file_rest.h"
 #include "simulator/floor_contacts.h"
+#include "simulator/foot_lock.h"
 #include "simulator/limb_reach.h"
 #include "simulator/rotation.h"
 #include "simulator/torso_chain.h"
@@ -302,6 +303,8 @@ struct Retargeter {
       out.stream.push_back(lowest_point(group.stream, at, world, AxisMap{}));
       out.file.push_back(lowest_point(group.file, file.positions, file.rotations, to_stream) *
                          static_cast<float>(scale));
+      const auto joint = static_cast<std::size_t>(group.file.front().joint);
+      out.file_joint.push_back(to_stream.map(file.positions[joint]) * static_cast<float>(scale));
     }
     return out;
   }
@@ -410,6 +413,7 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
     lift_sunk_limbs(out.frames[f], r.contacts, r.offsets,
                     planted_heights(contacts[f], floor, r.contacts));
   }
+  lock_planted_feet(out.frames, contacts, r.contacts, r.offsets, floor, clip.frame_time);
   return out;
 }
 

@@ -60,6 +60,7 @@ double floor_height(const std::vector<QVector3D>& lowest, double frame_time);
 // posed, the file's in centimetres.
 struct FrameContacts {
   std::vector<QVector3D> stream, file;
+  std::vector<QVector3D> file_joint;  // each group's joint in the file, in centimetres
 };
 
 // The floor hip_lifts stands the frames on: where the group lowest in the

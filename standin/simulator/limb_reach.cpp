@@ -7,44 +7,12 @@
 #include <string>
 
 #include "simulator/rotation.h"
+#include "simulator/stream_pose.h"
 
 namespace orvinta::sim {
 namespace {
 
-constexpr std::size_t kLimbBones = tables::kBoneCount;
 constexpr std::size_t kLimbBlock = tables::kBlockSize;
-
-struct StreamPose {
-  std::vector<QQuaternion> world = std::vector<QQuaternion>(kLimbBones);
-  std::vector<QVector3D> at = std::vector<QVector3D>(kLimbBones);
-};
-
-int parent_of(std::size_t b) {
-  const std::size_t p = tables::bone_index(tables::bone_records[b].parent);
-  return p < kLimbBones ? static_cast<int>(p) : -1;
-}
-
-QQuaternion local_of(const BodyValues& body, std::size_t b) {
-  const double* block = body.data() + b * kLimbBlock;
-  return quaternion_of({block[3], block[4], block[5]});
-}
-
-StreamPose pose_of(const BodyValues& body,
-                   const std::array<QVector3D, tables::kBoneCount>& offsets) {
-  StreamPose pose;
-  for (std::size_t b = 0; b < kLimbBones; ++b) {
-    const int p = parent_of(b);
-    if (p < 0) {
-      pose.world[b] = local_of(body, b);
-      pose.at[b] = QVector3D(body[0], body[1], body[2]);
-      continue;
-    }
-    const auto up = static_cast<std::size_t>(p);
-    pose.world[b] = pose.world[up] * local_of(body, b);
-    pose.at[b] = pose.at[up] + pose.world[up].rotatedVector(offsets[b]);
-  }
-  return pose;
-}
 
 void set_local(BodyValues& body, std::size_t b, const QQuaternion& parent_world,
                const QQuaternion& world) {
@@ -86,7 +54,7 @@ void bend_limb(BodyValues& body, const StreamPose& pose, std::size_t root, std::
       QQuaternion::rotationTo(turn_root.rotatedVector(ankle - knee), new_ankle - new_knee);
   const QQuaternion root_world = (turn_root * pose.world[root]).normalized();
   const QQuaternion mid_world = (turn_mid * turn_root * pose.world[mid]).normalized();
-  const int parent = parent_of(root);
+  const int parent = stream_parent(root);
   set_local(body, root, parent < 0 ? QQuaternion() : pose.world[static_cast<std::size_t>(parent)],
             root_world);
   set_local(body, mid, root_world, mid_world);
@@ -111,7 +79,7 @@ void pitch_foot(BodyValues& body, const StreamPose& pose, const std::vector<Cont
   const QVector3D axis =
       QVector3D::crossProduct(QVector3D(from.x(), 0, from.z()) / flat, QVector3D(0, 1, 0));
   const QQuaternion turn = QQuaternion::fromAxisAndAngle(axis, qRadiansToDegrees(wanted - now));
-  set_local(body, foot, pose.world[static_cast<std::size_t>(parent_of(foot))],
+  set_local(body, foot, pose.world[static_cast<std::size_t>(stream_parent(foot))],
             (turn * pose.world[foot]).normalized());
 }
 
@@ -153,7 +121,7 @@ void lift_sunk_limbs(BodyValues& body, const std::vector<ContactGroup>& groups,
     // A hand reaches down no further than its arm puts it: only out of the floor.
     const float target = foot ? planted[static_cast<std::size_t>(g)] : -1.0f;
     for (int pass = 0; pass < 2; ++pass) {
-      const StreamPose pose = pose_of(body, offsets);
+      const StreamPose pose = stream_pose(body, offsets);
       const float rise = wanted_rise(lowest_height(pose, group.stream), target);
       if (std::abs(rise) < 1e-3f) break;
       const int knee = group_of(groups, mid);

@@ -310,6 +310,52 @@ TEST(capture_cases, the_torso_faces_and_travels_as_the_source_in_every_conventio
   }
 }
 
+// Ankles that stand still in the source stand still in the take, whatever
+// prefix the joints' names carry (prefix:Hips, as some exporters write them).
+TEST(capture_cases, planted_ankles_stay_put_under_prefixed_names) {
+  for (const char* prefix : {"", "rig:"}) {
+    std::string text = read_text(ORVINTA_CAPTURES "flat_stance.bvh");
+    ASSERT_FALSE(text.empty());
+    for (const char* word : {"ROOT ", "JOINT "})
+      for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos;) {
+        at += std::string(word).size();
+        text.insert(at, prefix);
+      }
+    const std::optional<Played> played = play_text(text);
+    ASSERT_TRUE(played);
+    const Played& p = *played;
+    SCOPED_TRACE(prefix);
+    Posed source(p.source), take(p.take);
+    std::vector<double> take_speed;
+    double source_fastest = 0;
+    std::map<bool, std::pair<Vec, Vec>> last;  // the source's and the take's ankle
+    for (std::size_t f = 0; f < p.take.frames.size(); ++f) {
+      source.at(f);
+      take.at(f);
+      for (bool left : {true, false}) {
+        const Vec s = p.convert.apply(source[std::string(prefix) + sided("{S}Foot", left)]);
+        const Vec t = take[sided("{s}foot", left)];
+        if (f > 0) {
+          const auto speed = [&](const Vec& a, const Vec& b) {
+            return std::hypot(a[0] - b[0], a[2] - b[2]) / p.clip.frame_time;
+          };
+          const double source_speed = speed(s, last[left].first) * p.clip.scale;
+          if (source_speed < 1.0) {
+            source_fastest = std::max(source_fastest, source_speed);
+            take_speed.push_back(speed(t, last[left].second));
+          }
+        }
+        last[left] = {s, t};
+      }
+    }
+    const Stats t = stats_of(take_speed);
+    std::cout << "flat_stance.bvh named '" << prefix << "...': " << take_speed.size()
+              << " planted ankle frames (source under " << source_fastest << " cm/s), take mean "
+              << t.mean << " p95 " << t.p95 << " max " << t.max << " cm/s\n";
+    EXPECT_LT(t.p95, 1.0);
+  }
+}
+
 // A bone map that names the clavicles (one side or both) of a capture whose
 // names the simulator does not know for them changes the clavicles only: the
 // body faces and travels as without it.

@@ -14,9 +14,9 @@ namespace {
 // feet) and 1 (a hand), heights in cm.
 std::vector<FrameContacts> after_standing(float file_feet, float file_hand, float stream_feet,
                                           float stream_hand) {
-  std::vector<FrameContacts> frames(10, {{{0, 0, 0}, {0, 80, 0}}, {{0, 0, 0}, {0, 80, 0}}});
+  std::vector<FrameContacts> frames(10, {{{0, 0, 0}, {0, 80, 0}}, {{0, 0, 0}, {0, 80, 0}}, {}});
   frames.push_back(
-      {{{0, stream_feet, 0}, {0, stream_hand, 0}}, {{0, file_feet, 0}, {0, file_hand, 0}}});
+      {{{0, stream_feet, 0}, {0, stream_hand, 0}}, {{0, file_feet, 0}, {0, file_hand, 0}}, {}});
   return frames;
 }
 
@@ -57,11 +57,12 @@ TEST(hip_lifts, a_kneeling_knee_lowers_the_body_as_far_as_the_fixed_parts_allow)
   groups[0].bends = true;
   groups[1].lowers = true;
   for (const auto& row : rows) {
-    const FrameContacts still{{{0, 0, 0}, {0, 40, 0}, {0, 100, 0}},
-                              {{0, 0, 0}, {0, 40, 0}, {0, 100, 0}}};
+    const FrameContacts still{
+        {{0, 0, 0}, {0, 40, 0}, {0, 100, 0}}, {{0, 0, 0}, {0, 40, 0}, {0, 100, 0}}, {}};
     std::vector<FrameContacts> frames(10, still);
     frames.push_back({{{0, 0, 0}, {0, row.stream_knee, 0}, {0, row.stream_head, 0}},
-                      {{0, 0, 0}, {0, row.file_knee, 0}, {0, 100, 0}}});
+                      {{0, 0, 0}, {0, row.file_knee, 0}, {0, 100, 0}},
+                      {}});
     const std::vector<double> lifts = hip_lifts(frames, 1.0 / 30, groups);
     EXPECT_NEAR(lifts.back(), row.lift, 1e-4) << row.what;
   }
