@@ -1,5 +1,6 @@
 #include "simulator/foot_lock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "simulator/stream_pose.h"
@@ -7,18 +8,22 @@
 namespace orvinta::sim {
 namespace {
 
-constexpr double kPlanted = 2.0;     // cm above the file's floor
-constexpr double kStillSpeed = 5.0;  // cm/s along the floor
-
 QVector3D along_floor(const QVector3D& v) {
   return QVector3D(v.x(), 0, v.z());
 }
 
-bool planted(const FrameContacts& now, const FrameContacts& before, std::size_t g, double floor,
-             double frame_time) {
-  const QVector3D step = along_floor(now.file_joint[g] - before.file_joint[g]);
-  return now.file[g].y() - floor <= kPlanted && before.file[g].y() - floor <= kPlanted &&
-         step.length() < kStillSpeed * frame_time;
+// 1 up to `full`, 0 from `none` on, and in between in proportion: a foot at
+// the edge of standing counts a little, so that noise does not switch it.
+float ramp(double value, double full, double none) {
+  return static_cast<float>(std::clamp((none - value) / (none - full), 0.0, 1.0));
+}
+
+// How surely a foot stands in the file: low on its floor and still along it.
+float planted(const FrameContacts& now, const FrameContacts& before, std::size_t g, double floor,
+              double frame_time) {
+  const double speed = along_floor(now.file_joint[g] - before.file_joint[g]).length() / frame_time;
+  const double height = std::max(now.file[g].y(), before.file[g].y()) - floor;
+  return ramp(height, 2.0, 3.0) * ramp(speed, 4.0, 6.0);  // cm above the floor; cm/s
 }
 
 }  // namespace
@@ -37,17 +42,18 @@ void lock_planted_feet(std::vector<BodyValues>& frames, const std::vector<FrameC
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const StreamPose pose = stream_pose(frames[f], offsets);
     QVector3D sum;
-    int count = 0;
+    float weight = 0;
     for (std::size_t g : feet) {
       const QVector3D ankle = pose.at[static_cast<std::size_t>(groups[g].bone)];
-      if (f > 0 && planted(contacts[f], contacts[f - 1], g, floor, frame_time)) {
-        sum += along_floor(contacts[f].file_joint[g] - contacts[f - 1].file_joint[g]) -
-               along_floor(ankle - last[g]);
-        ++count;
+      if (f > 0) {
+        const float w = planted(contacts[f], contacts[f - 1], g, floor, frame_time);
+        sum += w * (along_floor(contacts[f].file_joint[g] - contacts[f - 1].file_joint[g]) -
+                    along_floor(ankle - last[g]));
+        weight += w;
       }
       last[g] = ankle;
     }
-    if (count > 0) shift += sum / static_cast<float>(count);
+    shift += sum / std::max(1.0f, weight);
     frames[f][0] += shift.x();
     frames[f][2] += shift.z();
   }
