@@ -152,6 +152,23 @@ std::size_t lowest_group(const std::vector<QVector3D>& points) {
   return low;
 }
 
+bool is_foot(const ContactGroup& group) {
+  return group.bone >= 0 &&
+         tables::bone_records[static_cast<std::size_t>(group.bone)].name.ends_with("foot");
+}
+
+// The stream's height of the group that carries the body in the file; the
+// feet count as one, as the stream's other foot may stand lower than the
+// file's lowest (its ankles stand at other heights over their soles).
+double carrier_height(const FrameContacts& frame, std::size_t carrier,
+                      const std::vector<ContactGroup>& groups) {
+  double low = frame.stream[carrier].y();
+  if (groups.empty() || !is_foot(groups[carrier])) return low;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (is_foot(groups[g])) low = std::min(low, static_cast<double>(frame.stream[g].y()));
+  return low;
+}
+
 // The lift that brings down the knee or hips resting on the file's floor
 // that floats highest over its height there, no lower than keeps the groups
 // that cannot bend on the floor.
@@ -190,7 +207,7 @@ std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double f
     if (frame.file.empty()) continue;
     const std::size_t carrier = lowest_group(frame.file);
     const double above = std::max(0.0, static_cast<double>(frame.file[carrier].y()) - floor);
-    lifts[f] = above - frame.stream[carrier].y();
+    lifts[f] = above - carrier_height(frame, carrier, groups);
     for (const QVector3D& point : frame.stream)
       lifts[f] = std::max(lifts[f], -static_cast<double>(point.y()));
     if (!groups.empty()) lifts[f] = lowered_to_planted(frame, floor, lifts[f], groups);
