@@ -129,7 +129,10 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
        .element = stream::DropReason::Element::BodyValue},
       {DropCause::LineTooLong},
       {DropCause::CutOff},
+      {DropCause::EndNeverCame},
       {DropCause::StartsInsideFrame},
+      {DropCause::Utf16},
+      {DropCause::NulByte},
   };
   const auto rows =
       body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));
