@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/follow_time.h"
+#include "core/link_life.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
-#include "state/link_record.h"
 
 namespace orvinta::panel {
 namespace {
@@ -18,7 +18,7 @@ constexpr int kTooltipRefreshMs = 500;
 
 void refresh_tooltip(QAbstractSlider& slider) {
   const auto& st = state();
-  const auto stats = st.link.health.stats(link_clock());
+  const auto stats = st.link.health().stats(stream::link_clock());
   const int value = static_cast<int>(std::lround(st.sensitivity * 10));
   slider.setToolTip(
       QString::fromStdString(stream::slider_tooltip(value, {stats.body_fps, stats.face_fps})));

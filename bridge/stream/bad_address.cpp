@@ -1,7 +1,7 @@
 #include "stream/bad_address.h"
 
+#include "core/link_life.h"
 #include "state/bridge_state.h"
-#include "state/link_record.h"
 #include "state/panel_view.h"
 
 namespace orvinta::stream {
@@ -19,7 +19,8 @@ std::string port_fault(const std::string& field_text, const std::string& port) {
 
 void say_bad_address(const std::string& reason) {
   view::show_log("Cannot connect: " + reason);
-  note_link_failed(state().link, reason);
+  // The status line tells it as the failure of the user's attempt.
+  state().link.handle(LinkEvent::HostFailure, link_clock(), reason);
 }
 
 }  // namespace orvinta::stream

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
@@ -74,7 +75,7 @@ bool reaches_device(const Frame& frame) {
 // refused it.
 bool take_frame(Frame& frame, double now) {
   auto& st = state();
-  auto& health = st.link.health;
+  auto& health = st.link.health();
   const bool to_device = reaches_device(frame);
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
@@ -105,11 +106,14 @@ bool on_data_received() {
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  // Bytes that no line end closes are news too: the panel says so.
+  const auto bytes = item.bytes();
+  st.link.health().note_item({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, now);
   bool host_refused = false;
   st.decoder.feed(
-      item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
+      bytes, [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
       [now](const Drop& drop) {
-        state().link.health.count_drop(drop, now);
+        state().link.health().count_drop(drop, now);
         state().take.count_drop(drop.reason);
       });
   return host_refused;

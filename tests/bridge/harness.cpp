@@ -76,6 +76,19 @@ bool status_line_has(const std::string& part) {
   return status_line().find(part) != std::string::npos;
 }
 
+DrawnStatus drawn_status() {
+  const auto& label = widget<QLabel>("qtLinkStatus");
+  return {label.property("linkState").toString().toStdString(),
+          label.property("light").toString().toStdString(),
+          label.property("reason").toString().toStdString(), status_line()};
+}
+
+DrawnStatus next_drawn_status() {
+  const std::string drawn = status_line();
+  EXPECT_TRUE(wait_until([&] { return status_line() != drawn; })) << drawn;
+  return drawn_status();
+}
+
 void load_plugin() {
   import_main().attr("initialize_plugin")();
 }
