@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <cmath>
 
 namespace orvinta::panel {
 namespace {
@@ -89,6 +90,18 @@ void append(QTextCursor& cursor, const QString& html) {
   cursor.insertFragment(QTextDocumentFragment::fromHtml(html));
 }
 
+// As the label lays rich text out, descenders of the last line included:
+// a font's line spacing alone cuts them off.
+int height_of_lines(const QFont& font, int lines) {
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(font);
+  QString text = QStringLiteral("Xy");
+  for (int line = 1; line < lines; ++line) text += QStringLiteral("\nXy");
+  doc.setPlainText(text);
+  return static_cast<int>(std::ceil(doc.size().height()));
+}
+
 }  // namespace
 
 QString elided_rich_text(const QString& html, const QFont& font, int width, int max_lines) {
@@ -105,7 +118,7 @@ QString elided_rich_text(const QString& html, const QFont& font, int width, int 
 
 void fix_status_place(QLabel& label) {
   const QMargins margins = label.contentsMargins();
-  label.setFixedHeight(kStatusLines * QFontMetrics(label.font()).lineSpacing() + margins.top() +
+  label.setFixedHeight(height_of_lines(label.font(), kStatusLines) + margins.top() +
                        margins.bottom() + 2 * label.margin());
   label.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   label.setMinimumWidth(0);
