@@ -8,7 +8,6 @@
 
 #include "capture/avatar_selection.h"
 #include "capture/capture_control.h"
-#include "capture/link_turns.h"
 #include "capture/prepare_avatar.h"
 #include "host/plugin_info.h"
 #include "host/python_errors.h"
@@ -56,7 +55,9 @@ void bind_operations(py::module_& m) {
         "Hands the selected avatar to the body and face devices.");
   m.def("trigger_mocap", capture::toggle_capture,
         "Starts a preview or record capture, or stops the running one.");
-  m.def("stop_mocap", capture::stop_mocap, "Ends the capture and unlocks the set-up controls.");
+  m.def(
+      "stop_mocap", [] { capture::stop_mocap(); },
+      "Ends the capture and unlocks the set-up controls.");
   m.def("do_connect", stream::toggle_link,
         "Drops a live link, or connects to the server field's host:port.");
   m.def("on_part_change", panel::on_part_change, "Stores the body part chosen and selects again.",
@@ -89,7 +90,7 @@ void define_module(py::module_& m) {
 
   py::register_local_exception_translator(host::translate_bridge_errors);
   m.attr("NetworkEventCallback") =
-      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received)
+      stream::define_network_callback_class(capture::link_follower(), capture::on_data_received)
           .object();
 
   bind_operations(m);

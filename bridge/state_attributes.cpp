@@ -11,6 +11,7 @@
 #include "core/expression_tables.h"
 #include "core/face_parts.h"
 #include "core/skeleton_tables.h"
+#include "core/take_tally.h"
 #include "host/host_mocap.h"
 #include "state/bridge_state.h"
 
@@ -48,8 +49,8 @@ py::object panel_objects() {
 
 py::object link_stats() {
   const auto& link = state().link;
-  const auto stats = link.health.stats(link_clock());
-  const auto name = stream::link_state_name(link.state);
+  const auto stats = link.health().stats(stream::link_clock());
+  const auto name = stream::link_state_name(link.state());
   py::dict d;
   d["state"] = py::str(name.data(), name.size());
   d["body_frames"] = stats.body_frames;
@@ -62,8 +63,29 @@ py::object link_stats() {
   d["face_fps"] = stats.face_fps;
   d["seconds_since_frame"] =
       stats.seconds_since_frame ? py::cast(*stats.seconds_since_frame) : py::none();
-  d["ended_by"] = link_end_text(link);
-  d["reconnect_attempt"] = link.state == stream::LinkState::Reconnecting ? link.attempt : 0;
+  d["ended_by"] = link.ended_by();
+  d["reconnect_attempt"] = link.attempt();
+  return d;
+}
+
+// The report of the last take that ended, or None before one did.
+py::object last_take() {
+  const auto& report = state().last_take;
+  if (!report) return py::none();
+  py::dict reasons;
+  for (const auto& [reason, lines] : report->drop_reasons) reasons[py::str(reason)] = lines;
+  const auto ended_by = stream::take_end_name(report->ended_by);
+  py::dict d;
+  d["seconds"] = report->seconds;
+  d["body_frames"] = report->body_frames;
+  d["face_frames"] = report->face_frames;
+  d["refused_frames"] = report->refused_frames;
+  d["dropped_lines"] = report->dropped_lines;
+  d["drop_reasons"] = reasons;
+  d["longest_gap"] = report->longest_gap;
+  d["link_losses"] = report->link_losses;
+  d["ended_by"] = py::str(ended_by.data(), ended_by.size());
+  d["text"] = stream::take_report_text(*report);
   return d;
 }
 
@@ -120,6 +142,7 @@ const std::map<std::string, Getter>& getters() {
         {"ui", panel_objects},
         {"connected", value(&BridgeState::connected)},
         {"link_stats", link_stats},
+        {"last_take", last_take},
         {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
         {"face_type", optional_value(&BridgeState::face_type, "face_type")},
         {"exp_array", optional_value(&BridgeState::device_weights, "exp_array")},

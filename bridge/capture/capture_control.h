@@ -1,6 +1,9 @@
 // Starting and stopping capture through the host's mocap manager.
 #pragma once
 
+#include "core/take_tally.h"
+#include "stream/link.h"
+
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
@@ -8,8 +11,9 @@ namespace orvinta::capture {
 // did not finish it sets up again first, and starts only if that finished.
 void toggle_capture();
 
-// Ends a capture and unlocks the set-up controls.
-void stop_mocap();
+// Ends a capture and unlocks the set-up controls; a recording's take ends
+// with its report, `why` saying what ended it.
+void stop_mocap(stream::TakeEnd why = stream::TakeEnd::Stop);
 
 // Starts a preview, whatever mode the panel's buttons show: the one a lost
 // link ended.
@@ -18,6 +22,10 @@ void resume_preview();
 // The host deleted the avatar the devices drive: a capture of it ends (a
 // take whole, with what it holds), the devices go, and no frame drives it.
 void let_go_of_deleted_avatar();
+
+// How the capture follows the link: a lost link ends the capture; a preview
+// starts again once the retries bring the link back, a recording never does.
+stream::LinkFollower& link_follower();
 
 // The data notification: the frames, then an avatar the host deleted is let go.
 void on_data_received();

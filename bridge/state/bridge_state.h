@@ -13,9 +13,10 @@
 #include "core/expression_tables.h"
 #include "core/face_frame.h"
 #include "core/frame_decoder.h"
+#include "core/link_life.h"
 #include "core/stream_decoder.h"
+#include "core/take_tally.h"
 #include "host/host_api.h"
-#include "state/link_record.h"
 #include "state/panel_view.h"
 #include "state/set_up_record.h"
 
@@ -52,20 +53,34 @@ struct BridgeState {
   // What the item's end cut off, waiting for the next item.
   stream::StreamDecoder decoder;
 
-  // For the panel's status line and link_stats; never in the log.
-  LinkRecord link;
+  // The link's life: its state, health and retries. Turned by stream/link only.
+  stream::LinkLife link;
+  // What the capture keeps of a lost link; written by capture/ only. A
+  // preview the loss ended starts again once the retries bring the link
+  // back; a recording that ended with the link is said until a capture starts.
+  bool resume_preview = false;
+  bool recording_ended = false;
 
   // What a panel built anew shows besides the layout: the server field's text
   // of the last connect attempt (the live link's), and the running capture's mode.
   std::optional<std::string> server_tried;
   bool capture_previews = true;
+  // The mode the panel's buttons last chose, kept between host sessions.
+  bool preview_mode = true;
+
+  // The recording that runs, counted from its start; the report of the last
+  // one that ended, shown on the status line until the next capture starts.
+  stream::TakeTally take;
+  std::optional<stream::TakeReport> last_take;
+  bool take_on_show = false;
 };
 
 // The module's state; created by load_bridge_state().
 BridgeState& state();
 
 // The load-time effects: imports RLPy, creates the TCP client, then fetches
-// the mocap manager. Throws (the host's error) and leaves no state on failure.
+// the mocap manager; then the studio's set-up kept from the last session.
+// Throws (the host's error) and leaves no state on failure.
 void load_bridge_state();
 
 }  // namespace orvinta

@@ -80,8 +80,13 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   server_.close();  // the server stops: nothing listens there now
   peer_->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
-  // The loss's own steps, as ever; the retries come after them.
-  EXPECT_EQ(last_log_lines(2), (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+  // The loss's own steps, as ever; why it ended comes after them, the
+  // retries add no line.
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          std::to_string(same_port) + " again"}));
   EXPECT_EQ(mocap_state(), "idle");
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
   EXPECT_EQ(button_text(), "Disconnect") << "one click stops the retries";
@@ -106,8 +111,9 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   take_the_next_link();
   ASSERT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
   EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(last_log_lines(2),
-            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)..."}));
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)...",
+                                      "Preview resumed: the link is back"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Cancel");
   clear_journal();
   send_and_wait(*peer_, one_body_frame());
@@ -119,8 +125,17 @@ TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
   capture(true);
   peer_->close();  // the server stays: the link comes back at once
   ASSERT_TRUE(wait_until([&] { return log_has("Recording ended with the link"); }));
-  EXPECT_EQ(last_log_lines(3), (std::vector<std::string>{"Connected: False", "End mocaping...",
-                                                         "Recording ended with the link"}));
+  const auto lines = last_log_lines(5);
+  EXPECT_EQ(lines[0], "Connected: False");
+  EXPECT_EQ(lines[1], "End mocaping...");
+  EXPECT_EQ(lines[2].rfind("Take: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "Recording ended with the link");
+  EXPECT_EQ(lines[4],
+            "Link lost: the server closed the link; connecting to 127.0.0.1:" + port() + " again");
+  const py::dict report = bridge_attr("last_take");
+  EXPECT_EQ(report["ended_by"].cast<std::string>(), "lost link");
+  EXPECT_EQ(report["link_losses"].cast<long>(), 1);
+  EXPECT_EQ(report["body_frames"].cast<long>(), 1);
   const py::object take = standin().attr("last_take")();
   ASSERT_FALSE(take.is_none()) << "the take is closed";
   EXPECT_EQ(py::len(take["body"]), 1u);
@@ -196,6 +211,32 @@ TEST_F(lost_link, users_disconnect_never_reconnects) {
   }
 }
 
+// A retry the host refused is one failed attempt of the retries: the next
+// one waits longer, the status line says why, and the log adds nothing.
+TEST_F(lost_link, refused_retry_is_a_failed_attempt) {
+  capture(false);
+  standin().attr("refuse")("RTcpClient.Connect", "the host is busy", -1);
+  peer_->close();
+  ASSERT_TRUE(wait_until([] { return link_stats()["reconnect_attempt"].cast<int>() >= 2; }));
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "reconnecting");
+  const auto drawn = next_drawn_status();
+  EXPECT_EQ(drawn.state, "reconnecting");
+  EXPECT_EQ(drawn.light, "amber");
+  EXPECT_NE(
+      drawn.text.find("last attempt: the host refused Connect: RuntimeError: the host is busy"),
+      std::string::npos)
+      << drawn.text;
+  const auto lines = log_lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("refused Connect") != std::string::npos;
+                          }),
+            0);
+  standin().attr("clear_refusals")();
+  take_the_next_link();
+  EXPECT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
+}
+
 // The host refusing to stop the capture the link's loss ends: its error is
 // reported, and the link is still tried again.
 TEST_F(lost_link, refused_stop_still_leaves_the_link_retried) {
@@ -247,20 +288,70 @@ TEST_F(lost_link, closed_panel_still_ends_the_capture_with_the_link) {
       << status_line();
 }
 
+// A Connect the host refused is a failed attempt, said at once: red with the
+// host's words, a log line, the button reading Connect, and no retries.
+TEST_F(link, refused_connect_fails_at_once_and_is_not_retried) {
+  standin().attr("refuse")("RTcpClient.Connect", "the host is busy", 1);
+  Console console;
+  const auto lines_before = log_lines();
+  connect_to("127.0.0.1:" + port());
+  auto expected = lines_before;
+  expected.push_back("The host refused Connect: RuntimeError: the host is busy");
+  EXPECT_EQ(log_lines(), expected) << "no Connect to Server line: no attempt started";
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "failed");
+  EXPECT_EQ(link_stats()["reconnect_attempt"].cast<int>(), 0);
+  EXPECT_EQ(button_text(), "Connect");
+  EXPECT_NE(console.err().find("the host is busy"), std::string::npos) << console.err();
+  ASSERT_TRUE(wait_until([] { return drawn_status().state == "failed"; })) << status_line();
+  const auto drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "red");
+  EXPECT_NE(drawn.text.find("failed: the host refused Connect: RuntimeError: the host is busy"),
+            std::string::npos)
+      << drawn.text;
+  // The next click, with the host willing, connects.
+  connect_to("127.0.0.1:" + port());
+  EXPECT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "up"; }));
+}
+
+// A Disconnect the host refused leaves the link as the host holds it: up.
+TEST_F(link, refused_disconnect_is_said_and_the_link_stays_up) {
+  connect_to("127.0.0.1:" + port());
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  standin().attr("refuse")("RTcpClient.Disconnect", "the host cannot close it now", 1);
+  Console console;
+  widget<QAbstractButton>("qtConnectBtn").click();
+  EXPECT_EQ(log_lines().back(),
+            "The host refused Disconnect: RuntimeError: the host cannot close it now");
+  EXPECT_FALSE(log_has("Disconnected to server"));
+  EXPECT_NE(console.err().find("the host cannot close it now"), std::string::npos);
+  EXPECT_TRUE(bridge_attr("connected").cast<bool>());
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "up");
+  EXPECT_EQ(button_text(), "Disconnect");
+  // Asked again, the host closes it, and the end is the user's.
+  widget<QAbstractButton>("qtConnectBtn").click();
+  EXPECT_EQ(log_lines().back(), "Disconnected to server");
+  ASSERT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "down"; }));
+  EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), "the user disconnected");
+  EXPECT_EQ(button_text(), "Connect");
+}
+
 TEST_F(link, server_field_forms) {
   struct Case {
     std::string field;
     bool connects;
     std::string host;
     std::string log_port;  // as typed, behind " port:"
+    std::string fault;     // said in the log and on the status line when it does not connect
   };
+  const std::string two_colons = "127.0.0.1:" + port() + ":1";
   const Case cases[] = {
-      {"127.0.0.1:" + port(), true, "127.0.0.1", port()},
-      {"127.0.0.1", false, "", ""},
-      {"", false, "", ""},
-      {"127.0.0.1:" + port() + ":1", false, "", ""},
-      {":" + port(), true, "", port()},
-      {"127.0.0.1: " + port(), true, "127.0.0.1", " " + port()},
+      {"127.0.0.1:" + port(), true, "127.0.0.1", port(), ""},
+      {"127.0.0.1", false, "", "", "the server address \"127.0.0.1\" has no port: type host:port"},
+      {"", false, "", "", "no server address: type host:port"},
+      {two_colons, false, "", "",
+       "the server address \"" + two_colons + "\" has more than one \":\": type host:port"},
+      {":" + port(), true, "", port(), ""},
+      {"127.0.0.1: " + port(), true, "127.0.0.1", " " + port(), ""},
   };
   for (const auto& c : cases) {
     bridge_attr("tcp_client").attr("Disconnect")();
@@ -272,7 +363,12 @@ TEST_F(link, server_field_forms) {
     const auto connects = journal_args("RTcpClient.Connect");
     ASSERT_EQ(connects.size(), c.connects ? 1u : 0u) << c.field;
     if (!c.connects) {
-      EXPECT_EQ(log_lines().size(), lines_before) << c.field;
+      EXPECT_EQ(log_lines().size(), lines_before + 1) << c.field;
+      EXPECT_EQ(log_lines().back(), "Cannot connect: " + c.fault);
+      const std::string failed =
+          "failed: " + QString::fromStdString(c.fault).toHtmlEscaped().toStdString();
+      EXPECT_TRUE(wait_until([&] { return status_line_has(failed); })) << status_line();
+      EXPECT_TRUE(status_line_has("#d03030")) << "red: " << status_line();
       continue;
     }
     EXPECT_EQ(connects[0][0].cast<std::string>(), c.host);
@@ -286,9 +382,13 @@ TEST_F(link, port_that_is_not_a_number_is_an_error) {
   const struct {
     const char* field;
     const char* error;
+    const char* said;
   } cases[] = {
-      {"127.0.0.1:abc", "invalid literal for int() with base 10: 'abc'"},
-      {"127.0.0.1:", "invalid literal for int() with base 10: ''"},
+      {"127.0.0.1:abc", "invalid literal for int() with base 10: 'abc'",
+       "Cannot connect: the port \"abc\" of \"127.0.0.1:abc\" is not a whole number: type "
+       "host:port"},
+      {"127.0.0.1:", "invalid literal for int() with base 10: ''",
+       "Cannot connect: the port \"\" of \"127.0.0.1:\" is not a whole number: type host:port"},
   };
   for (const auto& c : cases) {
     Console console;
@@ -299,7 +399,11 @@ TEST_F(link, port_that_is_not_a_number_is_an_error) {
         << c.field << console.err();
     EXPECT_EQ(journal_count("RTcpClient.SetMaximumDataCount"), 1u);
     EXPECT_EQ(journal_count("RTcpClient.Connect"), 0u);
-    EXPECT_EQ(log_lines(), lines_before);
+    // Said in the panel, and still the runtime's error.
+    auto lines = lines_before;
+    lines.push_back(c.said);
+    EXPECT_EQ(log_lines(), lines);
+    EXPECT_TRUE(wait_until([] { return status_line_has("failed: the port"); })) << status_line();
     EXPECT_PY_ERROR(bridge_attr("do_connect")(), PyExc_ValueError, c.error);
   }
 }
@@ -350,7 +454,11 @@ TEST_F(link, server_going_away_ends_a_running_capture) {
   peer->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  EXPECT_EQ(last_log_lines(2),
+            (std::vector<std::string>{"End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          port() + " again"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
 }
 
