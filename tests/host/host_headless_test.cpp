@@ -389,8 +389,9 @@ TEST_F(host_headless, take_report_matches_the_takes_files) {
   const QStringList rows = read_text(takes + "/" + csv[0]).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(rows.size() - 1, reported[1]) << "a row per face frame";
   // A bad line follows each face frame: the take's, not the preview's before it.
-  if (!run.output.contains("discarded"))
+  if (!run.output.contains("discarded")) {
     EXPECT_LE(std::abs(reported[2] - reported[1]), 1) << run.output.toStdString();
+  }
 }
 
 // While lines are dropped the status line says so at length; the panel
