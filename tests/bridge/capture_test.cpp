@@ -465,6 +465,24 @@ TEST_F(capture, panel_build_cut_short_by_the_host_shows_the_running_capture) {
   EXPECT_EQ(start_text(), "Start");
 }
 
+// A selection the host refused before it took an avatar: the boxes show
+// again the avatar and part the devices are set up for, and a later
+// selection from the other box does not take up the refused choice.
+TEST_F(capture, refused_selection_leaves_the_boxes_at_the_choice_in_effect) {
+  for (const char* box : {"qtAvatarsComboBox", "qtAvatarPartComboBox"}) {
+    refuse("RScene.GetAvatars", "the scene is loading");
+    Console console;
+    widget<QComboBox>(box).setCurrentIndex(2);
+    EXPECT_NE(console.err().find("the scene is loading"), std::string::npos);
+    EXPECT_EQ(widget<QComboBox>(box).currentIndex(), 0) << box;
+    EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0) << box;
+    EXPECT_EQ(bridge_attr("part_index").cast<long>(), 0) << box;
+  }
+  widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1);
+  EXPECT_EQ(standin().attr("body_device")()["avatar"].cast<std::string>(), "Kevin");
+  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), "Kevin");
+}
+
 TEST_F(capture, refused_device_setup_leaves_no_device_to_feed) {
   report_link(true);
   refuse("RIMocapManager.AddBodyDevice", "no device slot free");
