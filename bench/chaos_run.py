@@ -284,10 +284,15 @@ class Session:
         self.address = "127.0.0.1:%d" % self.proxy.port
 
     def panel(self):
+        """The panel a user can see and use: the last one built, if it shows."""
+        root = self.built_panel()
+        return root if root and RLPy.standin.shown(root) else None
+
+    def built_panel(self):
         return bridge.ui.get("widget") if bridge.ui else None
 
-    def widgets(self):
-        root = self.panel()
+    def widgets(self, built=False):
+        root = self.built_panel() if built else self.panel()
         return (root, RLPy.standin.widgets(root)) if root else (None, {})
 
     # -- the run
@@ -495,8 +500,9 @@ class Session:
             elif call == "RIFacialDevice.ProcessData" and not self.recording["rebuilt"]:
                 self.recording["face"].append(list(args[1]))
 
-    def panel_avatar(self):
-        _, w = self.widgets()
+    def panel_avatar(self, w=None):
+        if w is None:
+            _, w = self.widgets()
         box = w.get("qtAvatarsComboBox") if w else None
         if not box or not (0 <= box["index"] < len(box["items"])):
             return None
@@ -555,15 +561,19 @@ class Session:
         host_link = RLPy.standin.link()["state"]
         if bridge.connected != (host_link == "up"):
             wrong.append("connected is %s while the host's link is %s" % (bridge.connected, host_link))
-        root, w = self.widgets()
+        # A panel whose build the host cut short is not shown, but what it
+        # holds must be true too: the log goes to it, and a host may show it.
+        if host_state != "idle":
+            wrong += self.device_disagreements()
+        root, w = self.widgets(built=True)
         if w:
-            wrong += self.panel_disagreements(w, host_state)
+            wrong += self.panel_disagreements(w, host_state, RLPy.standin.shown(root))
             self.check_status_line(w)
         for text in wrong:
             self.disagree(text)
         self.end_disagreements(wrong)
 
-    def panel_disagreements(self, w, host_state):
+    def panel_disagreements(self, w, host_state, shown):
         wrong = []
         link_state = bridge.link_stats["state"]
         held = bridge.connected or link_state == "reconnecting"
@@ -588,17 +598,25 @@ class Session:
                 wrong.append("the panel has no %s" % name)
             elif w[name].get(prop) != value:
                 wrong.append("%s %s is %r, the plug-in's state says %r" % (name, prop, w[name].get(prop), value))
-        if host_state != "idle":
+        if host_state != "idle" and shown:
             body = RLPy.standin.body_device()
-            named = self.panel_avatar()
+            named = self.panel_avatar(w)
             driven = body["avatar"] if body else None
             if named != driven:
                 wrong.append("the devices drive %s while the panel names %s" % (driven, named))
-            face = RLPy.standin.facial_device()
-            if face and bridge.do_facecap and face["avatar"] != driven:
-                wrong.append("the face device drives %s, the body device %s" % (face["avatar"], driven))
-            if self.recording is not None and driven != self.recording["avatar"] and not self.recording["rebuilt"]:
-                wrong.append("the record of %s is driving %s" % (self.recording["avatar"], driven))
+        return wrong
+
+    def device_disagreements(self):
+        wrong = []
+        body = RLPy.standin.body_device()
+        driven = body["avatar"] if body else None
+        if not driven:
+            wrong.append("the capture runs with no device driving an avatar")
+        face = RLPy.standin.facial_device()
+        if face and bridge.do_facecap and face["avatar"] != driven:
+            wrong.append("the face device drives %r, the body device %r" % (face["avatar"], driven))
+        if self.recording is not None and driven != self.recording["avatar"] and not self.recording["rebuilt"]:
+            wrong.append("the record of %s is driving %s" % (self.recording["avatar"], driven))
         return wrong
 
     def check_status_line(self, w):

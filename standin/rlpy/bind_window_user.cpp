@@ -88,8 +88,10 @@ py::dict widgets(std::uintptr_t root) {
   return out;
 }
 
+// Whether it would be on screen with the main window: a dock the plug-in
+// never showed is not, even offscreen.
 bool shown(std::uintptr_t root) {
-  return live_widget(root)->isVisible();
+  return live_widget(root)->isVisibleTo(main_window());
 }
 
 // As the user does with the dock's close button.
@@ -113,9 +115,11 @@ void bind_window_user(py::module_& standin) {
   standin.def("widgets", &widgets, py::arg("root"),
               "The named buttons, boxes, fields, sliders and labels under the widget at "
               "`root`, each as a dict of what it shows");
-  standin.def("shown", &shown, py::arg("root"), "Whether the widget at `root` is on screen");
+  standin.def("shown", &shown, py::arg("root"),
+              "Whether the widget at `root` shows in the host window");
   standin.def(
-      "click", [](std::uintptr_t root, const std::string& name) {
+      "click",
+      [](std::uintptr_t root, const std::string& name) {
         named<QAbstractButton>(root, name).click();
       },
       py::arg("root"), py::arg("name"));

@@ -453,8 +453,9 @@ TEST_F(capture, panel_build_cut_short_by_the_host_shows_the_running_capture) {
   Console console;
   choose_menu_entry();
   EXPECT_NE(console.err().find("RuntimeError: the scene is locked"), std::string::npos);
-  EXPECT_EQ(log_lines().back(),
-            "The host refused the scene's avatars for the panel: RuntimeError: the scene is locked");
+  EXPECT_EQ(
+      log_lines().back(),
+      "The host refused the scene's avatars for the panel: RuntimeError: the scene is locked");
   EXPECT_EQ(start_text(), "Cancel");
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, false));
   EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text().toStdString(), "Disconnect");
