@@ -515,7 +515,8 @@ class Session:
         take = RLPy.standin.last_take()
         entry = {"began": rec["began"], "ended": round(self.now(), 3), "avatar": rec["avatar"],
                  "body_frames": len(take["body"]) if take else 0,
-                 "face_frames": len(take["face"]) if take else 0}
+                 "face_frames": len(take["face"]) if take else 0,
+                 "frames_given": None if rec["rebuilt"] else [len(rec["body"]), len(rec["face"])]}
         self.takes.append(entry)
         self.log("take", json.dumps(entry))
         if take is None:
@@ -714,6 +715,22 @@ def run_one(args):
     return 1 if session.problems else 0
 
 
+def sanitizer_environment(build):
+    """A plain python3 loading modules built with ASan needs its runtime first,
+    the C++ runtime right behind it, as the test suite runs it."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            if "ORVINTA_SANITIZE:BOOL=ON" not in f.read():
+                return {}
+    except OSError:
+        return {}
+    paths = [os.path.realpath(subprocess.check_output(["g++", "-print-file-name=" + lib], text=True).strip())
+             for lib in ("libasan.so", "libstdc++.so")]
+    supp = os.path.join(ROOT, "tests", "sanitizers", "lsan.supp")
+    return {"LD_PRELOAD": " ".join(paths), "ASAN_OPTIONS": "detect_leaks=1:intercept_tls_get_addr=0",
+            "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp}
+
+
 def run_table(args):
     seeds = seed_list(args.seeds)
     os.makedirs(args.out, exist_ok=True)
@@ -723,7 +740,7 @@ def run_table(args):
             seed = pending.pop(0)
             config = tempfile.mkdtemp(prefix="orvinta-chaos-config-")
             env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
-                       XDG_RUNTIME_DIR=config)
+                       XDG_RUNTIME_DIR=config, **sanitizer_environment(args.build))
             cmd = ["nice", "-n", "10", sys.executable, os.path.abspath(__file__), "--seed", str(seed),
                    "--seconds", str(args.seconds), "--build", args.build, "--out", args.out]
             log = open(os.path.join(args.out, "seed-%d.log" % seed), "w")

@@ -22,7 +22,7 @@ bool is_checked(int check_state) {
 // list, say) changes nothing: the choice in effect stays, and the boxes show
 // it again.
 template <class Store>
-void select(Store store) {
+void run_selection(Store store) {
   auto& st = state();
   const auto avatar_index = st.avatar_index;
   const auto part_index = st.part_index;
@@ -45,11 +45,11 @@ void select(Store store) {
 }  // namespace
 
 void on_part_change(long index) {
-  select([index](BridgeState& st) { st.part_index = index; });
+  run_selection([index](BridgeState& st) { st.part_index = index; });
 }
 
 void on_avatar_change(long index) {
-  select([index](BridgeState& st) { st.avatar_index = index; });
+  run_selection([index](BridgeState& st) { st.avatar_index = index; });
 }
 
 void on_facecap_change(int check_state) {
