@@ -4,10 +4,12 @@
 
 #include <QDockWidget>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <map>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/skeleton_tables.h"
 #include "host/host_mocap.h"
 #include "state/bridge_state.h"
@@ -92,7 +94,7 @@ Getter table(auto const& data) {
   };
 }
 
-Getter strength(int part) {
+Getter strength(std::size_t part) {
   return [part] { return py::cast(state().strengths[part]); };
 }
 
@@ -118,11 +120,6 @@ const std::map<std::string, Getter>& getters() {
         {"ui", panel_objects},
         {"connected", value(&BridgeState::connected)},
         {"link_stats", link_stats},
-        {"brow_strength", strength(tables::kBrow)},
-        {"eye_strength", strength(tables::kEye)},
-        {"nose_strength", strength(tables::kNose)},
-        {"mouth_strength", strength(tables::kMouth)},
-        {"jaw_strength", strength(tables::kJaw)},
         {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
         {"face_type", optional_value(&BridgeState::face_type, "face_type")},
         {"exp_array", optional_value(&BridgeState::device_weights, "exp_array")},
@@ -132,11 +129,6 @@ const std::map<std::string, Getter>& getters() {
              throw py::attribute_error("module 'OrvintaMoCap' has no attribute 'data'");
            return state().data.object();
          }},
-        {"brow_bs_ids", table(tables::brow_weight_ids)},
-        {"eye_bs_ids", table(tables::eye_weight_ids)},
-        {"nose_bs_ids", table(tables::nose_weight_ids)},
-        {"mouth_bs_ids", table(tables::mouth_weight_ids)},
-        {"jaw_bs_ids", table(tables::jaw_weight_ids)},
         {"t_pose_data", table(tables::t_pose_data)},
         {"ic7_stardard_mapping", table(tables::ic7_standard_mapping)},
         {"cc4_standard_mapping", table(tables::cc4_standard_mapping)},
@@ -156,6 +148,11 @@ const std::map<std::string, Getter>& getters() {
            return py::object(std::move(bones));
          }},
     };
+    for (std::size_t part = 0; part < tables::kFacePartCount; ++part) {
+      const auto& row = tables::face_parts[part];
+      g.emplace(std::string(row.strength_name), strength(part));
+      g.emplace(std::string(row.weight_ids_name), table(row.weight_ids));
+    }
     for (const auto& bone : tables::bone_records)
       g.emplace(std::string(bone.name),
                 [&bone] { return py::object(host::bone_record_list(bone)); });

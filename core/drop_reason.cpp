@@ -1,5 +1,10 @@
 #include "core/drop_reason.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "core/byte_order_mark.h"
 #include "core/expression_tables.h"
 #include "core/json_blank.h"
@@ -24,9 +29,52 @@ constexpr CauseText kFixedTexts[] = {
     {DropCause::ValuesNotList, "\"values\" not a list"},
     {DropCause::LineTooLong, "line over 1 MiB"},
     {DropCause::CutOff, "no line feed before the link closed"},
+    {DropCause::EndNeverCame, "cut off: its end never came"},
     {DropCause::StartsInsideFrame,
      "starts inside a frame: data lost before it reached the plug-in"},
+    {DropCause::Utf16, "UTF-16 text, not UTF-8"},
+    {DropCause::NulByte, "a NUL byte"},
 };
+
+// The code units looked at to tell UTF-16 text: enough for a frame's start.
+constexpr std::size_t kUtf16UnitsLooked = 32;
+
+std::string_view without_utf16_mark(std::string_view line) {
+  if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) line.remove_prefix(2);
+  return line;
+}
+
+// ASCII text written as UTF-16, either byte order: one byte of each pair NUL,
+// the other not. A UTF-16 line feed leaves its NUL at the start of the next
+// line, so a line may begin at either byte of a pair.
+bool looks_like_utf16(std::string_view line) {
+  line = without_utf16_mark(line);
+  const std::size_t units = std::min(line.size() / 2, kUtf16UnitsLooked);
+  if (units < 2) return false;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(line[at]); };
+  for (const std::size_t nul_at : {std::size_t{0}, std::size_t{1}}) {
+    bool all = true;
+    for (std::size_t unit = 0; unit < units && all; ++unit) {
+      const unsigned char nul = byte(2 * unit + nul_at), ascii = byte(2 * unit + 1 - nul_at);
+      all = nul == 0 && ascii != 0 && ascii < 0x80;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+bool names_bytes(DropCause cause) {
+  return cause == DropCause::NotJson || cause == DropCause::NotOneValue ||
+         cause == DropCause::NotUtf8 || cause == DropCause::CutOff;
+}
+
+bool starts_inside_frame(std::string_view line) {
+  const auto first = first_non_json_blank(line);
+  if (first == std::string_view::npos || line[first] == '{') return false;
+  // A byte-order mark before the frame is the server's own mistake.
+  if (starts_with_byte_order_mark(line.substr(first))) return false;
+  return line.find('}', first) != std::string_view::npos;
+}
 
 // " (rightarm, rotation about z)", " (jawOpen)", or nothing.
 std::string element_name(const DropReason& reason) {
@@ -41,7 +89,9 @@ std::string element_name(const DropReason& reason) {
   return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % tables::kBlockSize] + ")";
 }
 
-std::string describe_cause(const DropReason& reason) {
+}  // namespace
+
+std::string describe(const DropReason& reason) {
   switch (reason.cause) {
     case DropCause::WrongCount:
       return std::to_string(reason.count) + " values, " + (reason.at_most ? "at most " : "") +
@@ -58,26 +108,18 @@ std::string describe_cause(const DropReason& reason) {
   return "dropped";
 }
 
-}  // namespace
-
-std::string describe(const DropReason& reason) {
-  std::string text = describe_cause(reason);
-  if (!reason.joined_items) return text;
-  return text + "; joined from two data items: data the host lost between them may be the cause";
-}
-
 std::string describe(const Drop& drop) {
   return "line " + std::to_string(drop.line) + ": " + describe(drop.reason);
 }
 
-DropReason blame_lost_start(const DropReason& reason, std::string_view line) {
-  if (reason.cause != DropCause::NotJson && reason.cause != DropCause::NotOneValue) return reason;
-  const auto first = first_non_json_blank(line);
-  if (first == std::string_view::npos || line[first] == '{') return reason;
-  // A byte-order mark before the frame is the server's own mistake.
-  if (starts_with_byte_order_mark(line.substr(first))) return reason;
-  if (line.find('}', first) == std::string_view::npos) return reason;
-  return DropReason{DropCause::StartsInsideFrame};
+DropReason name_cause(const DropReason& reason, std::string_view line) {
+  if (!names_bytes(reason.cause)) return reason;
+  if (looks_like_utf16(line)) return DropReason{DropCause::Utf16};
+  if (reason.cause == DropCause::NotUtf8) return reason;
+  if (line.find('\0') != std::string_view::npos) return DropReason{DropCause::NulByte};
+  if (reason.cause != DropCause::CutOff && starts_inside_frame(line))
+    return DropReason{DropCause::StartsInsideFrame};
+  return reason;
 }
 
 std::string describe_host_refusal(std::string_view error) {

@@ -23,7 +23,10 @@ enum class DropCause {
   AngleOutOfRange,
   LineTooLong,
   CutOff,
+  EndNeverCame,
   StartsInsideFrame,
+  Utf16,
+  NulByte,
 };
 
 struct DropReason {
@@ -35,10 +38,6 @@ struct DropReason {
   // NotNumber, AngleOutOfRange: what the element is, so the reason can name
   // the bone and axis, or the face weight.
   enum class Element { Unknown, BodyValue, FaceWeight } element = Element::Unknown;
-  // The plug-in joined the line from two of the host's data items while the
-  // host's client was discarding data: what it lost between them may be the
-  // fault, not the server.
-  bool joined_items = false;
 };
 
 // "not JSON", "353 values, 354 expected",
@@ -57,10 +56,12 @@ struct Drop {
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
 
-// A line that is no JSON and begins not at a frame's "{" but holds a frame's
-// end: the tail of a frame whose start was lost on the way (the host's client
-// discarded data, or the server lost its own). `reason` is the line's own.
-DropReason blame_lost_start(const DropReason& reason, std::string_view line);
+// The reason of a line that is not JSON (or not UTF-8, or ended by the link),
+// told closer where its bytes show why: UTF-16 text, a NUL byte, or, for a
+// line that begins not at a frame's "{" but holds a frame's end, the tail of
+// a frame whose start was lost before the plug-in got it (the plug-in keeps
+// every byte of a line it was given). Any other reason is returned as it is.
+DropReason name_cause(const DropReason& reason, std::string_view line);
 
 // "host refused the frame: RuntimeError: device busy": the first line of the
 // host's error, which a traceback may follow.

@@ -1,6 +1,7 @@
-// The face side of the stream: the five face parts as groups of the 52
-// expression-vector indices, and the four supported face profiles with the
-// mapping from each avatar expression to the index that drives it.
+// The face side of the stream: the names of the 52 expression-vector
+// weights, and the four supported face profiles with the mapping from each
+// avatar expression to the index that drives it. The face parts, groups of
+// those indices, are in face_parts.h.
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@
 namespace orvinta::tables {
 
 inline constexpr std::size_t kExpressionCount = 52;
-inline constexpr std::size_t kFacePartCount = 5;
 inline constexpr std::size_t kProfileCount = 4;
 
 // The names of the 52 weights of the expression vector, by index: the
@@ -36,20 +36,6 @@ inline constexpr std::array<std::string_view, kExpressionCount> face_weight_name
     "cheekSquintRight",  "noseSneerLeft",      "noseSneerRight",
     "tongueOut",
 };
-
-// In the order the strengths are applied; the position is the part id.
-enum FacePart : int { kBrow = 0, kEye = 1, kNose = 2, kMouth = 3, kJaw = 4 };
-
-inline constexpr std::array<int, 5> brow_weight_ids = {41, 42, 43, 44, 45};
-inline constexpr std::array<int, 14> eye_weight_ids = {0, 1, 2, 3,  4,  5,  6,
-                                                       7, 8, 9, 10, 11, 12, 13};
-inline constexpr std::array<int, 5> nose_weight_ids = {46, 47, 48, 49, 50};
-inline constexpr std::array<int, 23> mouth_weight_ids = {
-    18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
-inline constexpr std::array<int, 5> jaw_weight_ids = {14, 15, 16, 17, 51};
-
-inline constexpr std::array<std::span<const int>, kFacePartCount> face_part_groups = {
-    brow_weight_ids, eye_weight_ids, nose_weight_ids, mouth_weight_ids, jaw_weight_ids};
 
 extern const std::array<int, 132> ic7_standard_mapping;
 extern const std::array<int, 65> cc4_standard_mapping;

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "core/expression_tables.h"
+#include "core/face_parts.h"
 
 namespace orvinta::stream {
 namespace {
@@ -32,7 +38,7 @@ bool scale_parts(const FaceSettings& settings, std::vector<double>& face_weights
                                    [](int strength) { return strength == 1; });
   if (all_one) return face_weights.size() >= tables::kExpressionCount;
   for (std::size_t part = 0; part < tables::kFacePartCount; ++part) {
-    for (int j : tables::face_part_groups[part]) {
+    for (int j : tables::face_parts[part].weight_ids) {
       if (static_cast<std::size_t>(j) >= face_weights.size()) return false;
       face_weights[j] *= settings.strengths[part];
     }

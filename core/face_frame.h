@@ -3,18 +3,32 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
-#include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/frame_decoder.h"
 
 namespace orvinta::stream {
 
-// A factor per face part, indexed by part id (brow, eye, nose, mouth, jaw):
-// 1 while the part is on, 0 while it is off.
+// A factor per face part, indexed by part id: 1 while the part is on, 0
+// while it is off.
 using FacePartStrengths = std::array<int, tables::kFacePartCount>;
-// Every part starts on.
-inline constexpr FacePartStrengths kFacePartsOn = {1, 1, 1, 1, 1};
+
+// Every part on.
+inline constexpr FacePartStrengths kFacePartsOn = [] {
+  FacePartStrengths strengths{};
+  strengths.fill(1);
+  return strengths;
+}();
+
+// As the bridge starts: each part's strength at load.
+inline constexpr FacePartStrengths kFacePartsAtLoad = [] {
+  FacePartStrengths strengths{};
+  for (std::size_t part = 0; part < tables::kFacePartCount; ++part)
+    strengths[part] = tables::face_parts[part].strength_at_load;
+  return strengths;
+}();
 
 struct FaceSettings {
   double sensitivity = 1.0;

@@ -10,28 +10,20 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
 }
 
 void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
-                         const DropHandler& on_drop, ItemGap gap) {
-  feed(item, on_frame, on_drop, GapQuestion([gap] { return gap; }));
-}
-
-void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
-                         const DropHandler& on_drop, const GapQuestion& gap) {
+                         const DropHandler& on_drop) {
   const Handlers handlers{on_frame, on_drop};
-  gap_question_ = &gap;
-  gap_unasked_ = !partial_.empty() && !overlong_;
   // Cut at line-feed bytes before anything looks at UTF-8, so a character cut
   // at the item's end waits in the partial line for its other half.
   std::string_view rest(reinterpret_cast<const char*>(item.data()), item.size());
   auto lf = rest.find('\n');
   if (lf == std::string_view::npos) {
-    spans_discard();  // the line goes on: the next item's feed cannot ask of this gap
+    bytes_since_line_feed_ += rest.size();
     extend_partial(rest, handlers);
-    gap_question_ = nullptr;
     return;
   }
+  bytes_since_line_feed_ = rest.size() - rest.rfind('\n') - 1;
   finish_partial(rest.substr(0, lf), handlers);
   end_line(handlers);
-  gap_unasked_ = false;  // the lines after the first begin in this item
   rest.remove_prefix(lf + 1);
   while ((lf = rest.find('\n')) != std::string_view::npos) {
     handle_line(rest.substr(0, lf), handlers);
@@ -39,27 +31,12 @@ void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler&
     rest.remove_prefix(lf + 1);
   }
   extend_partial(rest, handlers);
-  gap_question_ = nullptr;
-}
-
-bool StreamDecoder::frame_spans_discard() {
-  return delivering_joined_ && spans_discard();
-}
-
-// Asks the feed's question once, if this item continues the line.
-bool StreamDecoder::spans_discard() {
-  if (gap_unasked_ && !spans_discard_) {
-    gap_unasked_ = false;
-    if (gap_question_ && *gap_question_ && (*gap_question_)() == ItemGap::MaybeDiscarded)
-      spans_discard_ = true;
-  }
-  return spans_discard_;
 }
 
 void StreamDecoder::finish(const DropHandler& on_drop) {
   if (!overlong_ && first_non_json_blank(partial_) != std::string_view::npos) {
     if (scanner_.verdict() == LineScanner::Verdict::Unfinished)
-      note_fault(DropReason{DropCause::CutOff}, partial_);
+      note_fault(name_cause(DropReason{DropCause::CutOff}, partial_), partial_);
     else
       note_refusal(partial_);  // its value ended or broke: no line feed would have mended it
   }
@@ -71,6 +48,7 @@ void StreamDecoder::finish(const DropHandler& on_drop) {
 void StreamDecoder::reset() {
   drop_partial();
   lines_ = 0;
+  bytes_since_line_feed_ = 0;
   start_line();
 }
 
@@ -87,7 +65,7 @@ void StreamDecoder::handle_line(std::string_view line, const Handlers& handlers)
     return;
   }
   if (decoder_.decode(line, frame_))
-    deliver(line, handlers, false);
+    deliver(line, handlers);
   else
     note_refusal(line);
 }
@@ -105,27 +83,29 @@ void StreamDecoder::finish_partial(std::string_view first_line, const Handlers& 
     drop_partial();
     return;
   }
+  const std::size_t start_size = partial_.size();
   partial_.append(first_line);
   if (decoder_.decode(partial_, frame_))
-    deliver(partial_, handlers, true);
-  else if (spans_discard())
-    refuse_across_discard(first_line, handlers);
-  else
+    deliver(partial_, handlers);
+  else if (!apply_after_cut_start(start_size, first_line, handlers))
     note_refusal(partial_);  // the reason of the whole line
   drop_partial();
 }
 
-// The host discarded data while this line came, so the kept start and this
-// item's first line may belong to different lines: the start was what lost
-// its end, and the first line may be whole on its own.
-void StreamDecoder::refuse_across_discard(std::string_view first_line, const Handlers& handlers) {
-  const DropReason lost = blame_lost_start(DropReason{DropCause::NotJson}, first_line);
-  if (lost.cause == DropCause::StartsInsideFrame)
-    note_fault(lost, first_line);
-  else
-    note_refusal(partial_);
-  spans_discard_ = false;  // the first line lies within this item
-  handle_line(first_line, handlers);
+// The kept start of a frame and this item's first line failed as one line.
+// When the start's value had not ended and the first line is a frame alone,
+// the start never got its end: it is dropped, and the frame applied.
+bool StreamDecoder::apply_after_cut_start(std::size_t start_size, std::string_view first_line,
+                                          const Handlers& handlers) {
+  const std::string_view start = std::string_view(partial_).substr(0, start_size);
+  const auto first = first_non_json_blank(start);
+  if (first == std::string_view::npos || start[first] != '{') return false;
+  if (scanner_.verdict() != LineScanner::Verdict::Unfinished || fault_) return false;
+  if (!decoder_.decode(first_line, frame_)) return false;
+  handlers.on_drop(
+      Drop{lines_ + 1, DropReason{DropCause::EndNeverCame}, start.substr(0, kDropTextBytes)});
+  deliver(first_line, handlers);
+  return true;
 }
 
 void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handlers) {
@@ -137,15 +117,14 @@ void StreamDecoder::extend_partial(std::string_view bytes, const Handlers& handl
   // A broken line's bytes are kept too, within the bound: its reason is that
   // of the whole line, once its line feed comes.
   const LineScanner::Verdict verdict = scanner_.scan(bytes);
-  const bool joined = !partial_.empty();
   partial_.append(bytes);
-  if (verdict == LineScanner::Verdict::MayBeComplete) read_ended_value(handlers, joined);
+  if (verdict == LineScanner::Verdict::MayBeComplete) read_ended_value(handlers);
 }
 
 // The line's value has ended at this item's end; only blanks may follow.
-void StreamDecoder::read_ended_value(const Handlers& handlers, bool joined) {
+void StreamDecoder::read_ended_value(const Handlers& handlers) {
   if (decoder_.read_line(partial_, frame_) == LineStatus::Frame) {
-    deliver(partial_, handlers, joined);
+    deliver(partial_, handlers);
     drop_partial();
     return;
   }
@@ -164,13 +143,11 @@ void StreamDecoder::report_overlong(std::string_view bytes, const Handlers& hand
   drop_partial();
 }
 
-void StreamDecoder::deliver(std::string_view text, const Handlers& handlers, bool joined) {
+void StreamDecoder::deliver(std::string_view text, const Handlers& handlers) {
   line_gave_frame_ = true;
   frame_.line = lines_ + 1;
   frame_.text = text;
-  delivering_joined_ = joined;
   handlers.on_frame(frame_);
-  delivering_joined_ = false;
   auto& numbers = frame_.values.numbers;
   if (numbers.capacity() * sizeof(double) > kKeptBufferBytes) numbers = {};
 }
@@ -184,7 +161,7 @@ void StreamDecoder::note_refusal(std::string_view text) {
   if (fault_) return;
   // A line that failed to decode has a reason; the fallback only guards the report.
   const auto reason = decoder_.refusal(text).value_or(DropReason{DropCause::NotJson});
-  note_fault(blame_lost_start(reason, text), text);
+  note_fault(name_cause(reason, text), text);
 }
 
 // A line that gave a frame is not dropped, whatever else it held.
@@ -198,7 +175,6 @@ void StreamDecoder::end_line(const Handlers& handlers) {
 
 void StreamDecoder::start_line() {
   overlong_ = false;
-  spans_discard_ = false;
   line_gave_frame_ = false;
   fault_.reset();
 }

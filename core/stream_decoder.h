@@ -29,12 +29,11 @@
 // a line that grows past kMaxPartialLine as soon as it does.
 //
 // A line cut into many items gets the reason it would get whole: its bytes are
-// kept up to its line feed. Only when the caller has evidence that the host
-// discarded data between two items of a line (ItemGap::MaybeDiscarded) are the
-// pieces taken for parts of different lines, and the loss named. The caller
-// is asked for it only when it matters: for an item that continues a line,
-// when that line gave no frame or its frame is refused, or when the line goes
-// on past the item (later, the answer would be stale).
+// kept up to its line feed. One exception: when the kept start of a frame
+// (a "{" whose value never ended) and the next item's first line fail as one
+// line, but that first line is a frame of its own, the start's end never came
+// (the bytes were lost before the plug-in got them): the start is dropped and
+// the frame is applied.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +50,6 @@
 
 namespace orvinta::stream {
 
-// What the caller knows of the gap between the previous data item and this one.
-enum class ItemGap {
-  None,
-  // The host's client was discarding items then: a line this item continues
-  // may be joined from the pieces of two.
-  MaybeDiscarded,
-};
-
 // Turns the data items of the TCP client into frames, keeping the part of a
 // line that an item's end cut off until the next item completes it.
 class StreamDecoder {
@@ -72,28 +63,21 @@ class StreamDecoder {
   // grows past kMaxPartialLine.
   using DropHandler = std::function<void(const Drop&)>;
 
-  // What came between the previous item and the one being fed; asked during
-  // the feed, at most once. None given: nothing was discarded.
-  using GapQuestion = std::function<ItemGap()>;
-
   // Decodes one data item; calls `on_frame` once per good frame, in order.
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame);
   void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
-            const DropHandler& on_drop, const GapQuestion& gap = {});
-  // The same gap before every item.
-  void feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame,
-            const DropHandler& on_drop, ItemGap gap);
+            const DropHandler& on_drop);
   // The stream has ended: a kept line that never got its line feed is
   // reported and forgotten; the lines stay counted until reset().
   void finish(const DropHandler& on_drop);
   // Forgets the kept part of a line: the next item starts line 1.
   void reset();
-  // While a frame is handled: whether its line was joined across a gap where
-  // the host's client discarded data, so that it may be whole JSON and wrong.
-  bool frame_spans_discard();
   std::size_t partial_size() const { return partial_.size(); }
   // Line feeds seen since the start.
   std::uint64_t lines_ended() const { return lines_; }
+  // Bytes fed since the last line feed (since the start before one), the
+  // skipped rest of a line over the bound included.
+  std::uint64_t bytes_since_line_feed() const { return bytes_since_line_feed_; }
   // Bytes held in the decoder's buffers between items.
   std::size_t retained_bytes() const;
 
@@ -110,12 +94,12 @@ class StreamDecoder {
 
   void handle_line(std::string_view line, const Handlers& handlers);
   void finish_partial(std::string_view first_line, const Handlers& handlers);
-  void refuse_across_discard(std::string_view first_line, const Handlers& handlers);
-  bool spans_discard();
+  bool apply_after_cut_start(std::size_t start_size, std::string_view first_line,
+                             const Handlers& handlers);
   void extend_partial(std::string_view bytes, const Handlers& handlers);
-  void read_ended_value(const Handlers& handlers, bool joined);
+  void read_ended_value(const Handlers& handlers);
   void report_overlong(std::string_view bytes, const Handlers& handlers);
-  void deliver(std::string_view text, const Handlers& handlers, bool joined);
+  void deliver(std::string_view text, const Handlers& handlers);
   void note_fault(const DropReason& reason, std::string_view text);
   void note_refusal(std::string_view text);
   void end_line(const Handlers& handlers);
@@ -128,14 +112,9 @@ class StreamDecoder {
   std::string partial_;
   LineScanner scanner_;      // what partial_ says so far
   std::uint64_t lines_ = 0;  // lines ended since the start
-  // Of the item being fed: the question, and whether it is still to be asked
-  // (the item continues a line).
-  const GapQuestion* gap_question_ = nullptr;
-  bool gap_unasked_ = false;
-  bool delivering_joined_ = false;  // the frame being handled came from several items
+  std::uint64_t bytes_since_line_feed_ = 0;
   // Of the line being read:
-  bool overlong_ = false;       // reported past the bound; the rest up to its line feed is skipped
-  bool spans_discard_ = false;  // joined across a gap where the host discarded data
+  bool overlong_ = false;  // reported past the bound; the rest up to its line feed is skipped
   bool line_gave_frame_ = false;
   std::optional<Fault> fault_;
 };

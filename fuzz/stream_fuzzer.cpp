@@ -5,8 +5,7 @@
 // Every line the quick plain-layout reader takes is also read by simdjson's
 // full parse: both must give the same kind and the same doubles, bit for bit.
 //
-// Input: byte 0 chooses the sensitivity and the face profile, and with its top
-// bit that the host discarded data before every item; the rest is cut into
+// Input: byte 0 chooses the sensitivity and the face profile; the rest is cut into
 // data items at every 0xFF byte (never part of valid UTF-8, so a seed file
 // stays readable).
 #include <simdjson.h>
@@ -119,12 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto on_drop = [](const stream::Drop& drop) {
     check(drop.text.size() <= stream::kDropTextBytes);
   };
-  const auto gap = data[0] & 0x80 ? stream::ItemGap::MaybeDiscarded : stream::ItemGap::None;
   while (true) {
     std::size_t cut = 0;
     while (cut < rest.size() && rest[cut] != 0xFF) ++cut;
     check_plain_readings(rest.first(cut));
-    decoder.feed(rest.first(cut), on_frame, on_drop, gap);
+    decoder.feed(rest.first(cut), on_frame, on_drop);
     check(decoder.partial_size() <= stream::StreamDecoder::kMaxPartialLine);
     if (cut == rest.size()) break;
     rest = rest.subspan(cut + 1);

@@ -35,8 +35,9 @@ std::variant<ProbeOptions, HelpRequested, QString> read_probe_options(
   const auto start = cli::start_command_line(
       parser,
       "Connects to a capture server, decodes its stream as the Orvinta MoCap plug-in does, and "
-      "prints frame rates once a second, every new reason a line was dropped, and a warning "
-      "(once each) for common mistakes the plug-in lets pass: a byte-order mark, angles in "
+      "prints frame rates once a second, every new reason a line was dropped, bytes that keep "
+      "coming without a line end, when the server closed the link, and a warning (once each) "
+      "for common mistakes the plug-in lets pass: a byte-order mark, UTF-16 text, angles in "
       "radians, bone positions far from the T-pose offsets, more frames a second than a "
       "capture device sends or long gaps, a link left open with no frame, a face frame under "
       "another type. Warnings never change what the plug-in applies.\n"

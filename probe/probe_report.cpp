@@ -31,6 +31,11 @@ QString fixed(double value, int decimals = 1) {
 
 }  // namespace
 
+QString byte_amount(std::uint64_t bytes) {
+  if (bytes < 1000 * 1000) return QString::number(bytes / 1000) + " KB";
+  return fixed(static_cast<double>(bytes) / 1e6) + " MB";
+}
+
 QString line_excerpt(std::string_view text, int characters) {
   // Decoding drops a leading byte-order mark; the report must show it.
   QString out;
@@ -81,6 +86,23 @@ void ProbeReport::rates(double seconds, const stream::LinkStats& s) {
             .arg(s.dropped_lines));
 }
 
+void ProbeReport::receiving_without_line_end(std::uint64_t bytes) {
+  sink_(json_ ? json_line({{"event", "no_line_end"}, {"bytes", static_cast<double>(bytes)}})
+              : "receiving " + byte_amount(bytes) + " without a line end");
+}
+
+void ProbeReport::link_closed(double seconds, const QString& error) {
+  if (json_) {
+    QJsonObject event{{"event", "link_closed"}, {"seconds", milliseconds(seconds)}};
+    if (!error.isEmpty()) event["error"] = error;
+    sink_(json_line(event));
+    return;
+  }
+  const QString after = " after " + fixed(seconds) + " s";
+  sink_(error.isEmpty() ? "the server closed the link" + after
+                        : "the link broke" + after + ": " + error);
+}
+
 void ProbeReport::new_drop(const stream::Drop& drop) {
   const QString reason = QString::fromStdString(stream::describe(drop.reason));
   const QString excerpt = line_excerpt(drop.text);
@@ -121,6 +143,7 @@ void ProbeReport::summary(const ProbeSummary& summary) {
                      {"dropped_lines", static_cast<double>(s.dropped_lines)},
                      {"reasons", reasons},
                      {"warnings", QJsonArray::fromStringList(warning_names(summary))},
+                     {"unended_bytes", static_cast<double>(summary.unended_bytes)},
                      {"exit_code", summary.exit_code}}));
     return;
   }
@@ -133,7 +156,10 @@ void ProbeReport::summary(const ProbeSummary& summary) {
   for (const auto& [reason, count] : summary.reasons)
     sink_(QString("  %1  %2").arg(count, 6).arg(QString::fromStdString(reason)));
   if (!summary.warnings.empty()) sink_("  warnings: " + warning_names(summary).join(", "));
-  if (summary.exit_code == kNoFrames) sink_("  no frame arrived");
+  if (summary.unended_bytes)
+    sink_("  the last " + byte_amount(summary.unended_bytes) + " came without a line end");
+  else if (summary.exit_code == kNoFrames)
+    sink_("  no frame arrived");
 }
 
 }  // namespace orvinta::probe

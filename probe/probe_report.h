@@ -32,8 +32,12 @@ struct ProbeSummary {
   stream::LinkStats stats;
   std::vector<std::pair<std::string, long>> reasons;  // lines dropped per reason, first seen first
   std::vector<std::string> warnings;                  // names, first warned first
+  std::uint64_t unended_bytes = 0;  // many bytes at the end without a line end, or 0
   int exit_code = 0;
 };
+
+// "420 KB", "1.3 MB": a byte count as a person reads it.
+QString byte_amount(std::uint64_t bytes);
 
 // The first characters of a line for a report, control characters escaped.
 QString line_excerpt(std::string_view text, int characters = 80);
@@ -46,6 +50,10 @@ class ProbeReport {
   void connected(const QString& server);
   void connect_failed(const QString& server, const QString& error);
   void rates(double seconds, const stream::LinkStats& stats);
+  // Once a second while bytes come without a line end.
+  void receiving_without_line_end(std::uint64_t bytes);
+  // The link ended by the server's side: closed, or broken with `error`.
+  void link_closed(double seconds, const QString& error);
   // A reason not seen before in this run.
   void new_drop(const stream::Drop& drop);
   void warning(const LintWarning& warning);

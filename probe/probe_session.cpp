@@ -19,12 +19,15 @@ ProbeSession::ProbeSession(ProbeOptions options, ProbeReport& report)
   connect(&tick_, &QTimer::timeout, this, [this] {
     const auto stats = health_.stats(now());
     report_.rates(now(), stats);
+    if (receiving_without_line_end()) report_.receiving_without_line_end(unended_bytes());
     lint_.on_rates(stats.body_fps, stats.face_fps);
   });
   tick_.setTimerType(Qt::PreciseTimer);
-  // A stall is told while it lasts, not once frames come again.
-  connect(&stall_check_, &QTimer::timeout, this,
-          [this] { lint_.on_silence(health_.stats(now()).seconds_silent); });
+  // A stall is told while it lasts, not once frames come again. Bytes that
+  // come without a line end are no stall: the ticks name them.
+  connect(&stall_check_, &QTimer::timeout, this, [this] {
+    if (!receiving_without_line_end()) lint_.on_silence(health_.stats(now()).seconds_silent);
+  });
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, &ProbeSession::stop);
 }
@@ -54,6 +57,7 @@ void ProbeSession::stop() {
   summary.stats = health_.stats(now());
   summary.reasons = reasons_;
   summary.warnings = lint_.warned();
+  if (unended_bytes() >= kUnendedBytes) summary.unended_bytes = unended_bytes();
   const bool nothing = summary.stats.body_frames + summary.stats.face_frames == 0;
   const bool warned = options_.strict && !summary.warnings.empty();
   summary.exit_code = summary.stats.dropped_lines > 0 ? kDropped
@@ -76,6 +80,7 @@ void ProbeSession::on_connected() {
 
 void ProbeSession::on_ready_read() {
   const QByteArray bytes = socket_.readAll();
+  if (!bytes.isEmpty()) last_bytes_at_ = now();
   const std::span<const std::uint8_t> item{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size())};
   decoder_.feed(
@@ -93,9 +98,23 @@ void ProbeSession::on_socket_error() {
   on_link_closed();
 }
 
+std::uint64_t ProbeSession::unended_bytes() const {
+  return decoder_.bytes_since_line_feed();
+}
+
+bool ProbeSession::receiving_without_line_end() const {
+  return unended_bytes() >= kUnendedBytes && now() - last_bytes_at_ < kArrivingSeconds;
+}
+
 // The server closed the link (or it broke): what was read is the stream.
 void ProbeSession::on_link_closed() {
   if (ended_) return;
+  const auto error = socket_.error();
+  if (error == QAbstractSocket::RemoteHostClosedError ||
+      error == QAbstractSocket::UnknownSocketError)
+    report_.link_closed(now(), {});
+  else
+    report_.link_closed(now(), socket_.errorString());
   on_ready_read();
   decoder_.finish([this](const stream::Drop& drop) { on_drop(drop); });
   stop();

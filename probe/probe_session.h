@@ -26,6 +26,11 @@ class ProbeSession : public QObject {
   // How often a silent link is looked at: a stall is told within this much
   // of passing StreamLint::kStallSeconds.
   static constexpr int kStallCheckMs = 100;
+  // More bytes than any frame holds, still without a line end: the server
+  // writes none, and the probe says so while the bytes come.
+  static constexpr std::uint64_t kUnendedBytes = 16 << 10;
+  // Bytes that came within this long are still arriving.
+  static constexpr double kArrivingSeconds = 1.0;
 
   ProbeSession(ProbeOptions options, ProbeReport& report);
   void start();
@@ -40,6 +45,9 @@ class ProbeSession : public QObject {
   void on_ready_read();
   void on_socket_error();
   void on_link_closed();
+  // Many bytes, still coming, without a line end.
+  bool receiving_without_line_end() const;
+  std::uint64_t unended_bytes() const;
   void on_frame(stream::Frame& frame);
   void on_drop(const stream::Drop& drop);
   void note_line(std::uint64_t line) { last_line_ = std::max(last_line_, line); }
@@ -56,6 +64,7 @@ class ProbeSession : public QObject {
   stream::LinkHealth health_;
   StreamLint lint_;
   std::uint64_t last_line_ = 0;  // the highest line number a frame or drop had
+  double last_bytes_at_ = 0;     // when bytes came last
   std::vector<std::pair<std::string, long>> reasons_;
   bool connected_ = false;
   bool ended_ = false;

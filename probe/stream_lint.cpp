@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "core/byte_order_mark.h"
@@ -94,6 +96,19 @@ std::size_t bone_with_offset(const double* sent, std::size_t own) {
 std::string block_text(std::size_t bone) {
   return "block " + std::to_string(bone) + " (" + std::string(tables::bone_records[bone].name) +
          ")";
+}
+
+// "7B 00 22 00": the first bytes of a line, as a hex viewer shows them.
+std::string hex_bytes(std::string_view bytes, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size() && at < count; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (at) out += ' ';
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+  }
+  return out;
 }
 
 }  // namespace
@@ -267,6 +282,13 @@ void StreamLint::judge_whole_rate(const KindTimes& times) {
 
 void StreamLint::on_drop(const stream::Drop& drop) {
   note_line(drop.line, stream::starts_with_byte_order_mark(drop.text));
+  if (drop.reason.cause == stream::DropCause::Utf16)
+    warn("utf-16",
+         "the server writes UTF-16 text, so the plug-in drops every line and applies nothing: "
+         "write UTF-8 (Python: encoding \"utf-8\", not \"utf-16\"; .NET: Encoding.UTF8, not "
+         "Encoding.Unicode)",
+         "line " + std::to_string(drop.line) + " starts with " + hex_bytes(drop.text, 6) +
+             ": every other byte is NUL");
 }
 
 void StreamLint::on_silence(double seconds_without_frame) {

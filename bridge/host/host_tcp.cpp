@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "host/out_of_line.h"
 #include "host/python_calls.h"
 
 namespace orvinta::host {
@@ -42,29 +41,17 @@ void TcpClient::RegisterCallback(const TcpCallbackObject& callback) const {
 void TcpClient::Connect(const std::string& host, long port) const {
   call("Connect", host, port);
 }
-long TcpClient::GetDataSize(long index) const {
+long TcpClient::GetDataSize() const {
   // Asked once per notification: by an interned name, like ProcessData.
   static PyObject* const method = interned("GetDataSize");
   // Whatever the host answers must serve as a size, as Python's int() sees it.
-  const auto size = py::int_(call_interned(method, py::int_(index))).cast<long>();
+  const auto size = py::int_(call_interned(method, py::int_(kDataItem))).cast<long>();
   if (size < 0) throw py::value_error("negative data size");
   return size;
 }
-void TcpClient::GetDataAt(long index, const ByteBuffer& buffer) const {
+void TcpClient::GetDataAt(const ByteBuffer& buffer) const {
   static PyObject* const method = interned("GetDataAt");
-  call_interned(method, py::int_(index), buffer.object());
-}
-// Asked rarely, from the data notification; inlined there under link-time
-// optimisation, its error handling slowed every frame by 2%.
-ORVINTA_OUT_OF_LINE bool TcpClient::holds_item(long index) const {
-  static PyObject* const method = interned("GetDataSize");
-  try {
-    return py::int_(call_interned(method, py::int_(index))).cast<long>() > 0;
-  } catch (const py::error_already_set&) {
-    return false;  // what a host says of an item it does not hold
-  } catch (const py::cast_error&) {
-    return false;
-  }
+  call_interned(method, py::int_(kDataItem), buffer.object());
 }
 
 }  // namespace orvinta::host

@@ -34,11 +34,11 @@ class TcpClient : public HostObject {
   void SetMaximumDataCount(long count) const;
   void RegisterCallback(const TcpCallbackObject& callback) const;
   void Connect(const std::string& host, long port) const;
-  long GetDataSize(long index) const;
-  void GetDataAt(long index, const ByteBuffer& buffer) const;
-  // Whether the client holds an item at `index`: GetDataSize answers, with a
-  // size, or with an error for an item it does not hold.
-  bool holds_item(long index) const;
+  // Of item 0, the one received item the client's interface speaks of: the
+  // plug-in asks of no other, and so knows nothing of items held behind it.
+  static constexpr long kDataItem = 0;
+  long GetDataSize() const;                        // GetDataSize(0)
+  void GetDataAt(const ByteBuffer& buffer) const;  // GetDataAt(0, buffer)
 };
 
 }  // namespace orvinta::host

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capture/capture_control.h"
+#include "core/face_parts.h"
 #include "core/link_health.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
@@ -22,7 +23,6 @@
 namespace orvinta::panel {
 namespace {
 
-static_assert(std::size(widget_name::face_part_boxes) == tables::kFacePartCount);
 static_assert(std::size(widget_name::locked_during_capture) ==
               std::tuple_size_v<decltype(PanelControls::locked_during_capture)>);
 
@@ -45,7 +45,7 @@ PanelControls find_controls(QWidget& root) {
   found.log_view = find<QTextEdit>(root, widget_name::log_view);
   found.link_status = find<QLabel>(root, widget_name::link_status);
   for (std::size_t part = 0; part < found.face_part_boxes.size(); ++part)
-    found.face_part_boxes[part] = find<QCheckBox>(root, widget_name::face_part_boxes[part]);
+    found.face_part_boxes[part] = find<QCheckBox>(root, tables::face_parts[part].box);
   for (std::size_t i = 0; i < found.locked_during_capture.size(); ++i)
     found.locked_during_capture[i] = find<QWidget>(root, widget_name::locked_during_capture[i]);
   return found;
@@ -234,7 +234,7 @@ void Panel::wire_signals() {
   wire_index_box(c.avatar_box, widget_name::avatar_box, on_avatar_change);
   wire_index_box(c.body_part_box, widget_name::body_part_box, on_part_change);
   for (int part_id = 0; part_id < static_cast<int>(c.face_part_boxes.size()); ++part_id) {
-    QObject::connect(&require(c.face_part_boxes[part_id], widget_name::face_part_boxes[part_id]),
+    QObject::connect(&require(c.face_part_boxes[part_id], tables::face_parts[part_id].box),
                      &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }

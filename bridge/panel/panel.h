@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "host/host_scene.h"
 #include "host/host_ui.h"
 #include "state/panel_view.h"
@@ -40,7 +40,7 @@ struct PanelControls {
   QPointer<QAbstractButton> start_button;
   QPointer<QTextEdit> log_view;
   QPointer<QLabel> link_status;  // optional: a layout without it has no status line
-  // Indexed by face part id (brow, eye, nose, mouth, jaw).
+  // Indexed by face part id.
   std::array<QPointer<QCheckBox>, tables::kFacePartCount> face_part_boxes;
   // In the order they are locked, whatever their kind.
   std::array<QPointer<QWidget>, 5> locked_during_capture;
@@ -63,7 +63,7 @@ class Panel final : public view::PanelView {
   void draw_bridge_state();
 
   // In order: slider, face capture switch, connect button, start button,
-  // avatar box, body part box, the five face part boxes, each to its
+  // avatar box, body part box, the face part boxes, each to its
   // handler; then the status line, if the layout has one. A missing widget
   // is an error naming it; the connections made before it stay.
   void wire_signals();

@@ -37,7 +37,7 @@ struct BridgeState {
   // ui: the panel last built, none before the first build.
   std::unique_ptr<view::PanelView> panel;
   bool connected = false;
-  stream::FacePartStrengths strengths = stream::kFacePartsOn;
+  stream::FacePartStrengths strengths = stream::kFacePartsAtLoad;
 
   // Not set at load; written before any reader runs.
   std::optional<long> avatar_index;

@@ -2,6 +2,12 @@
 // changes. A layout must keep these names for the plug-in to find its controls.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+#include "core/face_parts.h"
+
 namespace orvinta::widget_name {
 
 inline constexpr const char* server_edit = "qtServerEdit";
@@ -17,17 +23,18 @@ inline constexpr const char* log_view = "qtLogText";
 // Optional: a layout without it has no status line.
 inline constexpr const char* link_status = "qtLinkStatus";
 
-// The face part boxes, indexed by face part id (brow, eye, nose, mouth, jaw).
-inline constexpr const char* face_part_boxes[] = {
-    "qtBrowsBtn", "qtEyesBtn", "qtNoseBtn", "qtMouthBtn", "qtJawBtn",
-};
+// The face part boxes are named in tables::face_parts.
 
 // The panel's buttons, check boxes and radio buttons: what a script can click.
-inline constexpr const char* clickable[] = {
-    connect_button,      start_button,       preview_button,     record_button,
-    face_capture_switch, face_part_boxes[0], face_part_boxes[1], face_part_boxes[2],
-    face_part_boxes[3],  face_part_boxes[4],
-};
+inline constexpr auto clickable = [] {
+  constexpr const char* buttons[] = {connect_button, start_button, preview_button, record_button,
+                                     face_capture_switch};
+  std::array<const char*, std::size(buttons) + tables::kFacePartCount> all{};
+  std::size_t at = 0;
+  for (const char* button : buttons) all[at++] = button;
+  for (const auto& part : tables::face_parts) all[at++] = part.box;
+  return all;
+}();
 
 // The panel's combo boxes: what a script can choose a row of.
 inline constexpr const char* selectable[] = {avatar_box, body_part_box};

@@ -68,10 +68,7 @@ bool take_frame(Frame& frame, double now) {
   auto& health = state().link.health;
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
-    if (auto fault = values_fault(frame)) {
-      // A line joined across the host's discards may be whole JSON and still
-      // wrong for what the host lost between its pieces.
-      fault->joined_items = state().decoder.frame_spans_discard();
+    if (const auto fault = values_fault(frame)) {
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)}, now);
       return false;
     }
@@ -84,31 +81,21 @@ bool take_frame(Frame& frame, double now) {
   return false;
 }
 
-// The client discards its oldest item only when a new one would pass its
-// maximum, so an item taken right after a discard leaves the maximum less one
-// behind it. With fewer, nothing was lost just before the item.
-ItemGap gap_before_item(const host::TcpClient& client) {
-  return client.holds_item(kMaxDataItems - 2) ? ItemGap::MaybeDiscarded : ItemGap::None;
-}
-
 }  // namespace
 
 bool on_data_received() {
   auto& st = state();
-  const long size = st.tcp_client.GetDataSize(0);
+  const long size = st.tcp_client.GetDataSize();
   st.data = host::ByteBuffer::zeros(static_cast<std::size_t>(size));
-  st.tcp_client.GetDataAt(0, st.data);
+  st.tcp_client.GetDataAt(st.data);
   // Our own reference keeps the buffer alive while frames run host calls.
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
   bool host_refused = false;
-  // The decoder asks of the gap before the item only when a line it
-  // continues needs the answer, while the client is as the item left it.
   st.decoder.feed(
       item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [now](const Drop& drop) { state().link.health.count_drop(drop, now); },
-      [] { return gap_before_item(state().tcp_client); });
+      [now](const Drop& drop) { state().link.health.count_drop(drop, now); });
   return host_refused;
 }
 

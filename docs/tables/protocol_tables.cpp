@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::docs {
@@ -21,12 +24,10 @@ std::string code(std::string_view text) {
   return text.empty() ? "(none)" : "`" + std::string(text) + "`";
 }
 
-const char* face_part_name(int index) {
-  static constexpr const char* kNames[tables::kFacePartCount] = {"brow", "eye", "nose", "mouth",
-                                                                 "jaw"};
-  for (std::size_t part = 0; part < tables::kFacePartCount; ++part)
-    for (int member : tables::face_part_groups[part])
-      if (member == index) return kNames[part];
+std::string_view face_part_name(int index) {
+  for (const auto& part : tables::face_parts)
+    for (int member : part.weight_ids)
+      if (member == index) return part.name;
   return "";
 }
 
@@ -71,7 +72,7 @@ std::string face_table_markdown() {
       "| ---: | --- | --- |\n";
   for (std::size_t k = 0; k < tables::kExpressionCount; ++k)
     out += "| " + std::to_string(k) + " | " + code(tables::face_weight_names[k]) + " | " +
-           face_part_name(static_cast<int>(k)) + " |\n";
+           std::string(face_part_name(static_cast<int>(k))) + " |\n";
   return out;
 }
 

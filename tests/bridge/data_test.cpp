@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/skeleton_tables.h"
 #include "harness.h"
 #include "sample_frames.h"
@@ -98,7 +99,8 @@ TEST_F(stream, face_capture_off_or_mouth_off) {
   const auto data = face_data();
   ASSERT_EQ(data.size(), 1u);
   const auto face_weights = bridge_attr("exps").cast<std::vector<double>>();
-  for (int k : tables::mouth_weight_ids) EXPECT_EQ(face_weights[k], 0.0) << k;
+  for (int k : tables::face_parts[tables::face_part_id("mouth")].weight_ids)
+    EXPECT_EQ(face_weights[k], 0.0) << k;
   EXPECT_DOUBLE_EQ(face_weights[51], 0.8);
 
   widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);

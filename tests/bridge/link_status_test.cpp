@@ -41,9 +41,33 @@ std::string face_line() {
 
 class link_status : public ::testing::Test {
  protected:
+  // The host's client documents item 0 only: here it raises for any other,
+  // and the test fails if one was asked for.
   void SetUp() override {
+    py::exec(R"(
+import RLPy
+other_items_asked = []
+original_size, original_at = RLPy.RTcpClient.GetDataSize, RLPy.RTcpClient.GetDataAt
+def only_item_zero(original):
+    def call(self, index, *args):
+        if index != 0:
+            other_items_asked.append(index)
+            raise IndexError("no such item")
+        return original(self, index, *args)
+    return call
+RLPy.RTcpClient.GetDataSize = only_item_zero(original_size)
+RLPy.RTcpClient.GetDataAt = only_item_zero(original_at)
+)",
+             client_scope_);
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
     open_panel();
+  }
+  void TearDown() override {
+    py::exec(R"(
+RLPy.RTcpClient.GetDataSize, RLPy.RTcpClient.GetDataAt = original_size, original_at
+)",
+             client_scope_);
+    EXPECT_EQ(client_scope_["other_items_asked"].cast<std::vector<long>>(), std::vector<long>{});
   }
   void connect_to(quint16 port) {
     widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(port));
@@ -74,6 +98,7 @@ class link_status : public ::testing::Test {
 
   QTcpServer server_;
   QTcpSocket* peer_ = nullptr;
+  py::dict client_scope_;
 };
 
 TEST_F(link_status, refused_connection_shows_the_hosts_failure_text) {
@@ -292,39 +317,24 @@ TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
   EXPECT_EQ(stat("body_frames"), frames + 1);
 }
 
-// When the host's client was discarding items (it holds its maximum), what it
-// lost can join the halves of two frames into one line of sound JSON: its
-// wrong count then says the host's loss may be the cause.
-TEST_F(link_status, wrong_line_joined_while_the_host_discarded_names_the_hosts_loss) {
-  py::dict scope;
-  py::exec(R"(
-import RLPy
-original = RLPy.RTcpClient.GetDataSize
-def get_data_size(self, index):
-    return 32768 if index == 98 else original(self, index)
-RLPy.RTcpClient.GetDataSize = get_data_size
-)",
-           scope);
+// A frame whose end never came gives way to the whole frame that the next
+// item begins with; halves of two frames that make one line of sound JSON
+// are the server's wrong line, whatever the host may have lost between them.
+TEST_F(link_status, frame_after_a_cut_one_applies_and_halves_that_join_are_one_line) {
   bring_up();
   const std::string first = body_line(), second = body_line();
+  send(first.substr(0, first.size() / 2));
+  send(second);
+  EXPECT_EQ(stat("body_frames"), 1);
+  EXPECT_EQ(stat("dropped_lines"), 1);
+  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 1: cut off: its end never came");
   send(first.substr(0, first.size() / 2));  // ends inside the values
   send(second.substr(second.size() / 2 + 7));
-  EXPECT_EQ(stat("dropped_lines"), 1);
-  const std::string last = link_stats()["last_drop"].cast<std::string>();
-  EXPECT_NE(last.find(" values, 354 expected; joined from two data items: data the host lost "
-                      "between them may be the cause"),
-            std::string::npos)
-      << last;
-  send(body_line(353));
-  EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 2: 353 values, 354 expected")
-      << "a line of one item is the server's";
-  py::exec("RLPy.RTcpClient.GetDataSize = original", scope);
-  // The same pieces from a host that kept every item: one wrong line, the server's.
-  send(first.substr(0, first.size() / 2));
-  send(second.substr(second.size() / 2 + 7));
-  const std::string own = link_stats()["last_drop"].cast<std::string>();
-  EXPECT_EQ(own.rfind("line 3: ", 0), 0u) << own;
-  EXPECT_EQ(own.find("joined"), std::string::npos) << own;
+  EXPECT_EQ(stat("body_frames"), 1);
+  EXPECT_EQ(stat("dropped_lines"), 2);
+  const std::string joined = link_stats()["last_drop"].cast<std::string>();
+  EXPECT_EQ(joined.rfind("line 2: ", 0), 0u) << joined;
+  EXPECT_NE(joined.find(" values, 354 expected"), std::string::npos) << joined;
 }
 
 // The line the link's end cut off is the one drop, under the probe's reason,

@@ -16,7 +16,9 @@
 #include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <string>
 
+#include "core/face_parts.h"
 #include "harness.h"
 
 namespace orvinta::testing {
@@ -239,26 +241,17 @@ TEST(handlers, sensitivity_stays_in_the_filter_range_whatever_the_value) {
 
 TEST(handlers, face_part_boxes_set_their_strength_only) {
   open_panel();
-  struct Case {
-    const char* box;
-    const char* strength;
-  } cases[] = {{"qtBrowsBtn", "brow_strength"},
-               {"qtEyesBtn", "eye_strength"},
-               {"qtNoseBtn", "nose_strength"},
-               {"qtMouthBtn", "mouth_strength"},
-               {"qtJawBtn", "jaw_strength"}};
-  const char* all[] = {"brow_strength", "eye_strength", "nose_strength", "mouth_strength",
-                       "jaw_strength"};
-  for (const auto& c : cases) {
+  for (const auto& part : tables::face_parts) {
     clear_journal();
-    auto& box = widget<QCheckBox>(c.box);
+    auto& box = widget<QCheckBox>(part.box);
     box.setTristate(true);
     for (auto [state, expected] : {std::pair{Qt::Unchecked, 0}, std::pair{Qt::Checked, 1},
                                    std::pair{Qt::PartiallyChecked, 0}}) {
       box.setCheckState(state);
-      for (const char* strength : all)
-        EXPECT_EQ(bridge_attr(strength).cast<int>(), strength == c.strength ? expected : 1)
-            << c.box << " state " << state << " " << strength;
+      for (const auto& other : tables::face_parts)
+        EXPECT_EQ(bridge_attr(std::string(other.strength_name).c_str()).cast<int>(),
+                  &other == &part ? expected : 1)
+            << part.box << " state " << state << " " << other.strength_name;
     }
     box.setCheckState(Qt::Checked);
     EXPECT_EQ(journal_count("RIMocapManager.RemoveAllDevices"), 0u) << "no new preparation";

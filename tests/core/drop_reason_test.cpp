@@ -14,13 +14,13 @@ namespace orvinta::stream {
 namespace {
 
 using samples::bytes;
+using samples::utf16;
 
 struct DropCase {
   const char* name;
   std::vector<std::string> items;
   std::vector<std::string> drops;  // "line N: reason"
   long frames = 0;
-  ItemGap gap = ItemGap::None;  // before each item after the first
 };
 
 void PrintTo(const DropCase& c, std::ostream* os) {
@@ -28,6 +28,8 @@ void PrintTo(const DropCase& c, std::ostream* os) {
 }
 
 const std::string good = R"({"type":"bs","values":[1]})";
+
+const std::string nul(1, '\0');
 
 std::vector<DropCase> drop_cases() {
   const std::string body = samples::body_line();
@@ -61,28 +63,41 @@ std::vector<DropCase> drop_cases() {
        {"[1]", "\n" + good + "\n"},
        {"line 1: not an object"},
        1},
-      {"after_a_discard_a_line_giving_a_frame_is_not_dropped",
+      {"close_without_open_then_a_frame_is_one_line",
        {"]}", good + "\n"},
-       {},
-       1,
-       ItemGap::MaybeDiscarded},
-      {"pieces_without_a_discard_are_one_line",
+       {"line 1: starts inside a frame: data lost before it reached the plug-in"}},
+      {"pieces_are_one_line",
        {good.substr(0, 10), "garbage" + good.substr(5) + "\n"},
        {"line 1: not JSON"}},
-      {"lost_piece_between_halves",
-       {good.substr(0, 10), "garbage" + good.substr(5) + "\n"},
-       {"line 1: starts inside a frame: data lost before it reached the plug-in"},
-       0,
-       ItemGap::MaybeDiscarded},
       {"item_lost_after_a_whole_line",
        {good + "\n", body.substr(body.size() / 2), good + "\n"},
        {"line 2: starts inside a frame: data lost before it reached the plug-in"},
        2},
-      {"item_lost_inside_a_line",
+      // Nothing tells the plug-in that bytes were lost between the items.
+      {"frame_start_and_another_frames_tail_are_one_line",
        {body.substr(0, 100), body.substr(body.size() - 40) + good + "\n"},
-       {"line 1: starts inside a frame: data lost before it reached the plug-in"},
-       1,
-       ItemGap::MaybeDiscarded},
+       {"line 1: not JSON"},
+       1},
+      {"frame_start_whose_end_never_came",
+       {R"({"type":"bs","val)", good + "\n" + good + "\n"},
+       {"line 1: cut off: its end never came"},
+       2},
+      {"broken_start_is_judged_with_the_frame_after_it",
+       {R"({"type":"bs",])", good + "\n"},
+       {"line 1: not JSON"}},
+      {"utf16_little_end_first",
+       {utf16(good + "\n" + good + "\n")},
+       {"line 1: UTF-16 text, not UTF-8", "line 2: UTF-16 text, not UTF-8"}},
+      {"utf16_big_end_first",
+       {utf16(good + "\n" + good + "\n", false)},
+       {"line 1: UTF-16 text, not UTF-8", "line 2: UTF-16 text, not UTF-8"}},
+      {"utf16_with_its_byte_order_mark",
+       {"\xff\xfe" + utf16(good) + "\n"},
+       {"line 1: UTF-16 text, not UTF-8"}},
+      {"nul_byte_first_or_inside",
+       {nul + good + "\n" + good.substr(0, 5) + nul + good.substr(5) + "\n" + nul + "\n" + good},
+       {"line 1: a NUL byte", "line 2: a NUL byte", "line 3: a NUL byte"},
+       1},
       {"bad_first_value_then_more", {"{\"a\":\"\xe9\"} {", "}\n"}, {"line 1: not valid UTF-8"}},
       {"close_without_open", {"]", "\n"}, {"line 1: not JSON"}},
       // Whatever simdjson's version, and however many values follow the mark.
@@ -111,7 +126,7 @@ TEST_P(dropped_line, reports_each_dropped_line_once_with_its_number) {
   for (const auto& item : GetParam().items)
     decoder.feed(
         bytes(item), [&](Frame&) { ++frames; },
-        [&](const Drop& drop) { drops.push_back(describe(drop)); }, GetParam().gap);
+        [&](const Drop& drop) { drops.push_back(describe(drop)); });
   EXPECT_EQ(drops, GetParam().drops);
   EXPECT_EQ(frames, GetParam().frames);
 }
@@ -119,14 +134,13 @@ TEST_P(dropped_line, reports_each_dropped_line_once_with_its_number) {
 INSTANTIATE_TEST_SUITE_P(drop_reason, dropped_line, testing::ValuesIn(drop_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<std::string> drops_of(const std::vector<std::string>& items,
-                                  ItemGap gap = ItemGap::None) {
+std::vector<std::string> drops_of(const std::vector<std::string>& items) {
   StreamDecoder decoder;
   std::vector<std::string> drops;
   auto on_drop = [&](const Drop& drop) { drops.push_back(describe(drop)); };
   for (const auto& item : items)
     decoder.feed(
-        bytes(item), [](Frame&) {}, on_drop, gap);
+        bytes(item), [](Frame&) {}, on_drop);
   decoder.finish(on_drop);
   return drops;
 }
@@ -149,6 +163,8 @@ TEST(drop_reason, a_line_cut_anywhere_gets_the_reason_it_gets_whole) {
       "]}" + good,
       "{]",
       " \t\r",
+      nul + good,
+      utf16(good),
   };
   for (const std::string& line : bad_lines) {
     const std::string next = "\n" + good + "\n";
@@ -163,27 +179,39 @@ TEST(drop_reason, a_line_cut_anywhere_gets_the_reason_it_gets_whole) {
   }
 }
 
-// A frame joined from many items carries the host's possible loss only when
-// the host was discarding data between them.
-TEST(drop_reason, joined_frame_names_a_discard_only_with_evidence) {
-  std::string line = R"({"type":"bs","values":[)";
-  for (int i = 0; i < 200000; ++i) line += (i ? ",50" : "50");
-  line += "]}\n";
-  for (const ItemGap gap : {ItemGap::None, ItemGap::MaybeDiscarded}) {
-    StreamDecoder decoder;
-    std::vector<bool> joined_across_discard;
-    std::size_t values = 0;
-    for (std::size_t at = 0; at < line.size(); at += 32 << 10)
+// TCP may end an item anywhere inside a frame; when the rest of that frame
+// never comes and the next item starts with a whole frame, that frame is
+// applied and the start is dropped on its own.
+TEST(drop_reason, whole_frame_after_a_frame_cut_anywhere_is_applied) {
+  const std::string face = samples::face_line(), body = samples::body_line();
+  const struct {
+    const char* name;
+    std::string cut, whole;  // each without its line feed
+  } cases[] = {
+      {"face_then_face", face.substr(0, face.size() - 1), face.substr(0, face.size() - 1)},
+      {"face_then_body", face.substr(0, face.size() - 1), body.substr(0, body.size() - 1)},
+      {"body_then_face", body.substr(0, body.size() - 1), face.substr(0, face.size() - 1)},
+      {"body_then_body", body.substr(0, body.size() - 1), body.substr(0, body.size() - 1)},
+  };
+  for (const auto& c : cases)
+    for (std::size_t at = 1; at < c.cut.size(); ++at) {
+      StreamDecoder decoder;
+      std::vector<std::string> drops, drop_texts, frames;
       decoder.feed(
-          bytes(line.substr(at, 32 << 10)),
-          [&](Frame& frame) {
-            joined_across_discard.push_back(decoder.frame_spans_discard());
-            values = frame.values.numbers.size();
-          },
-          [](const Drop&) {}, gap);
-    EXPECT_EQ(values, 200000u);
-    EXPECT_EQ(joined_across_discard, std::vector<bool>{gap == ItemGap::MaybeDiscarded});
-  }
+          bytes(c.cut.substr(0, at)), [&](Frame& frame) { frames.emplace_back(frame.text); },
+          [&](const Drop& drop) { drops.push_back(describe(drop)); });
+      decoder.feed(
+          bytes(c.whole + "\n"), [&](Frame& frame) { frames.emplace_back(frame.text); },
+          [&](const Drop& drop) {
+            drops.push_back(describe(drop));
+            drop_texts.emplace_back(drop.text);
+          });
+      ASSERT_EQ(frames, std::vector<std::string>{c.whole}) << c.name << " cut at " << at;
+      ASSERT_EQ(drops, std::vector<std::string>{"line 1: cut off: its end never came"})
+          << c.name << " cut at " << at;
+      ASSERT_EQ(drop_texts, std::vector<std::string>{c.cut.substr(0, std::min(at, kDropTextBytes))})
+          << c.name << " cut at " << at;
+    }
 }
 
 // A server that never ends its lines hears of it when a line passes the bound,

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <ostream>
 #include <vector>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 
 namespace orvinta::stream {
 namespace {
@@ -76,19 +78,19 @@ TEST_P(face_frame_part_strength, zero_holds_only_that_part) {
   settings.strengths[part] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 50))));
   std::vector<double> expected(52, 0.5);
-  for (int j : tables::face_part_groups[part]) expected[j] = 0.0;
+  for (int j : tables::face_parts[part].weight_ids) expected[j] = 0.0;
   EXPECT_EQ(std::vector<double>(face_weights.begin(), face_weights.begin() + 52), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_part_strength,
-                         testing::Values(tables::kBrow, tables::kEye, tables::kNose, tables::kMouth,
-                                         tables::kJaw));
+                         testing::Range(0, static_cast<int>(tables::kFacePartCount)));
 
 TEST_F(face_frame, part_rises_again_from_zero) {
   settings.sensitivity = 0.5;
-  settings.strengths[tables::kBrow] = 0;
+  constexpr std::size_t brow = tables::face_part_id("brow");
+  settings.strengths[brow] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
-  settings.strengths[tables::kBrow] = 1;
+  settings.strengths[brow] = 1;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
   EXPECT_DOUBLE_EQ(face_weights[41], 0.4);  // from 0, not from the unscaled 0.4
   EXPECT_DOUBLE_EQ(face_weights[0], 0.6);

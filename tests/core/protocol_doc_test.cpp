@@ -11,6 +11,7 @@
 
 #include "core/drop_reason.h"
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
 #include "sample_frames.h"
@@ -90,10 +91,9 @@ TEST(protocol_doc, face_rows_read_back_as_the_expression_tables) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     EXPECT_EQ(rows[k][0], std::to_string(k));
     EXPECT_EQ(unquoted(rows[k][1]), tables::face_weight_names[k]);
-    const std::string part_names[] = {"brow", "eye", "nose", "mouth", "jaw"};
-    const auto part = std::find(std::begin(part_names), std::end(part_names), rows[k][2]);
-    ASSERT_NE(part, std::end(part_names)) << rows[k][2];
-    const auto& group = tables::face_part_groups[part - std::begin(part_names)];
+    const int part = tables::face_part_index(rows[k][2]);
+    ASSERT_NE(part, -1) << rows[k][2];
+    const auto& group = tables::face_parts[part].weight_ids;
     EXPECT_NE(std::find(group.begin(), group.end(), static_cast<int>(k)), group.end())
         << rows[k][1] << " is not in the " << rows[k][2] << " group";
   }
@@ -121,13 +121,18 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       {DropCause::ValuesNotList},
       {.cause = DropCause::WrongCount, .count = 353, .expected = 354},
       {.cause = DropCause::WrongCount, .count = 53, .expected = 52, .at_most = true},
-      {.cause = DropCause::NotNumber, .index = 7, .element = stream::DropReason::Element::BodyValue},
+      {.cause = DropCause::NotNumber,
+       .index = 7,
+       .element = stream::DropReason::Element::BodyValue},
       {.cause = DropCause::AngleOutOfRange,
        .index = 10,
        .element = stream::DropReason::Element::BodyValue},
       {DropCause::LineTooLong},
       {DropCause::CutOff},
+      {DropCause::EndNeverCame},
       {DropCause::StartsInsideFrame},
+      {DropCause::Utf16},
+      {DropCause::NulByte},
   };
   const auto rows =
       body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));

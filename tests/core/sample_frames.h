@@ -68,6 +68,16 @@ inline std::string face_line(int frame = 0) {
   return frame_line("bs", face_values(frame));
 }
 
+// ASCII text as a server writing UTF-16 sends it, little or big end first.
+inline std::string utf16(std::string_view text, bool little_endian = true) {
+  std::string out;
+  for (const char c : text) {
+    out += little_endian ? c : '\0';
+    out += little_endian ? '\0' : c;
+  }
+  return out;
+}
+
 inline std::span<const std::uint8_t> bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }

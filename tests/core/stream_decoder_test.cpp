@@ -20,13 +20,10 @@ using samples::bytes;
 using samples::describe;
 using samples::face_line;
 
-// `gap`: what came between each item and the one before it.
-std::vector<std::string> feed_all(StreamDecoder& decoder, const std::vector<std::string>& items,
-                                  ItemGap gap = ItemGap::None) {
+std::vector<std::string> feed_all(StreamDecoder& decoder, const std::vector<std::string>& items) {
   std::vector<std::string> seen;
   for (const auto& item : items)
-    decoder.feed(
-        bytes(item), [&](const Frame& f) { seen.push_back(describe(f)); }, [](const Drop&) {}, gap);
+    decoder.feed(bytes(item), [&](const Frame& f) { seen.push_back(describe(f)); });
   return seen;
 }
 
@@ -34,7 +31,6 @@ struct ItemsCase {
   const char* name;
   std::vector<std::string> items;
   std::vector<std::string> frames;
-  ItemGap gap = ItemGap::None;
 };
 
 void PrintTo(const ItemsCase& c, std::ostream* os) {
@@ -71,12 +67,11 @@ std::vector<ItemsCase> item_cases() {
       {"split_across_three_items",
        {third, body.substr(third.size(), third.size()), body.substr(2 * third.size())},
        {"B[n=354]"}},
-      // Without a sign that the host discarded data, pieces are one line.
-      {"bad_start_and_a_frame_are_one_line", {R"({"type":"bs","val)", f2 + "\n"}, {}},
-      {"after_a_discard_bad_joined_line_then_first_line_alone",
-       {R"({"type":"bs","val)", f2 + "\n"},
-       {"F[2]"},
-       ItemGap::MaybeDiscarded},
+      {"cut_start_then_a_whole_frame", {R"({"type":"bs","val)", f2 + "\n"}, {"F[2]"}},
+      {"cut_start_then_a_whole_frame_cut_again",
+       {R"({"type":"bs","val)", f2 + "\n" + f1.substr(0, 9), f2 + "\n"},
+       {"F[2]", "F[2]"}},
+      {"cut_start_then_a_line_that_is_no_frame", {R"({"type":"bs","val)", "[1]\n"}, {}},
       {"lost_piece_between_halves", {f1.substr(0, 10), "garbage" + f2.substr(5) + "\n"}, {}},
       {"complete_frame_without_line_feed_applied_once", {f1, "\n" + f2 + "\n"}, {"F[1]", "F[2]"}},
       {"complete_non_frame_value_then_a_frame_are_one_line", {R"({"a":1})", f1}, {}},
@@ -112,14 +107,9 @@ std::vector<ItemsCase> item_cases() {
       {"ended_broken_value_and_a_frame_are_one_line",
        {R"({"type":"bs","x":tru})", " " + f2 + "\n"},
        {}},
-      {"after_a_discard_ended_broken_value_then_whole_line",
-       {R"({"type":"bs","x":tru})", " " + f2 + "\n"},
-       {"F[2]"},
-       ItemGap::MaybeDiscarded},
-      {"after_a_discard_close_without_open_then_whole_line",
-       {"]}", f1 + "\n"},
-       {"F[1]"},
-       ItemGap::MaybeDiscarded},
+      // Only the start of a value that never ended gives way to a frame.
+      {"close_without_open_and_a_frame_are_one_line", {"]}", f1 + "\n"}, {}},
+      {"blanks_and_a_frame_are_one_line", {" \t", f1 + "\n"}, {"F[1]"}},
       {"values_missing_or_not_array",
        {R"({"type":"bs"})"
         "\n"
@@ -133,42 +123,11 @@ class stream_decoder_items : public testing::TestWithParam<ItemsCase> {};
 
 TEST_P(stream_decoder_items, gives_frames_in_order) {
   StreamDecoder decoder;
-  EXPECT_EQ(feed_all(decoder, GetParam().items, GetParam().gap), GetParam().frames);
+  EXPECT_EQ(feed_all(decoder, GetParam().items), GetParam().frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(stream_decoder, stream_decoder_items, testing::ValuesIn(item_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The host is asked of the gap before an item only when a line the item
-// continues needs the answer: it gave no frame, or it goes on past the item.
-TEST(stream_decoder, asks_of_the_gap_only_when_it_matters) {
-  const std::string body = body_line();
-  const struct {
-    const char* name;
-    std::vector<std::string> items;
-    int questions;
-  } cases[] = {
-      {"whole_lines", {f1 + "\n" + f2 + "\n", body}, 0},
-      {"good_line_in_two", {body.substr(0, 100), body.substr(100)}, 0},
-      {"bad_line_in_two",
-       {R"({"type":"bs",)", R"("values":[1,]})"
-                            "\n"},
-       1},
-      {"line_in_three", {body.substr(0, 100), body.substr(100, 100), body.substr(200)}, 1},
-  };
-  for (const auto& c : cases) {
-    StreamDecoder decoder;
-    int questions = 0;
-    const StreamDecoder::GapQuestion question = [&] {
-      ++questions;
-      return ItemGap::None;
-    };
-    for (const auto& item : c.items)
-      decoder.feed(
-          bytes(item), [](Frame&) {}, [](const Drop&) {}, question);
-    EXPECT_EQ(questions, c.questions) << c.name;
-  }
-}
 
 // A line that is already one value is applied at once and not kept; a cut
 // one is kept until a line feed ends it.
@@ -212,6 +171,28 @@ TEST(stream_decoder, gives_back_what_a_long_line_took) {
   ASSERT_EQ(feed_all(decoder, unfinished_line_items(300 << 10)).size(), 1u);
   ASSERT_EQ(feed_all(decoder, {body_line()}).size(), 1u);
   EXPECT_LE(decoder.retained_bytes(), usual);
+}
+
+// What a server sent without ending its line, also past the bound where the
+// line's bytes are no longer kept.
+TEST(stream_decoder, counts_the_bytes_since_the_last_line_feed) {
+  const std::string over_the_bound(StreamDecoder::kMaxPartialLine + 10, 'x');
+  const struct {
+    std::vector<std::string> items;
+    std::uint64_t bytes;
+  } cases[] = {
+      {{}, 0},
+      {{f1 + "\n"}, 0},
+      {{"ab", "cde"}, 5},
+      {{"ab", "c\nde", "f"}, 3},
+      {{"a\n\n"}, 0},
+      {{over_the_bound, "yz"}, over_the_bound.size() + 2},
+  };
+  for (const auto& c : cases) {
+    StreamDecoder decoder;
+    feed_all(decoder, c.items);
+    EXPECT_EQ(decoder.bytes_since_line_feed(), c.bytes) << c.items.size();
+  }
 }
 
 // A new link must not finish a line that the old one left cut.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::tables {
@@ -74,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(skeleton_tables, t_pose_block,
 
 TEST(expression_tables, groups_are_disjoint_and_cover_all_indices) {
   std::multiset<int> seen;
-  for (auto group : face_part_groups) seen.insert(group.begin(), group.end());
+  for (const auto& part : face_parts) seen.insert(part.weight_ids.begin(), part.weight_ids.end());
   EXPECT_EQ(seen.size(), kExpressionCount);
   for (int k = 0; k < static_cast<int>(kExpressionCount); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
-  EXPECT_EQ(std::count(jaw_weight_ids.begin(), jaw_weight_ids.end(), 51), 1);
+  const auto& jaw = face_parts[face_part_id("jaw")].weight_ids;
+  EXPECT_EQ(std::count(jaw.begin(), jaw.end(), 51), 1);
 }
 
 TEST(expression_tables, profile_lookup_is_exact) {

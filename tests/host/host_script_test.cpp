@@ -22,6 +22,11 @@ TEST(host_script, separators_and_comments) {
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[1].seconds, 0.5);
   EXPECT_EQ(steps[2].line, 5);
+  // A ';' in a comment is the comment's: the step after it is not run.
+  std::vector<Verb> verbs;
+  for (const auto& step : parse_command_script("wait 1 # then; quit\nstop"))
+    verbs.push_back(step.verb);
+  EXPECT_EQ(verbs, (std::vector<Verb>{Verb::Wait, Verb::Stop}));
 }
 
 TEST(host_script, rejects_bad_steps_naming_them) {

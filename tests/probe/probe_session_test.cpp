@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -143,6 +144,12 @@ TEST(probe_session, reports_each_reason_once_with_its_first_line) {
             std::string::npos)
       << *summary;
   EXPECT_TRUE(has_line(run, "       2  353 values, 354 expected"));
+  EXPECT_LT(std::find_if(run.out.begin(), run.out.end(),
+                         [](const auto& line) {
+                           return line.rfind("the server closed the link after ", 0) == 0;
+                         }),
+            summary)
+      << "the close is told before the summary";
 }
 
 TEST(probe_session, clean_stream_exits_zero) {
@@ -196,17 +203,20 @@ TEST(probe_session, bad_line_in_pieces_reads_as_in_one_write) {
   }
 }
 
-// A server that never ends its lines hears of it while it still writes.
+// A server that never ends its lines hears of it while it still writes: the
+// bytes that come without a line end are named, not taken for a stall, and
+// the line is dropped once it passes the bound.
 TEST(probe_session, line_without_end_is_reported_while_the_link_is_open) {
-  OpenServer server;
+  OpenServer server(true);
   const std::string frame = body(numbers(354));
   const std::string tick = frame.substr(0, frame.size() - 1) + frame.substr(0, frame.size() - 1);
   std::size_t sent = 0;
-  while (sent <= (1u << 20) + tick.size()) {
+  EXPECT_TRUE(wait_for([&] {
     server.write(tick);
     sent += tick.size();
-  }
-  EXPECT_TRUE(wait_for([&] { return server.says("dropped line 1: line over 1 MiB"); }));
+    return server.says("receiving ") && sent > (1u << 20) + tick.size() &&
+           server.says("dropped line 1: line over 1 MiB");
+  }));
   EXPECT_TRUE(server.open());
   server.write("\n" + frame);
   server.close();
@@ -214,6 +224,14 @@ TEST(probe_session, line_without_end_is_reported_while_the_link_is_open) {
   EXPECT_EQ(std::count_if(server.out.begin(), server.out.end(),
                           [](const std::string& line) { return line.rfind("dropped", 0) == 0; }),
             1);
+  const QRegularExpression receiving("^receiving \\d+(\\.\\d)? [KM]B without a line end$");
+  for (const auto& line : server.out) {
+    if (line.rfind("receiving ", 0) == 0) {
+      EXPECT_TRUE(receiving.match(QString::fromStdString(line)).hasMatch()) << line;
+    }
+    EXPECT_EQ(line.find("stall"), std::string::npos) << line;
+    EXPECT_EQ(line.find("no frame"), std::string::npos) << line;
+  }
 }
 
 // The stall is told while the link stays open, not once frames come again.

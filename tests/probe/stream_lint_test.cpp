@@ -27,6 +27,7 @@ std::vector<double> t_pose() {
 }
 
 using samples::frame_line;
+using samples::utf16;
 
 // One piece of a stream, arriving at `at` seconds; `body_rate` stands for a
 // tick, `silent_for` for a look at an open link.
@@ -88,6 +89,14 @@ std::vector<LintCase> lint_cases() {
        {{0, frame_line("body", moving)}, {0, "\xEF\xBB\xBF" + frame_line("body", moving)}},
        {"byte-order-mark"},
        "line 2 starts with EF BB BF"},
+      {"utf16_little_end_first",
+       {{0, utf16(frame_line("body", moving) + frame_line("body", moving))}},
+       {"utf-16"},
+       "line 1 starts with 7B 00 22 00 74 00: every other byte is NUL"},
+      {"utf16_big_end_first",
+       {{0, utf16(frame_line("body", moving), false)}},
+       {"utf-16"},
+       "line 1 starts with 00 7B 00 22 00 74"},
       {"radians", steady(radians, 80), {"radians"}, "rightarm, rotation about z"},
       {"radians_in_a_short_stream", steady(radians, 5), {"radians"}, "of 5 body frames"},
       {"millimetres", steady(millimetres, 3), {"t-pose-offsets"}, "58 of 58 bones, most"},

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include "core/expression_tables.h"
+#include "core/face_parts.h"
 #include "frame_checks.h"
 #include "simulator/builtin_performance.h"
 
@@ -102,23 +107,23 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
         << face_rows[i].weight;
 }
 
-// The names line up with the bridge's face parts, which are groups of indices.
+// The names line up with the bridge's face parts, which are groups of
+// indices: each weight's name begins with its part's name, or with a word the
+// part also takes in.
 TEST(face_weights, follow_the_order_of_the_face_parts) {
-  const struct {
-    std::span<const int> ids;
-    std::vector<std::string_view> prefixes;
-  } rows[] = {
-      {tables::brow_weight_ids, {"brow"}},          {tables::eye_weight_ids, {"eye"}},
-      {tables::nose_weight_ids, {"nose", "cheek"}}, {tables::mouth_weight_ids, {"mouth"}},
-      {tables::jaw_weight_ids, {"jaw", "tongue"}},
-  };
-  for (const auto& row : rows)
-    for (int id : row.ids) {
+  const std::map<std::string_view, std::vector<std::string_view>> also = {{"nose", {"cheek"}},
+                                                                          {"jaw", {"tongue"}}};
+  for (const auto& part : tables::face_parts) {
+    std::vector<std::string_view> prefixes = {part.name};
+    if (const auto more = also.find(part.name); more != also.end())
+      prefixes.insert(prefixes.end(), more->second.begin(), more->second.end());
+    for (int id : part.weight_ids) {
       const std::string_view name = tables::face_weight_names[static_cast<std::size_t>(id)];
-      EXPECT_TRUE(std::any_of(row.prefixes.begin(), row.prefixes.end(),
+      EXPECT_TRUE(std::any_of(prefixes.begin(), prefixes.end(),
                               [&](std::string_view p) { return name.starts_with(p); }))
-          << id << " " << name;
+          << id << " " << name << " in the " << part.name << " part";
     }
+  }
   EXPECT_EQ(tables::face_weight_index("jawOpen"), 17);
   EXPECT_EQ(tables::face_weight_index("JawOpen"), -1);
 }

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -69,6 +68,12 @@ std::string last_log(QMainWindow& window) {
   if (!log) return "";
   const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
   return lines.isEmpty() ? "" : " (panel log: " + lines.last().toStdString() + ")";
+}
+
+// On a live link, or while a lost one is tried again, the connect button is
+// the one that ends it.
+bool plugin_holds_link() {
+  return plugin_flag("connected") || plugin_link_state() == "reconnecting";
 }
 
 }  // namespace
@@ -175,17 +180,11 @@ void CommandRunner::connect_to(const QString& address) {
     throw StepFailure("never connected to " + address.toStdString() + last_log(window_));
 }
 
-// As a user does: the button that reads Disconnect, on a live link or while
-// a lost one is tried again.
+// As a user does: the connect button, while the plug-in holds the link.
 void CommandRunner::disconnect() {
-  const QPointer<QAbstractButton> button =
-      &require_panel_widget<QAbstractButton>(window_, widget_name::connect_button);
-  if (button->text() != QLatin1String("Disconnect")) return;
-  button->click();
-  // The panel may be rebuilt meanwhile: then its new button tells.
-  if (!wait_until(
-          [&] { return !plugin_flag("connected") && (!button || button->text() == "Connect"); },
-          kButtonTimeout))
+  if (!plugin_holds_link()) return;
+  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
+  if (!wait_until([] { return !plugin_holds_link(); }, kButtonTimeout))
     throw StepFailure("the link did not close" + last_log(window_));
 }
 

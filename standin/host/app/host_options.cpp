@@ -92,7 +92,7 @@ QString host_description() {
       "with --headless, it runs offscreen and follows a script (by default: choose the\n"
       "menu entry, connect to --server or 127.0.0.1:8765, preview 3 s, record 3 s, stop,\n"
       "screenshot).\n\n"
-      "Script commands, one per line or ';' ('#' starts a comment):\n";
+      "Script commands, one per line or ';' ('#' starts a comment to the end of its line):\n";
   for (const CommandHelp& command : kCommandHelp) text += help_row(command);
   return text +
          "A recording still running at quit, at the script's end or on SIGINT/SIGTERM is "

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "embedded_rlpy.h"
 #include "host/python_errors.h"
@@ -98,11 +100,25 @@ bool load_plugin(const std::string& plugin_dir) {
   });
 }
 
-bool plugin_flag(const char* name) {
+namespace {
+
+std::optional<py::object> loaded_bridge() {
   const py::dict modules = py::module_::import("sys").attr("modules");
-  if (!modules.contains("OrvintaMoCap")) return false;
-  const py::object bridge = modules["OrvintaMoCap"];
-  return py::hasattr(bridge, name) && py::bool_(bridge.attr(name));
+  if (!modules.contains("OrvintaMoCap")) return std::nullopt;
+  return py::object(modules["OrvintaMoCap"]);
+}
+
+}  // namespace
+
+bool plugin_flag(const char* name) {
+  const auto bridge = loaded_bridge();
+  return bridge && py::hasattr(*bridge, name) && py::bool_(bridge->attr(name));
+}
+
+std::string plugin_link_state() {
+  const auto bridge = loaded_bridge();
+  if (!bridge || !py::hasattr(*bridge, "link_stats")) return {};
+  return py::str(bridge->attr("link_stats")["state"]);
 }
 
 bool run_python(const std::string& code) {

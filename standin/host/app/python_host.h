@@ -27,4 +27,8 @@ bool run_python(const std::string& code);
 // truth value; false while the bridge module is not loaded or has no such value.
 bool plugin_flag(const char* name);
 
+// The plug-in's link state as scripts read it (link_stats["state"]: "down",
+// "up", "reconnecting", ...); empty while the bridge module is not loaded.
+std::string plugin_link_state();
+
 }  // namespace orvinta::standin::app

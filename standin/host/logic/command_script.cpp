@@ -44,7 +44,8 @@ std::vector<std::string> split_steps(const std::string& text) {
   std::string current;
   bool comment = false;
   for (char c : text) {
-    if (c == '\n' || c == ';') {
+    // A comment runs to the end of its line, ';' included.
+    if (c == '\n' || (c == ';' && !comment)) {
       steps.push_back(current);
       current.clear();
       comment = false;
