@@ -727,8 +727,18 @@ def sanitizer_environment(build):
     paths = [os.path.realpath(subprocess.check_output(["g++", "-print-file-name=" + lib], text=True).strip())
              for lib in ("libasan.so", "libstdc++.so")]
     supp = os.path.join(ROOT, "tests", "sanitizers", "lsan.supp")
-    return {"LD_PRELOAD": " ".join(paths), "ASAN_OPTIONS": "detect_leaks=1:intercept_tls_get_addr=0",
+    # A plain interpreter frees no extension module's types at exit, so leaks
+    # are the test suite's to find; here every memory error still ends the seed.
+    return {"LD_PRELOAD": " ".join(paths), "ASAN_OPTIONS": "detect_leaks=0:intercept_tls_get_addr=0",
             "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp}
+
+
+def sanitizer_reports(log_path):
+    try:
+        with open(log_path, errors="replace") as f:
+            return sum(1 for line in f if "ERROR: AddressSanitizer" in line or "runtime error:" in line)
+    except OSError:
+        return 0
 
 
 def run_table(args):
@@ -751,8 +761,8 @@ def run_table(args):
                 log.close()
                 results[seed] = proc.returncode
                 del running[seed]
-    print("%5s %8s %8s %7s %6s %9s %9s  %s" % ("seed", "seconds", "actions", "refused", "takes",
-                                             "problems", "longest", "exit"))
+    print("%5s %8s %8s %7s %6s %9s %9s %9s  %s" % ("seed", "seconds", "actions", "refused", "takes",
+                                                   "problems", "sanitizer", "longest", "exit"))
     for seed in seeds:
         try:
             with open(os.path.join(args.out, "seed-%d.json" % seed)) as f:
@@ -760,9 +770,10 @@ def run_table(args):
         except (OSError, ValueError):
             print("%5d  no report (exit %s), see %s/seed-%d.log" % (seed, results.get(seed), args.out, seed))
             continue
-        print("%5d %8g %8d %7d %6d %9d %8.2fs  %s" % (
+        print("%5d %8g %8d %7d %6d %9d %9d %8.2fs  %s" % (
             seed, r["seconds"], len(r["actions"]), sum(r["refused"].values()), len(r["takes"]),
-            len(r["problems"]), r["longest_turn_s"], results.get(seed)))
+            len(r["problems"]), sanitizer_reports(os.path.join(args.out, "seed-%d.log" % seed)),
+            r["longest_turn_s"], results.get(seed)))
     return 1 if any(results.values()) else 0
 
 

@@ -10,9 +10,10 @@ bool frames_arrive(const LinkStats& stats) {
 
 }  // namespace
 
-LinkLight link_light(LinkState state, const LinkStats& stats) {
+LinkLight link_light(LinkState state, const LinkStats& stats, bool avatar_driven) {
   switch (state) {
     case LinkState::Up:
+      if (!avatar_driven) return {LightColour::Amber, LightReason::NotDriven};
       if (frames_arrive(stats)) return {LightColour::Green, LightReason::Receiving};
       if (stats.recent_drops > 0) return {LightColour::Amber, LightReason::AllDropped};
       return {LightColour::Amber, LightReason::NoFrames};

@@ -11,6 +11,7 @@ enum class LightColour { Green, Amber, Red, Grey };
 
 enum class LightReason {
   Receiving,   // good frames within the last rate window
+  NotDriven,   // up, but no device is set up to drive an avatar
   NoFrames,    // up, but no good frame lately
   AllDropped,  // up, and every recent line was dropped
   Connecting,  // an attempt, the user's or a retry, is under way
@@ -23,6 +24,8 @@ struct LinkLight {
   LightReason reason;
 };
 
-LinkLight link_light(LinkState state, const LinkStats& stats);
+// `avatar_driven`: the devices are set up for the avatar, so good frames
+// reach them.
+LinkLight link_light(LinkState state, const LinkStats& stats, bool avatar_driven);
 
 }  // namespace orvinta::stream

@@ -3,6 +3,7 @@
 #include <QQuaternion>
 
 #include "capture/prepare_avatar.h"
+#include "capture/set_up.h"
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
 #include "host/bridge_errors.h"
@@ -47,16 +48,21 @@ void reset_rotations(std::vector<QQuaternion>& quaternions) {
 }  // namespace
 
 void update_dialog() {
-  auto& st = state();
   view::clear_log();
+  set_up_selection();
+}
+
+bool select_avatar() {
+  auto& st = state();
   const auto avatars = host::GetAvatars();
   if (avatars.empty()) {
     view::show_log("Can't find any avatar, please load a avatar first!");
-    return;
+    return false;
   }
   st.mocap_avatar = avatar_at(avatars, st.avatar_index.value_or(0));
   const auto face_component = st.mocap_avatar.GetFaceComponent();
-  view::show_log("Avatar: " + st.mocap_avatar.GetName() + " Selected");
+  st.set_up.avatar_name = st.mocap_avatar.GetName();
+  view::show_log("Avatar: " + *st.set_up.avatar_name + " Selected");
   st.face_type = face_component.GetExpressionSetUid();
   const auto expression_names = face_component.GetExpressionNames("", true);
   st.exp_count = static_cast<long>(expression_names.size());
@@ -69,7 +75,9 @@ void update_dialog() {
     st.face_weights.assign(expression_names.size(), 0.0);
   }
   reset_rotations(st.body.quaternions);
-  prepare_avatar();
+  st.set_up.avatar_read = true;
+  prepare_devices();
+  return true;
 }
 
 void show_capturing_avatar() {

@@ -7,6 +7,10 @@ namespace orvinta::capture {
 // resets the per-avatar smoothing state and prepares the devices.
 void update_dialog();
 
+// The selection's steps after the log is cleared, the preparation last;
+// false when the scene has no avatar to select.
+bool select_avatar();
+
 // A panel built while a capture runs: the capture keeps its avatar and its
 // devices, so its take holds one avatar's data; the log names the avatar.
 void show_capturing_avatar();

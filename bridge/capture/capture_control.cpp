@@ -1,9 +1,7 @@
 #include "capture/capture_control.h"
 
-#include <optional>
-#include <string>
-
 #include "capture/host_refusal.h"
+#include "capture/set_up.h"
 #include "host/host_scene.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
@@ -11,16 +9,6 @@
 
 namespace orvinta::capture {
 namespace {
-
-// Why a capture cannot start although the link is up: it would record
-// nothing. (An avatar deleted since is let go at its first refused frame.)
-std::optional<std::string> nothing_to_capture() {
-  const auto& st = state();
-  if (st.mocap_avatar.is_none()) return "No avatar to capture: open the panel again to choose one";
-  if (st.body_device.is_none())
-    return "No device is set up for the avatar: open the panel again to set it up";
-  return std::nullopt;
-}
 
 // The plug-in follows the host only once the host took the call: a refused
 // Start leaves the panel and the bridge state as they were. The panel locks
@@ -51,11 +39,7 @@ void toggle_capture() {
     stop_mocap();
     return;
   }
-  if (const auto reason = nothing_to_capture()) {
-    view::show_log(*reason);
-    return;
-  }
-  start_mocap(preview_mode);
+  if (ready_to_capture()) start_mocap(preview_mode);
 }
 
 // A refused Stop leaves the capture running, as the host still runs it.
@@ -70,10 +54,7 @@ void stop_mocap() {
 
 void resume_preview() {
   // As the start button would: an avatar lost meanwhile gets no empty preview.
-  if (const auto reason = nothing_to_capture()) {
-    view::show_log(*reason);
-    return;
-  }
+  if (!ready_to_capture()) return;
   start_mocap(true);
   view::show(view::Shown::CaptureMode);
 }
@@ -95,6 +76,7 @@ void let_go_of_deleted_avatar() {
   st.mocap_avatar = {};
   st.body_device = {};
   st.facial_device = {};
+  forget_set_up("the avatar was deleted from the scene");
 }
 
 }  // namespace orvinta::capture

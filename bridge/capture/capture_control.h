@@ -4,8 +4,8 @@
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
-// Without a live link it only asks the user to connect; without an avatar and
-// its body device it says so and starts nothing.
+// Without a live link it only asks the user to connect; over a set-up that
+// did not finish it sets up again first, and starts only if that finished.
 void toggle_capture();
 
 // Ends a capture and unlocks the set-up controls.

@@ -1,6 +1,6 @@
 #include "capture/prepare_avatar.h"
 
-#include "capture/host_refusal.h"
+#include "capture/set_up.h"
 #include "core/skeleton_tables.h"
 #include "state/bridge_state.h"
 
@@ -64,27 +64,26 @@ void set_up_facial_device(const host::FacialDevice& device, const host::Avatar& 
 
 // Each device is stored once the host made it, whatever its set-up then meets.
 void add_body_device(BridgeState& st) {
-  st.body_device =
-      refusable("AddBodyDevice", [&] { return st.mocap_manager.AddBodyDevice("BodyDevice"); });
-  refusable("the body device's set-up",
-            [&] { set_up_body_device(st.body_device, st.mocap_avatar, st.part_index); });
+  st.body_device = st.mocap_manager.AddBodyDevice("BodyDevice");
+  set_up_body_device(st.body_device, st.mocap_avatar, st.part_index);
 }
 
 void add_facial_device(BridgeState& st) {
-  st.facial_device = refusable("AddFacialDevice",
-                               [&] { return st.mocap_manager.AddFacialDevice("FacialDevice"); });
-  refusable("the face device's set-up",
-            [&] { set_up_facial_device(st.facial_device, st.mocap_avatar); });
+  st.facial_device = st.mocap_manager.AddFacialDevice("FacialDevice");
+  set_up_facial_device(st.facial_device, st.mocap_avatar);
 }
 
 }  // namespace
 
 void prepare_avatar() {
+  set_up_preparation();
+}
+
+void prepare_devices() {
   auto& st = state();
-  refusable("RemoveAllDevices", [&] { st.mocap_manager.RemoveAllDevices(); });
-  // The manager holds no device now: a refusal below must not leave frames
-  // going to one it removed. With face capture off no face frame is sent,
-  // and the face device of an earlier preparation stays named.
+  st.mocap_manager.RemoveAllDevices();
+  // The manager holds no device now. With face capture off no face frame is
+  // sent, and the face device of an earlier preparation stays named.
   st.body_device = {};
   if (st.do_facecap) st.facial_device = {};
   add_body_device(st);

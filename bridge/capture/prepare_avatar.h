@@ -7,4 +7,7 @@ namespace orvinta::capture {
 // device while face capture is on.
 void prepare_avatar();
 
+// The preparation's host calls alone, from call 1.
+void prepare_devices();
+
 }  // namespace orvinta::capture

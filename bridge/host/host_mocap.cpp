@@ -87,7 +87,7 @@ void BodyDevice::ProcessData(long index, std::span<const double> values) const {
 }
 
 FacialSetting FacialSetting::create() {
-  return FacialSetting(rlpy_attr("RFacialSetting")());
+  return FacialSetting(named_call("RFacialSetting", [] { return rlpy_attr("RFacialSetting")(); }));
 }
 void FacialSetting::SetBlend(bool blend) const {
   call("SetBlend", blend);

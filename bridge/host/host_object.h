@@ -17,6 +17,29 @@ namespace py = pybind11;
 // runtime that reports it.
 using HostError = py::error_already_set;
 
+// A host call the host refused: its error as it was, with the call's name,
+// so that the panel can say which call it was.
+class RefusedCall : public HostError {
+ public:
+  RefusedCall(const HostError& error, const char* call) : HostError(error), call_(call) {}
+  const char* call() const noexcept { return call_; }
+
+ private:
+  const char* call_;
+};
+
+// Runs `host_call`, the host's `call`; what the host raises is named after it.
+template <class HostCall>
+decltype(auto) named_call(const char* call, HostCall&& host_call) {
+  try {
+    return std::forward<HostCall>(host_call)();
+  } catch (const RefusedCall&) {
+    throw;
+  } catch (const HostError& error) {
+    throw RefusedCall(error, call);
+  }
+}
+
 // A reference to something the host handed out, or none.
 class HostObject {
  public:
@@ -32,7 +55,7 @@ class HostObject {
   py::object call(const char* method, Args&&... args) const {
     if (is_none())
       throw std::runtime_error(std::string("no host object to call ") + method + " on");
-    return obj_.attr(method)(std::forward<Args>(args)...);
+    return named_call(method, [&] { return obj_.attr(method)(std::forward<Args>(args)...); });
   }
 
   // The same for a method called every frame: the name is looked up as an

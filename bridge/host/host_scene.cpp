@@ -30,8 +30,9 @@ bool Avatar::same_as(const Avatar& other) const {
 
 std::vector<Avatar> GetAvatars() {
   std::vector<Avatar> avatars;
-  for (auto avatar : rlpy_attr("RScene").attr("GetAvatars")())
-    avatars.emplace_back(py::reinterpret_borrow<py::object>(avatar));
+  const auto listed =
+      named_call("GetAvatars", [] { return rlpy_attr("RScene").attr("GetAvatars")(); });
+  for (auto avatar : listed) avatars.emplace_back(py::reinterpret_borrow<py::object>(avatar));
   return avatars;
 }
 

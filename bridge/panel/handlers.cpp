@@ -5,10 +5,7 @@
 
 #include "capture/avatar_selection.h"
 #include "capture/prepare_avatar.h"
-#include "host/host_object.h"
-#include "host/host_scene.h"
 #include "state/bridge_state.h"
-#include "state/panel_view.h"
 
 namespace orvinta::panel {
 namespace {
@@ -18,38 +15,16 @@ bool is_checked(int check_state) {
   return check_state == Qt::Checked;
 }
 
-// A selection the host refused before it took another avatar (its scene's
-// list, say) changes nothing: the choice in effect stays, and the boxes show
-// it again.
-template <class Store>
-void run_selection(Store store) {
-  auto& st = state();
-  const auto avatar_index = st.avatar_index;
-  const auto part_index = st.part_index;
-  const host::Avatar avatar = st.mocap_avatar;
-  store(st);
-  try {
-    capture::update_dialog();
-  } catch (host::HostError&) {
-    const bool kept =
-        avatar.is_none() ? st.mocap_avatar.is_none() : st.mocap_avatar.same_as(avatar);
-    if (kept) {
-      st.avatar_index = avatar_index;
-      st.part_index = part_index;
-      view::show(view::Shown::Selection);
-    }
-    throw;
-  }
-}
-
 }  // namespace
 
 void on_part_change(long index) {
-  run_selection([index](BridgeState& st) { st.part_index = index; });
+  state().part_index = index;
+  capture::update_dialog();
 }
 
 void on_avatar_change(long index) {
-  run_selection([index](BridgeState& st) { st.avatar_index = index; });
+  state().avatar_index = index;
+  capture::update_dialog();
 }
 
 void on_facecap_change(int check_state) {

@@ -17,7 +17,7 @@ constexpr int kRefreshMs = 250;
 void refresh(QLabel& label) {
   const auto& link = state().link;
   const double now = link_clock();
-  label.setText(link_status_text(link, link.health.stats(now), now));
+  label.setText(link_status_text(link, link.health.stats(now), now, state().set_up));
   // A dock does not ask its panel's layout for the height of wrapped text at
   // the width it has, so the label asks for it itself, or its last line is cut.
   const int wrapped_height = label.heightForWidth(label.width());

@@ -37,7 +37,11 @@ QString rates(const stream::LinkStats& s) {
 }
 
 // What the light means while the link is up.
-QString up_words(stream::LightReason reason, const stream::LinkStats& s) {
+QString up_words(stream::LightReason reason, const stream::LinkStats& s,
+                 const SetUpRecord& set_up) {
+  if (reason == stream::LightReason::NotDriven)
+    return " · no avatar is driven" +
+           (set_up.reason.empty() ? QString() : ": " + escaped(set_up.reason));
   if (reason == stream::LightReason::AllDropped) return " · every line dropped";
   if (reason == stream::LightReason::NoFrames)
     return QString(" · no frames for %1 s")
@@ -69,10 +73,10 @@ QString after_the_link(const LinkRecord& link, const stream::LinkStats& s, doubl
 }
 
 QString words(const LinkRecord& link, stream::LightReason reason, const stream::LinkStats& s,
-              double now) {
+              double now, const SetUpRecord& set_up) {
   switch (link.state) {
     case stream::LinkState::Up:
-      return "up" + up_words(reason, s) + rates(s) + drops(s) + recording_note(link);
+      return "up" + up_words(reason, s, set_up) + rates(s) + drops(s) + recording_note(link);
     case stream::LinkState::Connecting:
       return "connecting to " + escaped(server_text(link));
     case stream::LinkState::Reconnecting:
@@ -90,11 +94,12 @@ QString words(const LinkRecord& link, stream::LightReason reason, const stream::
 
 }  // namespace
 
-QString link_status_text(const LinkRecord& link, const stream::LinkStats& stats, double now) {
-  const auto light = stream::link_light(link.state, stats);
+QString link_status_text(const LinkRecord& link, const stream::LinkStats& stats, double now,
+                         const SetUpRecord& set_up) {
+  const auto light = stream::link_light(link.state, stats, set_up.finished);
   const QString dot =
       QString("<span style=\"color:%1\">&#9679;</span> ").arg(dot_colour(light.colour));
-  const QString text = words(link, light.reason, stats, now);
+  const QString text = words(link, light.reason, stats, now, set_up);
   // A failure reads in the dot's colour. One argument a call: the
   // multi-argument arg() needs Qt 5.14 at run time.
   if (light.colour == stream::LightColour::Red)

@@ -1,7 +1,6 @@
 #include "panel/panel.h"
 
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <cmath>
@@ -140,23 +139,6 @@ void Panel::draw_capturing_avatar() {
     box->setCurrentIndex(static_cast<int>(*index));
 }
 
-// After a selection the host refused: the boxes show the choice in effect
-// again, without running a selection for it.
-void Panel::draw_selection() {
-  const auto& st = state();
-  auto* avatar_box = controls_.avatar_box.data();
-  if (avatar_box && st.avatar_index && *st.avatar_index >= 0 &&
-      *st.avatar_index < avatar_box->count()) {
-    const QSignalBlocker quiet(avatar_box);
-    avatar_box->setCurrentIndex(static_cast<int>(*st.avatar_index));
-  }
-  auto* part_box = controls_.body_part_box.data();
-  if (part_box && st.part_index >= 0 && st.part_index < part_box->count()) {
-    const QSignalBlocker quiet(part_box);
-    part_box->setCurrentIndex(static_cast<int>(st.part_index));
-  }
-}
-
 void Panel::draw_bridge_state() {
   const auto& st = state();
   // Until a first attempt the layout's address stands; then the field names
@@ -193,9 +175,6 @@ void Panel::show(view::Shown part) {
       break;
     case view::Shown::CaptureMode:
       draw_capture_mode();
-      break;
-    case view::Shown::Selection:
-      draw_selection();
       break;
   }
 }

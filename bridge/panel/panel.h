@@ -84,7 +84,6 @@ class Panel final : public view::PanelView {
   void draw_start_button();
   void draw_capture_mode();
   void draw_capturing_avatar();
-  void draw_selection();
 
   host::DockWindow window_;
   QPointer<QWidget> root_;

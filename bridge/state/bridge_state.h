@@ -17,6 +17,7 @@
 #include "host/host_api.h"
 #include "state/link_record.h"
 #include "state/panel_view.h"
+#include "state/set_up_record.h"
 
 namespace orvinta {
 
@@ -27,6 +28,8 @@ struct BridgeState {
   host::MocapManager mocap_manager;
   host::BodyDevice body_device;
   host::FacialDevice facial_device;
+  // Whether the devices above drive mocap_avatar, and why not.
+  SetUpRecord set_up;
   bool do_mocap = false;
   bool do_facecap = true;
   long exp_count = 0;

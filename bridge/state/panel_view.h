@@ -21,7 +21,6 @@ enum class Shown {
   CaptureLock,  // the set-up controls locked while `do_mocap` is true
   StartButton,  // the start button's text, from `do_mocap`
   CaptureMode,  // the mode buttons, from the running capture's mode
-  Selection,    // the avatar and body part boxes, from avatar_index and part_index
 };
 
 class PanelView {

@@ -26,11 +26,12 @@ bool apply_frame(Frame& frame) {
   return frame.values.present && apply_body_frame(frame.values);
 }
 
-// Nothing is driven without an avatar and its device: before an avatar is
-// chosen, after the host refused the device, once the avatar left the scene.
-// A sound frame is then taken without a device call.
+// Nothing is driven without an avatar and its device, set up to the end:
+// before an avatar is chosen, after the host refused a call of the set-up
+// (a device of half a set-up, or of the avatar before), once the avatar left
+// the scene. A sound frame is then taken without a device call.
 bool drives(const host::HostObject& device) {
-  return !state().mocap_avatar.is_none() && !device.is_none();
+  return state().set_up.finished && !state().mocap_avatar.is_none() && !device.is_none();
 }
 
 // What became of a frame at its step.

@@ -166,7 +166,8 @@ TEST(selection, index_counts_from_the_end_and_past_the_end_is_an_error) {
 
   clear_journal();
   EXPECT_PY_ERROR(bridge_attr("on_avatar_change")(3), PyExc_IndexError, "list index out of range");
-  EXPECT_TRUE(log_lines().empty());
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"No avatar is driven: list index out of range; "
+                                                   "Start tries the set-up again"}));
   EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), "Mira");
   EXPECT_TRUE(journal_calls("RIMocapManager").empty());
 }
@@ -466,51 +467,191 @@ TEST_F(capture, panel_build_cut_short_by_the_host_shows_the_running_capture) {
   EXPECT_EQ(start_text(), "Start");
 }
 
-// A selection the host refused before it took an avatar: the boxes show
-// again the avatar and part the devices are set up for, and a later
-// selection from the other box does not take up the refused choice.
-TEST_F(capture, refused_selection_leaves_the_boxes_at_the_choice_in_effect) {
-  for (const char* box : {"qtAvatarsComboBox", "qtAvatarPartComboBox"}) {
-    refuse("RScene.GetAvatars", "the scene is loading");
-    Console console;
-    widget<QComboBox>(box).setCurrentIndex(2);
-    EXPECT_NE(console.err().find("the scene is loading"), std::string::npos);
-    EXPECT_EQ(widget<QComboBox>(box).currentIndex(), 0) << box;
-    EXPECT_EQ(bridge_attr("avatar_index").cast<long>(), 0) << box;
-    EXPECT_EQ(bridge_attr("part_index").cast<long>(), 0) << box;
-  }
-  widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1);
-  EXPECT_EQ(standin().attr("body_device")()["avatar"].cast<std::string>(), "Kevin");
-  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), "Kevin");
+// ---- a refused set-up ------------------------------------------------------------
+
+// The host calls of a set-up as the journal names them: the selection's, then
+// the preparation's.
+std::vector<std::string> set_up_calls() {
+  std::vector<std::string> calls = {"RScene.GetAvatars", "RIAvatar.GetFaceComponent",
+                                    "RIAvatar.GetName", "RIFaceComponent.GetExpressionSetUid",
+                                    "RIFaceComponent.GetExpressionNames"};
+  calls.insert(calls.end(), kBodyPreparation.begin(), kBodyPreparation.end());
+  calls.insert(calls.end(), kFacePreparation.begin(), kFacePreparation.end());
+  return calls;
 }
 
-TEST_F(capture, refused_device_setup_leaves_no_device_to_feed) {
-  report_link(true);
-  refuse("RIMocapManager.AddBodyDevice", "no device slot free");
-  widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1);
-  EXPECT_EQ(log_lines().back(),
-            "The host refused AddBodyDevice: RuntimeError: no device slot free");
-  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);
-  EXPECT_TRUE(bridge_attr("body_device").is_none()) << "the manager removed it";
-  EXPECT_TRUE(bridge_attr("facial_device").is_none());
+// "RIBodyDevice.Initialize" is Initialize to the user; a constructor keeps its name.
+std::string method_of(const std::string& call) {
+  return call.substr(call.find('.') + 1);
+}
+
+// Until the selection has the avatar's name, the panel cannot say it.
+bool before_the_name(const std::string& call) {
+  return call == "RScene.GetAvatars" || call == "RIAvatar.GetFaceComponent" ||
+         call == "RIAvatar.GetName";
+}
+
+// The panel's build asks these before the selection does; a build the host
+// cut short is another matter.
+bool asked_by_the_build(const std::string& call) {
+  return call == "RScene.GetAvatars" || call == "RIAvatar.GetName";
+}
+
+// Each way a user sets the devices up again, from the avatar each starts on,
+// with the avatar and body part it leads to.
+struct SetUpWay {
+  const char* name;
+  int start_row;
+  void (*change)();
+  const char* avatar;
+  const char* active_part;
+};
+const SetUpWay kSetUpWays[] = {
+    {"switching avatars", 0, [] { widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1); },
+     "Jenna", "EBodyActivePart_FullBody"},
+    {"changing the body part", 0,
+     [] { widget<QComboBox>("qtAvatarPartComboBox").setCurrentIndex(1); }, "Kevin",
+     "EBodyActivePart_UpperBody"},
+    {"reopening the panel", 1, choose_menu_entry, "Kevin", "EBodyActivePart_FullBody"},
+};
+
+// The panel of a fresh session, on the way's first avatar, the full body.
+void start_on(const SetUpWay& way) {
+  standin().attr("clear_refusals")();
+  if (bridge_attr("do_mocap").cast<bool>()) widget<QAbstractButton>("qtStartBtn").click();
+  bridge_attr("on_part_change")(0);
+  choose_menu_entry();
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(way.start_row);
   clear_journal();
-  feed_frames(3);
-  EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 0u) << "frames to a removed device";
+}
 
-  click_start();
-  EXPECT_EQ(log_lines().back(),
-            "No device is set up for the avatar: open the panel again to set it up");
-  EXPECT_EQ(mocap_state(), "idle");
-  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+std::string driven_avatar() {
+  const py::object device = standin().attr("body_device")();
+  return device.is_none() ? "none" : device["avatar"].cast<std::string>();
+}
 
-  refuse("RIMocapManager.AddBodyDevice", "no device slot free");
-  EXPECT_PY_ERROR(prepare(), PyExc_RuntimeError, "no device slot free");
+// The avatar the panel and the bridge name, and the one each device drives.
+void expect_one_avatar(const SetUpWay& way) {
+  EXPECT_EQ(bridge_attr("mocap_avatar").attr("GetName")().cast<std::string>(), way.avatar);
+  EXPECT_EQ(widget<QComboBox>("qtAvatarsComboBox").currentText().toStdString(), way.avatar);
+  EXPECT_EQ(bridge_attr("avatar_index").cast<long>(),
+            widget<QComboBox>("qtAvatarsComboBox").currentIndex());
+  EXPECT_EQ(driven_avatar(), way.avatar);
+  EXPECT_EQ(standin().attr("body_device")()["settings"]["active_part"].cast<std::string>(),
+            way.active_part);
+  const py::object face = standin().attr("facial_device")();
+  ASSERT_FALSE(face.is_none());
+  EXPECT_EQ(face["avatar"].cast<std::string>(), way.avatar);
+  EXPECT_TRUE(face["initialized"].cast<bool>());
+  EXPECT_TRUE(face["enabled"].cast<bool>());
+}
 
-  choose_menu_entry();  // the host takes the set-up now
-  EXPECT_EQ(standin().attr("device_count")().cast<int>(), 2);
-  click_start();
+// Each call of a set-up refused once and for good, on each way in: no frame
+// goes to a device of half a set-up, the log says no avatar is driven, and
+// Start either sets up the avatar the panel names or is refused with the reason.
+TEST_F(capture, refused_set_up_call_never_leaves_a_capture_on_another_avatar) {
+  report_link(true);
+  for (const auto& way : kSetUpWays) {
+    for (const auto& call : set_up_calls()) {
+      if (way.change == choose_menu_entry && asked_by_the_build(call)) continue;
+      for (const int times : {1, -1}) {
+        SCOPED_TRACE(std::string(way.name) + ", " + call + " refused " +
+                     (times == 1 ? "once" : "for good"));
+        start_on(way);
+        standin().attr("refuse")(call, "the host is busy", times);
+        way.change();
+        const std::string reason =
+            "the host refused " + method_of(call) + ": RuntimeError: the host is busy";
+        ASSERT_FALSE(log_lines().empty());
+        EXPECT_EQ(log_lines().back(),
+                  "No avatar is driven: " + reason + "; Start tries the set-up again");
+        feed_frames(2);
+        EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 0u);
+        EXPECT_EQ(journal_count("RIFacialDevice.ProcessData"), 0u);
+
+        click_start();
+        if (times == 1) {
+          EXPECT_EQ(mocap_state(), "preview");
+          expect_one_avatar(way);
+          feed_frames(1);
+          EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 1u);
+          continue;
+        }
+        const std::string avatar = before_the_name(call) ? "the chosen avatar" : way.avatar;
+        EXPECT_EQ(log_lines().back(), "No device is set up for " + avatar + ": " + reason);
+        EXPECT_EQ(mocap_state(), "idle");
+        EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+        EXPECT_EQ(start_text(), "Start");
+        EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
+      }
+    }
+  }
+}
+
+// The face read by a stopped selection belongs to the avatar before: a
+// preparation alone (the face capture switch) does not finish that set-up.
+TEST_F(capture, preparation_after_a_stopped_selection_drives_nothing) {
+  report_link(true);
+  standin().attr("refuse")("RIFaceComponent.GetExpressionNames", "the host is busy");
+  widget<QComboBox>("qtAvatarsComboBox").setCurrentIndex(1);
+  EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 65) << "Kevin's";
+  widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Unchecked);
+  widget<QCheckBox>("qtFacecapBtn").setCheckState(Qt::Checked);
+  EXPECT_EQ(driven_avatar(), "Jenna");
+  clear_journal();
+  feed_frames(2);
+  EXPECT_EQ(journal_count("RIFacialDevice.ProcessData"), 0u);
+
+  click_start();  // selects Jenna again, through her face
   EXPECT_EQ(mocap_state(), "preview");
+  EXPECT_EQ(bridge_attr("exp_count").cast<long>(), 144);
+  EXPECT_EQ(py::len(bridge_attr("exp_array")), 144u);
+}
+
+// A failed set-up is said in the status line, amber however well frames
+// arrive; the host's error still reaches a Python caller as the host raised it.
+TEST_F(capture, failed_set_up_is_amber_and_raised_to_a_python_caller) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
+  QTcpSocket* peer = server.nextPendingConnection();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  const std::string body = samples::frame_line("body", samples::body_values());
+  const auto light_reads = [&](const std::string& words) {
+    return wait_until([&] {
+      send_and_wait(*peer, body);
+      return status_line_has(words);
+    });
+  };
+  const std::string green = "color:#2e9d3a", amber = "color:#e0a000";
+  ASSERT_TRUE(light_reads(green)) << status_line();
+
+  standin().attr("refuse")("RIFacialDevice.Initialize", "the host is busy");
+  EXPECT_PY_ERROR(prepare(), PyExc_RuntimeError, "the host is busy");
+  ASSERT_TRUE(light_reads(
+      "no avatar is driven: the host refused Initialize: RuntimeError: the host is busy"))
+      << status_line();
+  EXPECT_TRUE(status_line_has(amber)) << status_line();
+  EXPECT_FALSE(status_line_has(green)) << status_line();
+
+  prepare();
+  ASSERT_TRUE(light_reads(green)) << status_line();
+  EXPECT_FALSE(status_line_has("no avatar is driven"));
+}
+
+// A set-up that fails under a running capture (from a script) ends it: no
+// capture runs on devices bound to no avatar.
+TEST_F(capture, set_up_failing_during_a_capture_ends_it) {
+  report_link(true);
+  click_start();
+  standin().attr("refuse")("RIBodyDevice.AddAvatar", "the host is busy");
+  EXPECT_PY_ERROR(bridge_attr("update_dialog")(), PyExc_RuntimeError, "the host is busy");
+  EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  EXPECT_EQ(start_text(), "Start");
 }
 
 TEST(capture_without_avatar, empty_scene_refuses_to_start) {

@@ -1,5 +1,6 @@
-// The light: green only while good frames arrive, amber while up without them
-// (or with every recent line dropped) and while connecting, red for a
+// The light: green only while good frames arrive at devices that drive an
+// avatar, amber while up without them (or with every recent line dropped, or
+// over devices that drive none) and while connecting, red for a
 // failure, grey when down; and the wait before each reconnection attempt.
 #include "core/link_light.h"
 
@@ -16,32 +17,42 @@ TEST(link_light, follows_the_state_and_the_good_frames_of_the_last_second) {
     LinkState state;
     std::optional<double> since_frame;
     long recent_drops;
+    bool avatar_driven;
     LightColour colour;
     LightReason reason;
   };
   const Case cases[] = {
-      {"frames_arrive", LinkState::Up, 0.02, 0, LightColour::Green, LightReason::Receiving},
-      {"frames_arrive_among_drops", LinkState::Up, 0.5, 30, LightColour::Green,
+      {"frames_arrive", LinkState::Up, 0.02, 0, true, LightColour::Green, LightReason::Receiving},
+      {"frames_arrive_among_drops", LinkState::Up, 0.5, 30, true, LightColour::Green,
        LightReason::Receiving},
-      {"up_before_any_frame", LinkState::Up, std::nullopt, 0, LightColour::Amber,
+      {"up_before_any_frame", LinkState::Up, std::nullopt, 0, true, LightColour::Amber,
        LightReason::NoFrames},
-      {"stalled", LinkState::Up, 1.5, 0, LightColour::Amber, LightReason::NoFrames},
-      {"every_recent_line_dropped", LinkState::Up, std::nullopt, 60, LightColour::Amber,
+      {"stalled", LinkState::Up, 1.5, 0, true, LightColour::Amber, LightReason::NoFrames},
+      {"every_recent_line_dropped", LinkState::Up, std::nullopt, 60, true, LightColour::Amber,
        LightReason::AllDropped},
-      {"dropping_since_the_last_frame", LinkState::Up, 4.0, 60, LightColour::Amber,
+      {"dropping_since_the_last_frame", LinkState::Up, 4.0, 60, true, LightColour::Amber,
        LightReason::AllDropped},
-      {"connecting", LinkState::Connecting, std::nullopt, 0, LightColour::Amber,
+      {"connecting", LinkState::Connecting, std::nullopt, 0, true, LightColour::Amber,
        LightReason::Connecting},
-      {"reconnecting", LinkState::Reconnecting, 9.0, 0, LightColour::Amber,
+      {"reconnecting", LinkState::Reconnecting, 9.0, 0, true, LightColour::Amber,
        LightReason::Connecting},
-      {"failed", LinkState::Failed, std::nullopt, 0, LightColour::Red, LightReason::Failed},
-      {"down_with_an_old_frame", LinkState::Down, 0.1, 0, LightColour::Grey, LightReason::Down},
+      {"failed", LinkState::Failed, std::nullopt, 0, true, LightColour::Red, LightReason::Failed},
+      {"down_with_an_old_frame", LinkState::Down, 0.1, 0, true, LightColour::Grey,
+       LightReason::Down},
+      {"frames_arrive_at_no_avatar", LinkState::Up, 0.02, 0, false, LightColour::Amber,
+       LightReason::NotDriven},
+      {"no_frames_and_no_avatar", LinkState::Up, std::nullopt, 60, false, LightColour::Amber,
+       LightReason::NotDriven},
+      {"failed_over_no_avatar", LinkState::Failed, std::nullopt, 0, false, LightColour::Red,
+       LightReason::Failed},
+      {"down_over_no_avatar", LinkState::Down, std::nullopt, 0, false, LightColour::Grey,
+       LightReason::Down},
   };
   for (const auto& c : cases) {
     LinkStats stats;
     stats.seconds_since_frame = c.since_frame;
     stats.recent_drops = c.recent_drops;
-    const LinkLight light = link_light(c.state, stats);
+    const LinkLight light = link_light(c.state, stats, c.avatar_driven);
     EXPECT_EQ(light.colour, c.colour) << c.name;
     EXPECT_EQ(light.reason, c.reason) << c.name;
   }
