@@ -40,6 +40,8 @@ LIGHT = {"down": {"grey"}, "failed": {"red"}, "connecting": {"amber"}, "reconnec
          "up": {"green", "amber"}}
 # The status line is redrawn four times a second, not on each change.
 STATUS_GRACE_S = 0.6
+# The retries' longest wait (5 s) and a connect attempt's (2 s here), with room.
+RETRY_SILENCE_S = 9.0
 
 
 def parse_args():
@@ -235,6 +237,8 @@ class Session:
         self.call_names = []
         self.capture_began, self.capture_length, self.was_capturing = 0.0, 5.0, False
         self.clear_at = None
+        self.server_up_since = 0.0  # the server as the plug-in can reach it, since when
+        self.attempt_seen = (None, 0.0, 0.0)
 
     # -- reporting
     def now(self):
@@ -318,6 +322,12 @@ class Session:
                 self.problem("an event-loop turn took %.2f s" % took)
             self.turns += 1
             self.check()
+            if self.args.verbose and self.turns % 500 == 0:
+                stats = bridge.link_stats
+                print("seed %d %8.3f link    %s attempt %d, host %s, proxy %s with %d client(s)" % (
+                    self.seed, self.now(), stats["state"], stats["reconnect_attempt"],
+                    RLPy.standin.link()["state"], "listening" if self.proxy.listening else "away",
+                    len(self.proxy.pairs)), flush=True)
         self.finish()
 
     def finish(self):
@@ -347,12 +357,14 @@ class Session:
             self.proxy.go_away("line" if what == "kill" else what)
             return "down", rng.uniform(0.2, 4)
         if state == "frozen":
+            self.server_up_since = self.now()
             self.sim.thaw()
             self.log("server", "thawed")
             return "up", rng.uniform(10, 40)
         if not self.sim.proc:
             self.sim.start()
         self.proxy.listen()
+        self.server_up_since = self.now()
         self.log("server", "back")
         return "up", rng.uniform(10, 40)
 
@@ -570,6 +582,7 @@ class Session:
         if w:
             wrong += self.panel_disagreements(w, host_state, RLPy.standin.shown(root))
             self.check_status_line(w)
+        wrong += self.retry_disagreements()
         for text in wrong:
             self.disagree(text)
         self.end_disagreements(wrong)
@@ -605,6 +618,27 @@ class Session:
             driven = body["avatar"] if body else None
             if named != driven:
                 wrong.append("the devices drive %s while the panel names %s" % (driven, named))
+        return wrong
+
+    def retry_disagreements(self):
+        """A lost link is tried again until it is back: every few seconds, and
+        with success once the server has been back a while."""
+        stats = bridge.link_stats
+        now = self.now()
+        if stats["state"] != "reconnecting":
+            self.attempt_seen = (None, now, now)
+            return []
+        attempt, attempt_since, retrying_since = self.attempt_seen
+        if attempt != stats["reconnect_attempt"]:
+            self.attempt_seen = (stats["reconnect_attempt"], now, retrying_since)
+            return []
+        wrong = []
+        if now - attempt_since > RETRY_SILENCE_S:
+            wrong.append("reconnecting, yet attempt %d is the last one for over %g s" % (attempt, RETRY_SILENCE_S))
+        server_up = self.proxy.listening and self.sim.proc and not self.sim.frozen
+        if server_up and now - max(self.server_up_since, retrying_since) > 2 * RETRY_SILENCE_S:
+            wrong.append("the server is back for over %g s, the link is still being tried again"
+                         % (2 * RETRY_SILENCE_S))
         return wrong
 
     def device_disagreements(self):
