@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from simulator_process import start_or_exit
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -40,21 +42,14 @@ def pinned(cmd, cpus):
 
 
 def start_simulator(args):
-    cmd = [os.path.join(args.build, "bin", "orvinta-capture-sim"), "--port", "0",
-           "--source", args.source]
+    sim_args = ["--source", args.source]
     if args.full_speed:
-        cmd.append("--full-speed")
+        sim_args.append("--full-speed")
     else:
-        cmd += ["--body-rate", str(args.body_rate), "--face-rate", str(args.face_rate)]
+        sim_args += ["--body-rate", str(args.body_rate), "--face-rate", str(args.face_rate)]
     if args.frames:
-        cmd += ["--frames", str(args.frames)]
-    sim = subprocess.Popen(pinned(cmd, args.sim_cpus), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    line = sim.stdout.readline()
-    match = re.search(r"listening on ([0-9.]+):(\d+)", line)
-    if not match:
-        sim.kill()
-        sys.exit("the simulator did not start: " + line)
-    return sim, "%s:%s" % match.groups()
+        sim_args += ["--frames", str(args.frames)]
+    return start_or_exit(args.build, sim_args, cpus=args.sim_cpus)
 
 
 def cpu_seconds(pid):
@@ -73,7 +68,8 @@ def rss_mb(pid):
 
 def main():
     args = parse_args()
-    sim, address = start_simulator(args)
+    sim = start_simulator(args)
+    address = sim.address
     takes = tempfile.mkdtemp(prefix="orvinta-bench-takes-")
     seconds = args.seconds if not args.frames else 10 ** 6
     script = "menu; connect %s; preview %g; quit" % (address, seconds)
@@ -95,7 +91,7 @@ def main():
         if host.poll() is not None:
             break
         # The simulator is done when it sent every frame: end the session.
-        if args.frames and sim.poll() is not None:
+        if args.frames and not sim.running():
             host.send_signal(signal.SIGTERM)
             break
         now, cpu = time.monotonic(), cpu_seconds(host.pid)
@@ -104,8 +100,7 @@ def main():
         samples.append((now - began, share, rss_mb(host.pid)))
         print("%8.0f %10.1f %9.1f" % samples[-1], flush=True)
     output = host.communicate()[0]
-    sim.terminate()
-    sim.wait()
+    sim.stop()
     figures = [line for line in output.splitlines()
                if re.search(r"viewport:|link:|stall|device:|script|signal", line)]
     print("\n".join(figures))

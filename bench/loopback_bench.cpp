@@ -67,6 +67,39 @@ void open_panel() {
   done = true;
 }
 
+QAbstractButton* connect_button() {
+  return static_cast<QAbstractButton*>(panel_widget(orvinta::widget_name::connect_button));
+}
+
+// The link as the plug-in tells a script in the host about it.
+std::string link_state() {
+  return py::module_::import("OrvintaMoCap").attr("link_stats")["state"].cast<std::string>();
+}
+
+bool link_busy() {
+  const std::string state = link_state();
+  return state == "connecting" || state == "up" || state == "reconnecting";
+}
+
+// Each run starts from an idle link. The last run's server closed its link,
+// which the plug-in then tries again: a Connect click would only end those
+// retries. So the user disconnects first, and the run waits until the
+// plug-in says nothing more is tried.
+void settle_link() {
+  if (!link_busy()) return;
+  connect_button()->click();  // it reads Disconnect while the link is up or retried
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!link_busy()) loop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (link_busy())
+    throw std::runtime_error("the link is still " + link_state() + " after the Disconnect");
+}
+
 // Sixteen poses, each cut where the sequence goes, so that a frame is made
 // in far less time than the bridge takes for it.
 class SequencedFrames {
@@ -172,6 +205,7 @@ struct Run {
 
 Run stream_body_frames(const ServerPlan& plan) {
   open_panel();
+  settle_link();
   CaptureServer server(plan);
   std::vector<std::optional<Clock::time_point>> received_at(plan.frames);
   std::uint64_t received = 0;
@@ -200,7 +234,7 @@ Run stream_body_frames(const ServerPlan& plan) {
   static_cast<QLineEdit*>(panel_widget(orvinta::widget_name::server_edit))
       ->setText(QString("127.0.0.1:%1").arg(server.port()));
   const auto start = Clock::now();
-  static_cast<QAbstractButton*>(panel_widget(orvinta::widget_name::connect_button))->click();
+  connect_button()->click();
   loop.exec();
   watchdog.stop();
   manager.on_frame = nullptr;
@@ -217,9 +251,6 @@ Run stream_body_frames(const ServerPlan& plan) {
   }
   run.seconds = std::chrono::duration<double>(last - start).count();
   std::sort(run.latencies_us.begin(), run.latencies_us.end());
-  // The server closed the link after its frames; let the panel see it before the next run.
-  QTimer::singleShot(100, &loop, &QEventLoop::quit);
-  loop.exec();
   return run;
 }
 

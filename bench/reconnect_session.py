@@ -16,12 +16,13 @@ nothing connected again.
 import argparse
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from simulator_process import start_or_exit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -46,25 +47,14 @@ def parse_args():
 
 
 def start_simulator(args, port):
-    cmd = [os.path.join(args.build, "bin", "orvinta-capture-sim"), "--port", str(port), "--stats"]
-    cmd += args.sim_args.split()
-    sim = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    # A BVH source's match report comes first.
-    line = match = None
-    while not match and line != "":
-        line = sim.stdout.readline()
-        match = re.search(r"listening on ([0-9.]+):(\d+)", line)
-    if not match:
-        sim.kill()
-        sys.exit("the simulator did not start: " + line)
     clients = []
-    def read_stats():
-        for stat in sim.stdout:
-            found = re.search(r"clients=(\d+)", stat)
-            if found:
-                clients.append((time.monotonic(), int(found.group(1))))
-    threading.Thread(target=read_stats, daemon=True).start()
-    return sim, int(match.group(2)), clients
+    def count_clients(stat):
+        found = re.search(r"clients=(\d+)", stat)
+        if found:
+            clients.append((time.monotonic(), int(found.group(1))))
+    sim = start_or_exit(args.build, ["--stats"] + args.sim_args.split(), port=port,
+                        on_line=count_clients)
+    return sim, sim.port, clients
 
 
 def host_script(args, address):
@@ -112,8 +102,7 @@ def main():
         host.wait()
     else:
         time.sleep(args.kill_after)
-        sim.send_signal(signal.SIGKILL)
-        sim.wait()
+        sim.kill()
         killed = time.monotonic()
         time.sleep(args.down)
         sim, _, clients = start_simulator(args, port)
@@ -122,8 +111,7 @@ def main():
               % (killed - t0, port, back - killed))
         host.wait()
     reader.join(5)
-    sim.terminate()
-    sim.wait()
+    sim.stop()
     if args.disconnect:
         connected_after = [c for t, c in clients if t > t0 + args.kill_after + 1 and c > 0]
         print("user disconnected %.1f s into the preview; simulator seconds with a client after it: %d"

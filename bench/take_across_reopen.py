@@ -11,10 +11,11 @@ throughout has no empty cell.
 import argparse
 import glob
 import os
-import re
 import subprocess
 import sys
 import tempfile
+
+from simulator_process import start_or_exit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -31,19 +32,7 @@ def parse_args():
 
 
 def start_simulator(args):
-    cmd = [os.path.join(args.build, "bin", "orvinta-capture-sim"), "--port", "0",
-           "--source", args.source, "--face-rate", "60"]
-    sim = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    seen = ""
-    for line in sim.stdout:  # a BVH source reports its bone match first
-        seen += line
-        match = re.search(r"listening on ([0-9.]+):(\d+)", line)
-        if match:
-            break
-    else:
-        sim.kill()
-        sys.exit("the simulator did not start: " + seen)
-    return sim, "%s:%s" % match.groups()
+    return start_or_exit(args.build, ["--source", args.source, "--face-rate", "60"])
 
 
 def read_take(csv_path):
@@ -71,10 +60,10 @@ def runs_of_empty_cells(cells):
 
 def main():
     args = parse_args()
-    sim, address = start_simulator(args)
+    sim = start_simulator(args)
     takes = tempfile.mkdtemp(prefix="orvinta-reopen-takes-")
     script = "menu; select qtAvatarsComboBox %d; connect %s; record %g; menu; wait %g; stop; quit" % (
-        args.avatar_row, address, args.before, args.after)
+        args.avatar_row, sim.address, args.before, args.after)
     cmd = [os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--takes-dir", takes,
            "--script", script]
     if args.plugin_dir:
@@ -83,7 +72,7 @@ def main():
     try:
         host = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     finally:
-        sim.kill()
+        sim.stop()
     csvs = glob.glob(os.path.join(takes, "*.csv"))
     if host.returncode != 0 or len(csvs) != 1:
         sys.exit("the host run failed (exit %d):\n%s" % (host.returncode, host.stdout))

@@ -8,7 +8,6 @@
 
 #include "capture/avatar_selection.h"
 #include "capture/capture_control.h"
-#include "capture/link_turns.h"
 #include "capture/prepare_avatar.h"
 #include "host/plugin_info.h"
 #include "host/python_errors.h"
@@ -89,7 +88,7 @@ void define_module(py::module_& m) {
 
   py::register_local_exception_translator(host::translate_bridge_errors);
   m.attr("NetworkEventCallback") =
-      stream::define_network_callback_class(capture::on_status_changed, capture::on_data_received)
+      stream::define_network_callback_class(capture::link_follower(), capture::on_data_received)
           .object();
 
   bind_operations(m);

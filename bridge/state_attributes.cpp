@@ -48,8 +48,8 @@ py::object panel_objects() {
 
 py::object link_stats() {
   const auto& link = state().link;
-  const auto stats = link.health.stats(link_clock());
-  const auto name = stream::link_state_name(link.state);
+  const auto stats = link.health().stats(stream::link_clock());
+  const auto name = stream::link_state_name(link.state());
   py::dict d;
   d["state"] = py::str(name.data(), name.size());
   d["body_frames"] = stats.body_frames;
@@ -62,8 +62,8 @@ py::object link_stats() {
   d["face_fps"] = stats.face_fps;
   d["seconds_since_frame"] =
       stats.seconds_since_frame ? py::cast(*stats.seconds_since_frame) : py::none();
-  d["ended_by"] = link_end_text(link);
-  d["reconnect_attempt"] = link.state == stream::LinkState::Reconnecting ? link.attempt : 0;
+  d["ended_by"] = link.ended_by();
+  d["reconnect_attempt"] = link.attempt();
   return d;
 }
 

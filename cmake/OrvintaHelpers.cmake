@@ -18,6 +18,24 @@ function(orvinta_warnings target)
   endif()
 endfunction()
 
+# A library's headers as its public header set: globbed from DIR (default the
+# current folder), so that a header added there joins at the next configure.
+# With CMAKE_VERIFY_INTERFACE_HEADER_SETS (on in every tree) the build then
+# compiles each header alone with what the library gives its users (target
+# all_verify_interface_header_sets; not part of the default build).
+#   orvinta_header_set(target [DIR dir] [BASE_DIR dir])
+function(orvinta_header_set target)
+  cmake_parse_arguments(ARG "" "DIR;BASE_DIR" "" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_BASE_DIR)
+    set(ARG_BASE_DIR ${ARG_DIR})
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${ARG_BASE_DIR} FILES ${headers})
+endfunction()
+
 # A module of the plug-in folder. The generator expression keeps multi-config
 # generators from putting it in a folder per configuration: the panel reads
 # its layout file from beside the module.
@@ -38,6 +56,13 @@ function(orvinta_add_program name)
     set_target_properties(${ARG_LIBRARY} PROPERTIES AUTOMOC ON)
   endif()
   orvinta_warnings(${ARG_LIBRARY})
+  # Its headers are those of its folder, or of the folder below it it includes from.
+  cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${ARG_INCLUDE}" NORMALIZE include_below)
+  if(include_below)
+    orvinta_header_set(${ARG_LIBRARY} DIR ${ARG_INCLUDE})
+  else()
+    orvinta_header_set(${ARG_LIBRARY} BASE_DIR ${ARG_INCLUDE})
+  endif()
   add_executable(${name} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARY})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -4,11 +4,6 @@
 
 namespace orvinta::stream {
 
-std::string_view link_state_name(LinkState state) {
-  constexpr std::string_view names[] = {"down", "connecting", "up", "failed", "reconnecting"};
-  return names[static_cast<int>(state)];
-}
-
 void LinkHealth::Kind::count(double now) {
   ++total;
   recent.push_back(now);
@@ -44,6 +39,21 @@ void LinkHealth::count_host_refusal(std::uint64_t line, std::string_view error, 
   last_arrival_ = now;
 }
 
+void LinkHealth::note_item(std::string_view item, double now) {
+  const auto line_end = item.rfind('\n');
+  if (line_end == std::string_view::npos) {
+    if (!unended_) unended_ = UnendedLine{now, now, 0};
+    unended_->bytes += item.size();
+    unended_->last_growth = now;
+    return;
+  }
+  const std::size_t after = item.size() - line_end - 1;
+  if (after == 0)
+    unended_.reset();
+  else
+    unended_ = UnendedLine{now, now, after};
+}
+
 LinkStats LinkHealth::stats(double now) const {
   LinkStats s;
   s.body_frames = body_.total;
@@ -58,6 +68,9 @@ LinkStats LinkHealth::stats(double now) const {
   s.seconds_silent = std::max(0.0, now - last_arrival_.value_or(came_up_));
   s.recent_drops = recent_drops_.end() -
                    std::upper_bound(recent_drops_.begin(), recent_drops_.end(), now - kRateWindow);
+  if (unended_ && now - unended_->since >= kRateWindow &&
+      now - unended_->last_growth <= kRateWindow)
+    s.unended_line_bytes = unended_->bytes;
   return s;
 }
 

@@ -4,6 +4,7 @@
 // stream probe count alike and tests need no clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -14,12 +15,6 @@
 #include "core/frame_decoder.h"
 
 namespace orvinta::stream {
-
-// Reconnecting: a link the user did not end is being tried again.
-enum class LinkState { Down, Connecting, Up, Failed, Reconnecting };
-
-// "down", "connecting", "up", "failed", "reconnecting".
-std::string_view link_state_name(LinkState state);
 
 struct LinkStats {
   long body_frames = 0;
@@ -34,6 +29,9 @@ struct LinkStats {
   std::optional<double> seconds_since_frame;  // none before the first frame
   double seconds_silent = 0;  // since the last frame, or since the link came up before one
   long recent_drops = 0;      // lines dropped within the rate window
+  // Bytes received since the last line end, while they keep arriving and no
+  // line end came for a rate window; 0 otherwise.
+  std::size_t unended_line_bytes = 0;
 };
 
 class LinkHealth {
@@ -53,6 +51,9 @@ class LinkHealth {
   // A sound frame the host's device refused; `error` is the host's error text,
   // of which only the first line is kept.
   void count_host_refusal(std::uint64_t line, std::string_view error, double now);
+  // Each data item as it arrives: the bytes after its last line end begin
+  // or continue a line that no line end closed yet.
+  void note_item(std::string_view item, double now);
   LinkStats stats(double now) const;
 
  private:
@@ -69,6 +70,12 @@ class LinkHealth {
   std::string last_drop_;
   long host_refused_ = 0;
   std::string last_host_refusal_;
+  struct UnendedLine {
+    double since = 0;        // when its first byte came
+    double last_growth = 0;  // when its last bytes came
+    std::size_t bytes = 0;
+  };
+  std::optional<UnendedLine> unended_;
   std::optional<double> last_frame_;
   std::optional<double> last_arrival_;  // of any frame, refused by the host or not
   double came_up_ = 0;

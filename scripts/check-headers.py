@@ -2,10 +2,15 @@
 """Every header of the project compiles on its own.
 
 A file that uses a name without including it must not build only because a
-unity unit or another header happened to include it first. Each header is
-compiled alone (syntax only) with the flags of a source file beside it, taken
-from a built tree without unity units (default build-release/, the release
-preset), where generated headers and Qt's moc files exist.
+unity unit or another header happened to include it first. The headers of the
+libraries are the build's to check: each library's header set has a target
+that compiles every header alone (all_verify_interface_header_sets, which this
+builds). CMake 3.25 verifies no header of a module or an executable, nor a
+library's private one, so the rest (the plug-in modules, programs, tests,
+benchmarks) are compiled here, alone and syntax only, with the flags of a
+source file beside them, taken from a built tree without unity units (default
+build-release/, the release preset), where generated headers and Qt's moc
+files exist.
 
     python3 scripts/check-headers.py [build-dir]
 """
@@ -33,6 +38,42 @@ def compile_commands(build_dir):
         source = pathlib.Path(entry["directory"], entry["file"]).resolve()
         commands[source] = (entry["directory"], arguments)
     return commands
+
+
+VERIFY_TARGETS = "all_verify_interface_header_sets"
+
+
+def include_dirs(arguments):
+    """The -I and -isystem folders of a compile command, in order."""
+    dirs = []
+    for argument, following in zip(arguments, arguments[1:] + [""]):
+        if argument.startswith("-I"):
+            dirs.append(argument[2:] or following)
+        elif argument == "-isystem":
+            dirs.append(following)
+    return dirs
+
+
+def verified_by_the_build(build_dir, commands):
+    """The headers that the build's header-set targets compile alone, once
+    they are built: each of their units includes one, found on the unit's
+    include path."""
+    result = subprocess.run(["cmake", "--build", str(build_dir), "--target", VERIFY_TARGETS],
+                            capture_output=True, text=True)
+    if result.returncode:
+        print(result.stdout + result.stderr, file=sys.stderr)
+        fail(f"a library header does not compile on its own ({VERIFY_TARGETS}, above)")
+    verified = set()
+    for unit, (directory, arguments) in commands.items():
+        if not any(part.endswith("_verify_interface_header_sets") for part in unit.parts):
+            continue
+        included = unit.read_text().split("<", 1)[1].split(">", 1)[0]
+        for folder in include_dirs(arguments):
+            candidate = pathlib.Path(directory, folder, included)
+            if candidate.is_file():
+                verified.add(candidate.resolve())
+                break
+    return verified
 
 
 def donor(header, commands):
@@ -83,7 +124,9 @@ def main():
     commands = compile_commands(build_dir)
     units = build_dir / "header-check"
     units.mkdir(exist_ok=True)
-    headers = sorted(h.resolve() for folder in FOLDERS for h in (root / folder).rglob("*.h"))
+    verified = verified_by_the_build(build_dir, commands)
+    every_header = sorted(h.resolve() for folder in FOLDERS for h in (root / folder).rglob("*.h"))
+    headers = [h for h in every_header if h not in verified]
     jobs = []
     for header in headers:
         source = donor(header, commands)
@@ -101,7 +144,8 @@ def main():
                 print(f"{header.relative_to(root)}:\n{errors}", file=sys.stderr)
     if faults:
         fail(f"{faults} of {len(headers)} headers do not compile on their own (above)")
-    print(f"check-headers: each of {len(headers)} headers compiles on its own")
+    print(f"check-headers: each of {len(every_header)} headers compiles on its own"
+          f" ({len(verified)} by the build's header sets, {len(headers)} here)")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 # QtUiTools, which comes from the host's Qt on Windows), each with the Qt
 # version it appeared in as Debian's symbols files record it, and compares them
 # with the reviewed list scripts/qt-imports.txt. Fails on a function newer than
-# the floor, on one missing from the list, and on a listed one no longer used.
+# the floor, on one missing from the list, on a listed one no longer used, and
+# on what it cannot check: a Qt library the modules load with no symbols file,
+# or an import from one that its symbols file does not list.
 #   check-qt-floor.sh [build dir]           check (default build-dev/)
 #   check-qt-floor.sh [build dir] --update  rewrite the list, if all are within the floor
 set -euo pipefail
@@ -15,16 +17,6 @@ build_dir=${1:-build-dev}
 update=${2:-}
 list=scripts/qt-imports.txt
 floor=5.12
-
-symbols_files=()
-for lib in libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5; do
-  file=$(ls /var/lib/dpkg/info/"$lib":*.symbols 2>/dev/null | head -n 1 || true)
-  [ -n "$file" ] && symbols_files+=("$file")
-done
-if [ ${#symbols_files[@]} -eq 0 ]; then
-  echo "check-qt-floor: no Debian symbols files of Qt 5 found" >&2
-  exit 1
-fi
 
 # The shipped modules' link inputs that the build made: their objects and the
 # project's static libraries, not the system's.
@@ -44,6 +36,30 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# The Qt libraries the modules load, each with the symbols file of the Debian
+# package that ships it (its header line names the library). A library
+# without one would leave its imports unchecked: that fails.
+modules=("$build_dir"/plugin/OrvintaMoCap/*.so)
+readelf -d "${modules[@]}" | sed -n 's/.*(NEEDED).*\[\(libQt5[^]]*\)\].*/\1/p' | sort -u \
+  >"$scratch/qt-needed"
+ldd "${modules[@]}" | awk '$2 == "=>" { print $1 "\t" $3 }' | sort -u |
+  join -t $'\t' "$scratch/qt-needed" - >"$scratch/qt-libraries"
+if [ ! -s "$scratch/qt-libraries" ]; then
+  echo "check-qt-floor: the shipped modules load no Qt library (ldd found none)" >&2
+  exit 1
+fi
+symbols_files=()
+while IFS=$'\t' read -r soname path; do
+  file=$(grep -l -m 1 "^$soname " /var/lib/dpkg/info/*.symbols 2>/dev/null | head -n 1 || true)
+  if [ -z "$file" ]; then
+    echo "check-qt-floor: no Debian symbols file lists $soname ($path), which the modules" \
+      "load: its imports cannot be checked" >&2
+    exit 1
+  fi
+  symbols_files+=("$file")
+  nm -D --defined-only --format=just-symbols "$path" | sed 's/@.*//' >>"$scratch/qt-exports"
+done <"$scratch/qt-libraries"
+
 # Debian's tag, "5.14.1" or "5.2.0~alpha1", as major.minor; a private API's
 # tag is not a version and stays as it is.
 awk '/^ [^ ]+@Qt_5/ {
@@ -54,6 +70,15 @@ awk '/^ [^ ]+@Qt_5/ {
 printf '%s\n' "${objects[@]}" | sort -u | xargs nm --undefined-only --format=just-symbols 2>/dev/null |
   grep -v ':$' | sort -u >"$scratch/imports"
 join -t $'\t' "$scratch/imports" "$scratch/qt" >"$scratch/joined"
+# An import that a Qt library exports but its symbols file does not list has
+# no version to check: it fails rather than drop out of the list.
+sort -u "$scratch/qt-exports" | comm -12 - "$scratch/imports" | comm -23 - <(cut -f1 "$scratch/qt") \
+  >"$scratch/unlisted"
+if [ -s "$scratch/unlisted" ]; then
+  echo "check-qt-floor: the shipped code imports Qt functions that no symbols file lists:" >&2
+  c++filt <"$scratch/unlisted" | sed 's/^/  /' >&2
+  exit 1
+fi
 paste <(cut -f2 "$scratch/joined") <(cut -f1 "$scratch/joined" | c++filt) | sort -t $'\t' -k2 \
   >"$scratch/current"
 

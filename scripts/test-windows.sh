@@ -17,13 +17,16 @@ simdjson_version=3.9.4
 simdjson_tarball=nozbe-simdjson-$simdjson_version.tgz
 simdjson_sha256=d5c2e068967f1c3061123813d9b6e58ae4b180eb9c8b65b3db9a7f26a2a8a5c1
 
-wine=""
-for candidate in wine64 /usr/lib/wine/wine64 wine; do
-  if command -v "$candidate" >/dev/null 2>&1; then wine=$(command -v "$candidate"); break; fi
-done
+first_command() {  # the first of its arguments that runs here
+  for candidate; do
+    if command -v "$candidate" >/dev/null 2>&1; then command -v "$candidate"; return; fi
+  done
+}
+wine=$(first_command wine64 /usr/lib/wine/wine64 wine)
+wineserver=$(first_command wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver)
 missing=()
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || missing+=(mingw-w64)
-[ -n "$wine" ] || missing+=(wine)
+[ -n "$wine" ] && [ -n "$wineserver" ] || missing+=(wine)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 for tool in g++ make perl xz; do  # what builds Qt
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
@@ -53,8 +56,17 @@ qt_dir=$(bash scripts/build-qt-mingw.sh)
 export WINEPREFIX=$PWD/$build_dir/wineprefix WINEDEBUG=-all
 # Qt's DLLs, with the compiler's runtime beside them; wine's Z: drive is /.
 export WINEPATH="Z:${qt_dir//\//\\}\\bin"
-# A prefix made once, quietly, before the tests start their wine processes.
-[ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
+# One wine server for the whole run. Left to itself, each one ends a moment
+# after its last process, and a test that starts just then may find it gone
+# and never run.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# The prefix booted (made the first time) before the tests: wine's own
+# services start here, quietly, and live as long as the server. Started by a
+# test instead, they would keep its output pipe open, and ctest would wait
+# for them for good.
+"$wine" wineboot >/dev/null 2>&1 || true
 
 build() {  # build folder, compiler flags
   cmake -S . -B "$1" -G Ninja \
@@ -72,16 +84,31 @@ run_tests() {  # build folder
 build "$build_dir/dispatch" ""
 run_tests "$build_dir/dispatch"
 
-# The body step and the batch rotations are in the run: say which, and stop
-# if the build leaves them out.
-body_suites=$("$wine" "$build_dir/dispatch/tests/core/core_tests.exe" --gtest_list_tests \
-  --gtest_filter='body_frame*:rotation_batch*' | tr -d '\r' |
-  awk '/^[^ ].*\.$/ { sub(/\.$/, ""); suites[++n] = $1 } /^ / { count[n]++ }
-       END { for (i = 1; i <= n; i++) { printf "%s%s (%d)", sep, suites[i], count[i]; sep = ", " } }')
-if [ -z "$body_suites" ]; then
+# The body step and the batch rotations are in the run: each test that a
+# native build of the same sources has, or the Windows build left it out.
+body_filter='body_frame*:rotation_batch*'
+body_tests() {  # core_tests, with what runs it
+  "$@" --gtest_list_tests --gtest_filter="$body_filter" | tr -d '\r' |
+    awk '/^[^ ]/ { suite = $1 } /^ / { print suite $1 }' | sort
+}
+cmake -S . -B "$build_dir/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVINTA_CORE_ONLY=ON \
+  -DORVINTA_SIMDJSON_SOURCE_DIR="$PWD/$simdjson_dir" >/dev/null
+cmake --build "$build_dir/native" --target core_tests >/dev/null
+native_tests=$(body_tests "$build_dir/native/tests/core/core_tests")
+windows_tests=$(body_tests "$wine" "$build_dir/dispatch/tests/core/core_tests.exe")
+if [ -z "$native_tests" ]; then
   echo "windows: core_tests has no body step or batch rotation tests" >&2
   exit 1
 fi
+left_out=$(comm -23 <(echo "$native_tests") <(echo "$windows_tests"))
+if [ -n "$left_out" ]; then
+  echo "windows: the Windows build of core_tests lacks body step tests of the native one:" >&2
+  echo "$left_out" | sed 's/^/  /' >&2
+  exit 1
+fi
+body_suites=$(echo "$windows_tests" |
+  awk -F. '{ count[$1]++ } END { for (s in count) print s " (" count[s] ")" }' |
+  sort | paste -sd, - | sed 's/,/, /g')
 echo "windows: the body step and batch rotations passed: $body_suites"
 
 # Each simdjson kernel this processor can run, forced: a user's processor may
@@ -90,7 +117,7 @@ has_flags() { for flag; do grep -qw "$flag" /proc/cpuinfo || return 1; done; }
 kernels=(fallback)
 has_flags sse4_2 pclmulqdq && kernels+=(westmere)
 has_flags avx2 bmi1 bmi2 pclmulqdq && kernels+=(haswell)
-has_flags avx512f avx512dq avx512cd avx512bw avx512vl avx512vbmi2 && kernels+=(icelake)
+has_flags avx512f avx512dq avx512cd avx512bw avx512vl avx512_vbmi2 && kernels+=(icelake)
 for kernel in "${kernels[@]}"; do
   echo "windows: the tests again with simdjson's $kernel kernel"
   SIMDJSON_FORCE_IMPLEMENTATION=$kernel run_tests "$build_dir/dispatch"

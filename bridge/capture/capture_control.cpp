@@ -21,7 +21,7 @@ void start_mocap(bool preview_mode) {
   });
   st.do_mocap = true;
   st.capture_previews = preview_mode;
-  st.link.recording_ended = false;
+  st.recording_ended = false;
   view::show(view::Shown::CaptureLock);
   view::show_log(preview_mode ? "Start mocaping(Preview)..." : "Start mocaping(Record)...");
   view::show(view::Shown::StartButton);
@@ -57,6 +57,43 @@ void resume_preview() {
   if (!ready_to_capture()) return;
   start_mocap(true);
   view::show(view::Shown::CaptureMode);
+}
+
+namespace {
+
+// A loss the user did not ask for: a preview is taken up again once the
+// retries bring the link back, a recording's take stays as it ended.
+class CaptureFollowsLink final : public stream::LinkFollower {
+ public:
+  void link_down(bool lost) override {
+    auto& st = state();
+    if (!st.do_mocap) return;
+    const bool was_preview = st.capture_previews;
+    stop_mocap();
+    if (!lost) return;
+    if (was_preview) {
+      st.resume_preview = true;
+      return;
+    }
+    st.recording_ended = true;
+    view::show_log("Recording ended with the link");
+  }
+
+  void link_up(bool retried) override {
+    auto& st = state();
+    const bool resume = retried && st.resume_preview && !st.do_mocap;
+    st.resume_preview = false;
+    if (!resume) return;
+    resume_preview();
+    if (st.do_mocap) view::show_log("Preview resumed: the link is back");
+  }
+};
+
+}  // namespace
+
+stream::LinkFollower& link_follower() {
+  static CaptureFollowsLink follower;
+  return follower;
 }
 
 void on_data_received() {

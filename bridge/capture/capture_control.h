@@ -1,6 +1,8 @@
 // Starting and stopping capture through the host's mocap manager.
 #pragma once
 
+#include "stream/link.h"
+
 namespace orvinta::capture {
 
 // The start button: starts preview or record capture, or stops a running one.
@@ -18,6 +20,10 @@ void resume_preview();
 // The host deleted the avatar the devices drive: a capture of it ends (a
 // take whole, with what it holds), the devices go, and no frame drives it.
 void let_go_of_deleted_avatar();
+
+// How the capture follows the link: a lost link ends the capture; a preview
+// starts again once the retries bring the link back, a recording never does.
+stream::LinkFollower& link_follower();
 
 // The data notification: the frames, then an avatar the host deleted is let go.
 void on_data_received();

@@ -10,10 +10,10 @@
 
 #include "capture/capture_control.h"
 #include "core/face_parts.h"
-#include "core/link_health.h"
+#include "core/link_life.h"
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
-#include "panel/link_status_line.h"
+#include "panel/link_status.h"
 #include "panel/log_view.h"
 #include "state/bridge_state.h"
 #include "state/widget_names.h"
@@ -64,7 +64,7 @@ void set_checked(QCheckBox* box, bool checked) {
 
 // While a lost link is tried again, one click on Disconnect ends the retries.
 bool link_held() {
-  return state().connected || state().link.state == stream::LinkState::Reconnecting;
+  return state().connected || state().link.state() == stream::LinkState::Reconnecting;
 }
 
 // Every handler runs as a slot: with the GIL, and with its errors reported

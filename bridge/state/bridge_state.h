@@ -13,9 +13,9 @@
 #include "core/expression_tables.h"
 #include "core/face_frame.h"
 #include "core/frame_decoder.h"
+#include "core/link_life.h"
 #include "core/stream_decoder.h"
 #include "host/host_api.h"
-#include "state/link_record.h"
 #include "state/panel_view.h"
 #include "state/set_up_record.h"
 
@@ -52,8 +52,13 @@ struct BridgeState {
   // What the item's end cut off, waiting for the next item.
   stream::StreamDecoder decoder;
 
-  // For the panel's status line and link_stats; never in the log.
-  LinkRecord link;
+  // The link's life: its state, health and retries. Turned by stream/link only.
+  stream::LinkLife link;
+  // What the capture keeps of a lost link; written by capture/ only. A
+  // preview the loss ended starts again once the retries bring the link
+  // back; a recording that ended with the link is said until a capture starts.
+  bool resume_preview = false;
+  bool recording_ended = false;
 
   // What a panel built anew shows besides the layout: the server field's text
   // of the last connect attempt (the live link's), and the running capture's mode.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/body_frame.h"
 #include "core/expression_tables.h"
@@ -66,7 +67,7 @@ std::optional<DropReason> values_fault(const Frame& frame) {
 // values is counted as a dropped line instead, one the host refused under
 // its own reason. Returns whether the host refused it.
 bool take_frame(Frame& frame, double now) {
-  auto& health = state().link.health;
+  auto& health = state().link.health();
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
     if (const auto fault = values_fault(frame)) {
@@ -93,10 +94,13 @@ bool on_data_received() {
   const host::ByteBuffer item = st.data;
   // One clock read for the whole item: its frames arrived together.
   const double now = link_clock();
+  // Bytes that no line end closes are news too: the panel says so.
+  const auto bytes = item.bytes();
+  st.link.health().note_item({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, now);
   bool host_refused = false;
   st.decoder.feed(
-      item.bytes(), [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [now](const Drop& drop) { state().link.health.count_drop(drop, now); });
+      bytes, [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
+      [now](const Drop& drop) { state().link.health().count_drop(drop, now); });
   return host_refused;
 }
 

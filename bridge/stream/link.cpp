@@ -1,16 +1,22 @@
 #include "stream/link.h"
 
+#include <QTimer>
 #include <charconv>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json_blank.h"
+#include "core/link_life.h"
 #include "host/bridge_errors.h"
+#include "host/python_errors.h"
 #include "host/python_runtime.h"
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
 #include "stream/data_received.h"
-#include "stream/reconnect.h"
 
 namespace orvinta::stream {
 namespace {
@@ -19,6 +25,8 @@ host::TcpCallbackClass& callback_class() {
   static auto* cls = new host::TcpCallbackClass();  // outlives the interpreter on purpose
   return *cls;
 }
+
+LinkFollower* the_follower = nullptr;
 
 std::vector<std::string> split_at_colons(const std::string& text) {
   std::vector<std::string> pieces(1);
@@ -51,28 +59,71 @@ void ensure_callback_registered(BridgeState& st) {
   st.tcp_client.RegisterCallback(st.network_callback);
 }
 
-}  // namespace
-
-host::TcpCallbackClass define_network_callback_class(std::function<void(bool)> on_status_changed,
-                                                     std::function<void()> on_data) {
-  callback_class() = host::define_tcp_callback_class(
-      "NetworkEventCallback", {std::move(on_status_changed), on_fail_message, std::move(on_data)});
-  return callback_class();
+// "Connect: <the first line of the host's error>"; the rest of its text is
+// its traceback, for the console.
+std::string refused(const char* call, const std::exception& error) {
+  const std::string_view message = error.what();
+  return std::string(call) + ": " + std::string(message.substr(0, message.find('\n')));
 }
 
-void toggle_link() {
+void carry_out(const LinkTurn& turn);
+
+void on_retry_due() {
+  carry_out(state().link.handle(LinkEvent::RetryDue, link_clock()));
+}
+
+// Made on first use, on the UI thread; lives as long as the process, like the
+// module's state.
+QTimer& retry_timer() {
+  static QTimer* const timer = [] {
+    auto* made = new QTimer();
+    made->setSingleShot(true);
+    QObject::connect(made, &QTimer::timeout, [] { host::run_slot(on_retry_due); });
+    return made;
+  }();
+  return *timer;
+}
+
+// A retry the host refused is a failed attempt of the retries: the status
+// line says it, the log does not, and the next one is scheduled.
+void retry_connect(BridgeState& st) {
+  const auto& server = *st.link.server();
+  try {
+    st.tcp_client.Connect(server.host, server.port);
+  } catch (const host::HostError& error) {
+    carry_out(st.link.handle(LinkEvent::ConnectRefused, link_clock(),
+                             "the host refused " + refused("Connect", error)));
+  }
+}
+
+// The host calls and the timer a turn asks for. The user's calls the host
+// refused are said in the log, then raised to the caller as any refusal is.
+void carry_out(const LinkTurn& turn) {
   auto& st = state();
-  // While it retries the button reads Disconnect: one click ends the retries.
-  if (stop_reconnecting()) {
-    view::show_log("Disconnected to server");
-    return;
+  if (turn.stop_retry_timer) retry_timer().stop();
+  if (turn.call_disconnect) {
+    try {
+      st.tcp_client.Disconnect();
+    } catch (const host::HostError& error) {
+      view::show_log("The host refused " + refused("Disconnect", error));
+      st.link.handle(LinkEvent::DisconnectRefused, link_clock());
+      throw;
+    }
   }
-  if (st.tcp_client.IsConnected()) {
-    st.link.user_disconnecting = true;
-    st.tcp_client.Disconnect();
-    view::show_log("Disconnected to server");
-    return;
+  if (turn.call_connect) {
+    // Nothing of an earlier link may join the first line of this one.
+    st.decoder.reset();
+    if (turn.from == LinkState::Reconnecting)
+      retry_connect(st);
+    else
+      st.tcp_client.Connect(st.link.server()->host, st.link.server()->port);
   }
+  if (turn.retry_in) retry_timer().start(static_cast<int>(std::lround(*turn.retry_in * 1000)));
+  view::show(view::Shown::LinkButton);
+}
+
+void connect_to_field() {
+  auto& st = state();
   const auto server_text = view::server_text();
   if (!server_text) return;
   st.tcp_client.SetMaximumDataCount(kMaxDataItems);
@@ -80,43 +131,90 @@ void toggle_link() {
   const auto ip_port = split_at_colons(*server_text);
   if (ip_port.size() != 2) return;
   const long port = parse_port(ip_port[1]);
-  // Nothing of an earlier link may join the first line of this one.
-  st.decoder.reset();
-  note_link_connecting(st.link);
-  st.link.server = ServerAddress{ip_port[0], port};
   st.server_tried = server_text;
-  st.tcp_client.Connect(ip_port[0], port);
+  const auto turn = st.link.connect(ServerAddress{ip_port[0], port}, link_clock());
+  try {
+    carry_out(turn);
+  } catch (const host::HostError& error) {
+    const std::string what = refused("Connect", error);
+    view::show_log("The host refused " + what);
+    carry_out(st.link.handle(LinkEvent::ConnectRefused, link_clock(), "the host refused " + what));
+    throw;
+  }
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
 }
 
-LinkChange update_link_status(bool is_connected) {
+// The loss's own steps come first; then why it ended, one line, and the
+// retries, which add none.
+void follow_status(const LinkTurn& turn, bool is_connected) {
+  auto& st = state();
+  if (is_connected) {
+    the_follower->link_up(turn.from == LinkState::Reconnecting);
+    return;
+  }
+  the_follower->link_down(turn.lost);
+  if (!turn.lost) return;
+  const bool retried = st.link.state() == LinkState::Reconnecting;
+  view::show_log("Link lost: " + st.link.ended_by() +
+                 (retried ? "; connecting to " + st.link.server_text() + " again" : ""));
+}
+
+void on_status_changed(bool is_connected) {
   auto& st = state();
   // A line the link cut off will never be finished: it counts as dropped.
   if (!is_connected) {
-    st.decoder.finish([&st](const Drop& drop) { st.link.health.count_drop(drop); });
+    st.decoder.finish([&st](const Drop& drop) { st.link.health().count_drop(drop); });
     st.decoder.reset();
   }
-  const bool lost = note_link_status(st.link, is_connected);
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   // The state first: a closed panel must not keep the link's end from the
-  // capture. Then what the panel has of it is drawn.
+  // capture. The button is drawn before the link turns, so a lost link's
+  // reads Connect before the capture ends, and Disconnect once retried.
   st.connected = is_connected;
   view::show(view::Shown::LinkButton);
-  if (is_connected) return LinkChange::Up;
-  return lost ? LinkChange::Lost : LinkChange::Down;
-}
-
-void follow_link_change(LinkChange change) {
-  if (change == LinkChange::Lost)
-    start_reconnecting();
-  else if (change == LinkChange::Down)
-    retry_after_failed_attempt();
+  const auto turn =
+      st.link.handle(is_connected ? LinkEvent::HostUp : LinkEvent::HostDown, link_clock());
+  try {
+    follow_status(turn, is_connected);
+  } catch (...) {
+    // The host refused what the capture asked: its error goes on to the
+    // caller, and the link still turns.
+    carry_out(turn);
+    throw;
+  }
+  carry_out(turn);
 }
 
 void on_fail_message(const std::string& fail_message) {
-  note_link_failed(state().link, fail_message);
+  const auto turn = state().link.handle(LinkEvent::HostFailure, link_clock(), fail_message);
   host::console_line(fail_message);
-  retry_after_failed_attempt();
+  carry_out(turn);
+}
+
+}  // namespace
+
+host::TcpCallbackClass define_network_callback_class(LinkFollower& follower,
+                                                     std::function<void()> on_data) {
+  the_follower = &follower;
+  callback_class() = host::define_tcp_callback_class(
+      "NetworkEventCallback", {on_status_changed, on_fail_message, std::move(on_data)});
+  return callback_class();
+}
+
+void toggle_link() {
+  auto& st = state();
+  // While it retries the button reads Disconnect: one click ends the retries.
+  if (st.link.state() == LinkState::Reconnecting) {
+    carry_out(st.link.handle(LinkEvent::Disconnect, link_clock()));
+    view::show_log("Disconnected to server");
+    return;
+  }
+  if (st.tcp_client.IsConnected()) {
+    carry_out(st.link.handle(LinkEvent::Disconnect, link_clock()));
+    view::show_log("Disconnected to server");
+    return;
+  }
+  connect_to_field();
 }
 
 }  // namespace orvinta::stream

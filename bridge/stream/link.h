@@ -1,34 +1,33 @@
-// The plug-in's side of the TCP link to the capture server.
+// The plug-in's side of the TCP link to the capture server: it carries out
+// the turns of the link's life (core/link_life.h) with the host's client, the
+// retry timer and the log, and tells the capture what became of the link.
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "host/tcp_callback.h"
 
 namespace orvinta::stream {
 
-// The connect button: drops a live link, or connects to the server field's
-// "host:port".
+// What the capture does as the link turns; the module gives it once.
+class LinkFollower {
+ public:
+  virtual ~LinkFollower() = default;
+  // The host reported the link up; `retried`: the retries brought it back.
+  virtual void link_up(bool retried) = 0;
+  // The host reported the link down; `lost`: a link that was up ended
+  // without the user's asking.
+  virtual void link_down(bool lost) = 0;
+};
+
+// The connect button: ends the retries, drops a live link, or connects to
+// the server field's "host:port".
 void toggle_link();
 
-// The callback class NetworkEventCallback, defined once at module load; its
-// status notification runs `on_status_changed`, its data notification `on_data`.
-host::TcpCallbackClass define_network_callback_class(std::function<void(bool)> on_status_changed,
+// The callback class NetworkEventCallback, defined once at module load: its
+// status and failure notifications turn the link, told to `follower`; its
+// data notification runs `on_data`.
+host::TcpCallbackClass define_network_callback_class(LinkFollower& follower,
                                                      std::function<void()> on_data);
-
-// What a status notification did. Lost: a link that was up ended without the
-// user asking.
-enum class LinkChange { Up, Down, Lost };
-// The link's part of a status notification: the log line, the flag `connected`,
-// then the panel asked to show it on the connect button where it has one.
-LinkChange update_link_status(bool is_connected);
-
-// After the capture's part of a status notification: a lost link is tried
-// again, a failed retry scheduled anew.
-void follow_link_change(LinkChange change);
-
-// The other notifications.
-void on_fail_message(const std::string& fail_message);
 
 }  // namespace orvinta::stream

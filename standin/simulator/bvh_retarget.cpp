@@ -9,8 +9,13 @@
 #include "simulator/bone_aliases.h"
 #include "simulator/chain_ends.h"
 #include "simulator/file_axes.h"
+#include "simulator/file_pose.h"
+#include "simulator/file_rest.h"
 #include "simulator/floor_contacts.h"
+#include "simulator/foot_lock.h"
+#include "simulator/limb_reach.h"
 #include "simulator/rotation.h"
+#include "simulator/torso_chain.h"
 
 namespace orvinta::sim {
 namespace {
@@ -35,6 +40,12 @@ QVector3D t_pose_offset(std::size_t bone) {
   return QVector3D(block[0], block[1], block[2]);
 }
 
+std::array<QVector3D, kBones> t_pose_offsets() {
+  std::array<QVector3D, kBones> offsets;
+  for (std::size_t b = 0; b < kBones; ++b) offsets[b] = t_pose_offset(b);
+  return offsets;
+}
+
 QQuaternion t_pose_rotation(std::size_t bone) {
   const double* block = tables::t_pose_data.data() + bone * kBlock;
   return quaternion_of({block[3], block[4], block[5]});
@@ -56,33 +67,6 @@ standin::RestPose stream_rest_pose(const std::array<int, kBones>& parents) {
     rest.rotations.push_back(rest.rotations[p] * t_pose_rotation(b));
   }
   return rest;
-}
-
-// The file's joints posed in one frame (rest pose: every rotation zero).
-struct FilePose {
-  std::vector<QQuaternion> rotations;
-  std::vector<QVector3D> positions;
-};
-
-FilePose file_pose(const BvhClip& clip, std::span<const double> row) {
-  FilePose pose;
-  pose.rotations.resize(clip.joints.size());
-  pose.positions.resize(clip.joints.size());
-  for (std::size_t j = 0; j < clip.joints.size(); ++j) {
-    const BvhJoint& joint = clip.joints[j];
-    const QQuaternion local = row.empty() ? QQuaternion() : joint_rotation(joint, row);
-    if (joint.parent < 0) {
-      pose.rotations[j] = local;
-      pose.positions[j] = row.empty() ? QVector3D() : joint_translation(joint, row);
-      continue;
-    }
-    const auto p = static_cast<std::size_t>(joint.parent);
-    const auto& o = joint.offset;
-    pose.rotations[j] = pose.rotations[p] * local;
-    pose.positions[j] =
-        pose.positions[p] + pose.rotations[p].rotatedVector(QVector3D(o[0], o[1], o[2]));
-  }
-  return pose;
 }
 
 bool is_hand(std::size_t bone) {
@@ -147,8 +131,11 @@ struct Retargeter {
   std::array<int, kBones> parents = bone_parents();
   standin::RestPose rest = stream_rest_pose(parents);
   std::vector<QVector3D> tips = standin::end_site_offsets(rest, kUp, kFront);
+  std::array<QVector3D, kBones> offsets = t_pose_offsets();
   AxisMap to_stream = standin::stream_file_mirror();
   std::array<Aim, kBones> aims;
+  std::vector<QVector3D> file_rest;  // in the file's axes
+  std::vector<QQuaternion> turns;    // of the joints' frames, for a rest pose read from the motion
   // Turns each bone from its rest direction to the file's rest direction, so
   // that a file whose rest pose is not this T-pose still plays its poses.
   std::array<QQuaternion, kBones> rest_fix;
@@ -199,8 +186,22 @@ struct Retargeter {
     return {mine, joint};
   }
 
+  int hips_joint() const { return match[0]; }
+
+  QQuaternion parent_world(const std::vector<QQuaternion>& world, std::size_t b) const {
+    return parents[b] < 0 ? QQuaternion() : world[static_cast<std::size_t>(parents[b])];
+  }
+
+  // The file's hips to neck in the stream's axes, or nothing without a neck.
+  QVector3D file_chain(const FilePose& file) const {
+    const int neck = match[tables::bone_index("neck")];
+    if (neck < 0) return {};
+    return to_stream.map(file.positions[static_cast<std::size_t>(neck)] -
+                         file.positions[static_cast<std::size_t>(hips_joint())]);
+  }
+
   void align_rest_poses() {
-    const std::vector<QVector3D> file = file_pose(clip, {}).positions;
+    const std::vector<QVector3D>& file = file_rest;
     const std::array<int, kBones> aim = aim_bones(parents);
     const std::array<int, kBones> toes = match_toes(clip, match);
     for (std::size_t b = 0; b < kBones; ++b) {
@@ -257,24 +258,25 @@ struct Retargeter {
     FrameContacts contacts;
   };
   Frame frame(std::span<const double> row) const {
-    const FilePose file = file_pose(clip, row);
-    BodyValues body = tables::t_pose_data;
+    const FilePose file = file_pose(clip, row, turns);
     std::vector<QQuaternion> world(kBones);
+    for (std::size_t b = 0; b < kBones; ++b)
+      world[b] = match[b] < 0 ? parent_world(world, b) * t_pose_rotation(b) : bone_world(b, file);
+    const std::array<bool, kBones> bent = bend_torso(match, offsets, file_chain(file), world);
+    // Bones that follow a bent one follow it as it now lies.
+    for (std::size_t b = 0; b < kBones; ++b)
+      if (match[b] < 0 && !bent[b]) world[b] = parent_world(world, b) * t_pose_rotation(b);
+    BodyValues body = tables::t_pose_data;
     for (std::size_t b = 0; b < kBones; ++b) {
-      const QQuaternion parent_world =
-          parents[b] < 0 ? QQuaternion() : world[static_cast<std::size_t>(parents[b])];
-      if (match[b] < 0) {
-        world[b] = parent_world * t_pose_rotation(b);
-        continue;
-      }
-      world[b] = bone_world(b, file);
-      const EulerAngles a = angles_of(parent_world.conjugated() * world[b]);
+      if (match[b] < 0 && !bent[b]) continue;
+      const EulerAngles a = angles_of(parent_world(world, b).conjugated() * world[b]);
       double* block = body.data() + b * kBlock;
       block[3] = a.x;
       block[4] = a.y;
       block[5] = a.z;
     }
-    const QVector3D root = to_stream.map(file.positions[0]);
+    // The hips, not the root: a static root may stand above the joint that travels.
+    const QVector3D root = to_stream.map(file.positions[static_cast<std::size_t>(hips_joint())]);
     const QVector3D moved = (root - first_root) * static_cast<float>(scale);
     body[0] += moved.x();
     body[1] = root.y() * scale;
@@ -301,6 +303,8 @@ struct Retargeter {
       out.stream.push_back(lowest_point(group.stream, at, world, AxisMap{}));
       out.file.push_back(lowest_point(group.file, file.positions, file.rotations, to_stream) *
                          static_cast<float>(scale));
+      const auto joint = static_cast<std::size_t>(group.file.front().joint);
+      out.file_joint.push_back(to_stream.map(file.positions[joint]) * static_cast<float>(scale));
     }
     return out;
   }
@@ -321,6 +325,25 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
     ++legs;
   }
   return legs > 0 ? total / legs : 0.0;
+}
+
+// Each group's height in the file where it rests on the floor, else -1; all
+// -1 unless a knee or the hips is near the floor too (kneeling, seated, on
+// the way down), where the two skeletons' legs cannot stand on the same parts
+// by a shift alone. Standing, the feet keep the file's directions.
+std::vector<float> planted_heights(const FrameContacts& frame, double floor,
+                                   const std::vector<ContactGroup>& groups) {
+  constexpr double kPlanted = 2.0;     // cm
+  constexpr double kGoingDown = 30.0;  // cm, a third of a leg: a knee this low kneels or squats
+  std::vector<float> heights;
+  bool kneeling = false;
+  for (std::size_t g = 0; g < frame.file.size(); ++g) {
+    const double above = std::max(0.0, frame.file[g].y() - floor);
+    heights.push_back(above <= kPlanted ? static_cast<float>(above) : -1.0f);
+    kneeling = kneeling || (groups[g].lowers && above <= kGoingDown);
+  }
+  if (!kneeling) std::fill(heights.begin(), heights.end(), -1.0f);
+  return heights;
 }
 
 constexpr std::string_view kMainBones[] = {
@@ -352,16 +375,20 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
   report_matches(out, r.match);
   if (!out.playable) return out;
 
-  std::vector<QVector3D> file_rest = file_pose(clip, {}).positions;
-  const FileAxes axes = file_axes(r.match, file_rest, options.up);
+  FileRest rest = file_rest(clip, r.match, options.up);
+  const FileAxes axes = file_axes(r.match, rest.positions, options.up ? options.up : rest.up);
   out.file_up = axes.up;
   out.file_front = axes.front;
-  out.up_given = options.up.has_value();
+  out.up_found = rest.how;
   out.to_stream = axes.to_stream;
   r.to_stream = out.to_stream;
+  r.turns = std::move(rest.turns);
+  r.file_rest = rest.positions;
+  std::vector<QVector3D> file_rest = std::move(rest.positions);
   for (QVector3D& p : file_rest) p = r.to_stream.map(p);
   r.align_rest_poses();
-  r.first_root = r.to_stream.map(file_pose(clip, clip.frame(0)).positions[0]);
+  r.first_root = r.to_stream.map(
+      file_pose(clip, clip.frame(0), r.turns).positions[static_cast<std::size_t>(r.hips_joint())]);
   const double file_leg = leg_length(r.match, file_rest);
   std::array<int, kBones> itself;
   for (std::size_t b = 0; b < kBones; ++b) itself[b] = static_cast<int>(b);
@@ -379,8 +406,14 @@ RetargetedClip retarget(const BvhClip& clip, const RetargetOptions& options) {
     out.frames.push_back(frame.body);
     contacts.push_back(std::move(frame.contacts));
   }
-  const std::vector<double> lifts = hip_lifts(contacts, clip.frame_time);
-  for (std::size_t f = 0; f < out.frames.size(); ++f) out.frames[f][1] += lifts[f];
+  const std::vector<double> lifts = hip_lifts(contacts, clip.frame_time, r.contacts);
+  const double floor = contact_floor(contacts, clip.frame_time);
+  for (std::size_t f = 0; f < out.frames.size(); ++f) {
+    out.frames[f][1] += lifts[f];
+    lift_sunk_limbs(out.frames[f], r.contacts, r.offsets,
+                    planted_heights(contacts[f], floor, r.contacts));
+  }
+  lock_planted_feet(out.frames, contacts, r.contacts, r.offsets, floor, clip.frame_time);
   return out;
 }
 
@@ -394,7 +427,7 @@ std::string match_report(const RetargetedClip& clip) {
 }
 
 std::string axes_report(const RetargetedClip& clip) {
-  return axes_report(clip.file_up, clip.file_front, clip.up_given);
+  return axes_report(clip.file_up, clip.file_front, clip.up_found);
 }
 
 }  // namespace orvinta::sim

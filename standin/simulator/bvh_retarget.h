@@ -39,7 +39,7 @@ struct RetargetedClip {
   standin::AxisMap to_stream;                   // the file's axes into the stream's
   standin::SignedAxis file_up;                  // the file's up and front directions
   standin::SignedAxis file_front{2, 1};
-  bool up_given = false;  // by the options, not read from the rest pose
+  std::string up_found;  // how: "read from the rest pose", "up as --up-axis says", ...
 };
 
 struct RetargetOptions {

@@ -23,7 +23,8 @@ constexpr cli::OptionRow option_rows[] = {
      "names are not recognised (format above)."},
     {"list-matches", nullptr,
      "List each joint of a BVH file with the bone it drives, the bones left at rest, and a "
-     "warning for a matched bone of zero length in the file (also for a file it refuses)."},
+     "warning for a matched bone of zero length in the file (also for a file it refuses), "
+     "then end without serving."},
     {"record", "file", "Write every line sent to the first client to this file."},
     {"duration", "seconds", "Stop after this many seconds."},
     {"frames", "n",

@@ -1,11 +1,10 @@
 #include "simulator/file_axes.h"
 
 namespace orvinta::sim {
-namespace {
 
-// The file's up direction: from the hips up the chain to the head, or, in a
-// skeleton without one, from the feet to the hips.
-QVector3D file_up_direction(const std::array<int, tables::kBoneCount>& match,
+// From the hips up the chain to the head, or, in a skeleton without one, from
+// the feet to the hips.
+QVector3D body_up_direction(const std::array<int, tables::kBoneCount>& match,
                             const std::vector<QVector3D>& file_rest) {
   const QVector3D hips = file_rest[static_cast<std::size_t>(match[0])];
   for (std::string_view top : {"head", "neck", "spine3", "spine2", "spine1", "spine"}) {
@@ -22,7 +21,7 @@ QVector3D file_up_direction(const std::array<int, tables::kBoneCount>& match,
 }
 
 // From the right side to the left, by the legs and arms the file has.
-QVector3D file_left_direction(const std::array<int, tables::kBoneCount>& match,
+QVector3D body_left_direction(const std::array<int, tables::kBoneCount>& match,
                               const std::vector<QVector3D>& file_rest) {
   QVector3D left;
   for (std::string_view limb : {"upleg", "arm", "shoulder"}) {
@@ -34,24 +33,21 @@ QVector3D file_left_direction(const std::array<int, tables::kBoneCount>& match,
   return left;
 }
 
-}  // namespace
-
 FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
                    const std::vector<QVector3D>& file_rest, std::optional<standin::SignedAxis> up) {
   FileAxes axes;
-  axes.up = up.value_or(standin::nearest_axis(file_up_direction(match, file_rest)));
+  axes.up = up.value_or(standin::nearest_axis(body_up_direction(match, file_rest)));
   const standin::SignedAxis left =
-      standin::nearest_axis(file_left_direction(match, file_rest), axes.up.axis);
+      standin::nearest_axis(body_left_direction(match, file_rest), axes.up.axis);
   const standin::AxisMap upright = standin::upright_file_axes(axes.up, left);
   axes.front = {upright.axis[2], upright.sign[2]};
   axes.to_stream = upright.then(standin::stream_file_mirror());
   return axes;
 }
 
-std::string axes_report(standin::SignedAxis up, standin::SignedAxis front, bool up_given) {
+std::string axes_report(standin::SignedAxis up, standin::SignedAxis front, const std::string& how) {
   const bool upright = up == standin::SignedAxis{1, 1} && front == standin::SignedAxis{2, 1};
-  return "up " + standin::name_of(up) + ", facing " + standin::name_of(front) +
-         (up_given ? " (up as --up-axis says)" : " (read from the rest pose)") +
+  return "up " + standin::name_of(up) + ", facing " + standin::name_of(front) + " (" + how + ")" +
          (upright ? "" : ": turned to y up, facing +z");
 }
 

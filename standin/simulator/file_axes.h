@@ -24,7 +24,16 @@ struct FileAxes {
 FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
                    const std::vector<QVector3D>& file_rest, std::optional<standin::SignedAxis> up);
 
+// Where a skeleton's head lies from its hips (or its hips from its feet, in
+// one without a head), and where its left side lies from its right, in one
+// pose (`at`: the file's joints).
+QVector3D body_up_direction(const std::array<int, tables::kBoneCount>& match,
+                            const std::vector<QVector3D>& at);
+QVector3D body_left_direction(const std::array<int, tables::kBoneCount>& match,
+                              const std::vector<QVector3D>& at);
+
+// How the up axis was found: `how` is "read from the rest pose" and the like.
 // "up +z, facing -y (read from the rest pose): turned to y up, facing +z".
-std::string axes_report(standin::SignedAxis up, standin::SignedAxis front, bool up_given);
+std::string axes_report(standin::SignedAxis up, standin::SignedAxis front, const std::string& how);
 
 }  // namespace orvinta::sim

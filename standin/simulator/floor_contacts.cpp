@@ -32,17 +32,22 @@ void add_file_subtree(ContactGroup& group, const BvhClip& clip, int joint) {
     if (is_below(clip, j, joint)) group.file.push_back({static_cast<int>(j), {}});
 }
 
-// Both feet: toe tips and soles. At rest a sole lies level with the lowest
+// Each foot: toe tips and sole. At rest a sole lies level with the lowest
 // toe point; a file's rest rotations are all zero, so that offset under the
 // ankle is the foot joint's own.
-ContactGroup feet(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match,
-                  const std::vector<QVector3D>& file_rest, const standin::AxisMap& to_stream,
-                  const standin::RestPose& rest, const std::vector<QVector3D>& tips) {
-  ContactGroup group;
+std::vector<ContactGroup> feet(const BvhClip& clip,
+                               const std::array<int, tables::kBoneCount>& match,
+                               const std::vector<QVector3D>& file_rest,
+                               const standin::AxisMap& to_stream, const standin::RestPose& rest,
+                               const std::vector<QVector3D>& tips) {
+  std::vector<ContactGroup> groups;
   for (std::string_view side : {"left", "right"}) {
     const std::size_t b = tables::bone_index(std::string(side) + "foot");
     const int ankle = match[b];
     if (ankle < 0) continue;
+    ContactGroup& group = groups.emplace_back();
+    group.bone = static_cast<int>(b);
+    group.bends = true;
     const std::size_t first = group.file.size();
     add_file_subtree(group, clip, ankle);
     float lowest = file_rest[static_cast<std::size_t>(ankle)].y();
@@ -55,7 +60,7 @@ ContactGroup feet(const BvhClip& clip, const std::array<int, tables::kBoneCount>
     group.stream.push_back({static_cast<int>(b), tips[b]});
     group.stream.push_back({static_cast<int>(b), heel});
   }
-  return group;
+  return groups;
 }
 
 // A hand: the wrist with every joint below it, in both skeletons.
@@ -83,17 +88,21 @@ std::vector<ContactGroup> contact_groups(const BvhClip& clip,
                                          const standin::AxisMap& to_stream,
                                          const standin::RestPose& stream_rest,
                                          const std::vector<QVector3D>& stream_tips) {
-  std::vector<ContactGroup> groups{
-      feet(clip, match, file_rest, to_stream, stream_rest, stream_tips)};
+  std::vector<ContactGroup> groups =
+      feet(clip, match, file_rest, to_stream, stream_rest, stream_tips);
   for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
     const std::string_view name = tables::bone_records[b].name;
     if (match[b] < 0 || name.ends_with("foot") || below_a_hand(stream_rest, b)) continue;
     if (name.ends_with("hand")) {
       groups.push_back(hand(clip, match[b], stream_rest, stream_tips, b));
+      groups.back().bone = static_cast<int>(b);
+      groups.back().bends = true;
       continue;
     }
     // Another joint: a knee, an elbow, the hips; a leaf (the head) with its top.
     ContactGroup group;
+    group.bone = static_cast<int>(b);
+    group.lowers = name == "hips" || (name.ends_with("leg") && !name.ends_with("upleg"));
     add_stream_bone(group, stream_tips, b);
     if (is_leaf(stream_tips, b))
       add_file_subtree(group, clip, match[b]);
@@ -143,22 +152,65 @@ std::size_t lowest_group(const std::vector<QVector3D>& points) {
   return low;
 }
 
+bool is_foot(const ContactGroup& group) {
+  return group.bone >= 0 &&
+         tables::bone_records[static_cast<std::size_t>(group.bone)].name.ends_with("foot");
+}
+
+// The stream's height of the group that carries the body in the file; the
+// feet count as one, as the stream's other foot may stand lower than the
+// file's lowest (its ankles stand at other heights over their soles).
+double carrier_height(const FrameContacts& frame, std::size_t carrier,
+                      const std::vector<ContactGroup>& groups) {
+  double low = frame.stream[carrier].y();
+  if (groups.empty() || !is_foot(groups[carrier])) return low;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (is_foot(groups[g])) low = std::min(low, static_cast<double>(frame.stream[g].y()));
+  return low;
+}
+
+// The lift that brings down the knee or hips resting on the file's floor
+// that floats highest over its height there, no lower than keeps the groups
+// that cannot bend on the floor.
+double lowered_to_planted(const FrameContacts& frame, double floor, double lift,
+                          const std::vector<ContactGroup>& groups) {
+  constexpr double kPlanted = 2.0;  // cm above the floor
+  double excess = 0;
+  for (std::size_t g = 0; g < frame.file.size(); ++g) {
+    const double file_height = std::max(0.0, static_cast<double>(frame.file[g].y()) - floor);
+    if (groups[g].lowers && file_height <= kPlanted)
+      excess = std::max(excess, frame.stream[g].y() + lift - file_height);
+  }
+  if (excess <= 0) return lift;
+  double lowest_allowed = -1e30;
+  for (std::size_t g = 0; g < frame.stream.size(); ++g)
+    if (!groups[g].bends)
+      lowest_allowed = std::max(lowest_allowed, -static_cast<double>(frame.stream[g].y()));
+  return std::min(lift, std::max(lift - excess, lowest_allowed));
+}
+
 }  // namespace
 
-std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double frame_time) {
+double contact_floor(const std::vector<FrameContacts>& frames, double frame_time) {
   std::vector<QVector3D> lowest;
   for (const FrameContacts& frame : frames)
     if (!frame.file.empty()) lowest.push_back(frame.file[lowest_group(frame.file)]);
-  const double floor = floor_height(lowest, frame_time);
+  return floor_height(lowest, frame_time);
+}
+
+std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double frame_time,
+                              const std::vector<ContactGroup>& groups) {
+  const double floor = contact_floor(frames, frame_time);
   std::vector<double> lifts(frames.size(), 0.0);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const FrameContacts& frame = frames[f];
     if (frame.file.empty()) continue;
     const std::size_t carrier = lowest_group(frame.file);
     const double above = std::max(0.0, static_cast<double>(frame.file[carrier].y()) - floor);
-    lifts[f] = above - frame.stream[carrier].y();
+    lifts[f] = above - carrier_height(frame, carrier, groups);
     for (const QVector3D& point : frame.stream)
       lifts[f] = std::max(lifts[f], -static_cast<double>(point.y()));
+    if (!groups.empty()) lifts[f] = lowered_to_planted(frame, floor, lifts[f], groups);
   }
   return lifts;
 }

@@ -24,11 +24,15 @@ struct ContactPoint {
   QVector3D local;
 };
 
-// One part of the body that can touch the floor, in both skeletons: the feet
-// (toe tips and soles), a hand (wrist and fingers), or another matched joint
+// One part of the body that can touch the floor, in both skeletons: a foot
+// (toe tips and sole), a hand (wrist and fingers), or another matched joint
 // (a knee, an elbow, the hips; the head with its top).
 struct ContactGroup {
   std::vector<ContactPoint> file, stream;
+  int bone = -1;       // the stream's bone it stands for
+  bool bends = false;  // the feet and a hand: their limbs bend to keep them on the floor
+  bool lowers =
+      false;  // a knee or the hips: resting on the file's floor, the body comes down to it
 };
 
 // `match`: the file joint of each stream bone; `file_rest`: the file's rest
@@ -56,13 +60,23 @@ double floor_height(const std::vector<QVector3D>& lowest, double frame_time);
 // posed, the file's in centimetres.
 struct FrameContacts {
   std::vector<QVector3D> stream, file;
+  std::vector<QVector3D> file_joint;  // each group's joint in the file, in centimetres
 };
+
+// The floor hip_lifts stands the frames on: where the group lowest in the
+// file rests when it stands still.
+double contact_floor(const std::vector<FrameContacts>& frames, double frame_time);
 
 // How far to raise the hips in each frame: the group lowest in the file (the
 // one that carries the body) lies as high above the floor in the stream, and
 // no group of the stream lies under the floor. A frame whose file dips under
 // the floor (the capture's own noise) stands on it. Groups 0.. are as
-// contact_groups gives them; the feet come first.
-std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double frame_time);
+// contact_groups gives them; the feet come first. With `groups` (their roles),
+// a knee or the hips resting on the file's floor but floating in the stream
+// (a kneeling knee, the stream's thigh being shorter) lowers the body to it,
+// as far as the groups that cannot bend stay on the floor; the feet and
+// hands that then sink are for their limbs to lift.
+std::vector<double> hip_lifts(const std::vector<FrameContacts>& frames, double frame_time,
+                              const std::vector<ContactGroup>& groups = {});
 
 }  // namespace orvinta::sim

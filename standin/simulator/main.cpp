@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
   }
   for (const std::string& line : notes.info) std::printf("%s\n", line.c_str());
   if (!notes.match_listing.empty()) std::printf("%s\n", notes.match_listing.c_str());
+  // The listing is what was asked for: a start for a bone map, not a session.
+  if (o.list_matches) return 0;
 
   orvinta::sim::CaptureServer server(o, std::get<orvinta::sim::SourceFactory>(factory));
   server.set_stats_sink([](const std::string& line) {

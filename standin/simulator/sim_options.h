@@ -32,7 +32,7 @@ struct SimOptions {
   QString source_path;
   std::optional<standin::SignedAxis> bvh_up;  // unset: read from the file's rest pose
   QString bone_map_path;                      // empty: joints matched by name alone
-  bool list_matches = false;                  // write out each joint's bone before serving
+  bool list_matches = false;                  // write out each joint's bone, then end
   QString record_path;                        // empty: no recording
   std::optional<double> duration_s;           // stop the server after this long
   std::optional<std::uint64_t> frames;        // body and face frames per client, then close it

@@ -291,9 +291,11 @@ TEST_F(capture, lost_link_stops_a_running_capture_only) {
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
   EXPECT_EQ(journal_count("RIMocapManager.Stop"), 1u);
   EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Connect");
+  // The loss's own lines, then why it ended: with no server given, nothing is tried.
   const auto lines = log_lines();
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-            (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Link lost: the server closed the link"}));
 }
 
 // A panel reopened during record tells what runs, and its start button stops it.
@@ -353,7 +355,9 @@ TEST_F(capture, lost_link_after_a_rebuild_is_drawn_on_the_new_panel) {
   EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text(), "Connect");
   EXPECT_EQ(start_text(), "Start");
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
-  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  const auto lines = log_lines();
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"End mocaping...", "Link lost: the server closed the link"}));
 }
 
 // ---- a take across a panel reopen ---------------------------------------------

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTextEdit>
 #include <QTcpSocket>
+#include <QTextEdit>
 #include <QThread>
 #include <cstdlib>
 
@@ -75,6 +75,19 @@ bool status_line_has(const std::string& part) {
   return status_line().find(part) != std::string::npos;
 }
 
+DrawnStatus drawn_status() {
+  const auto& label = widget<QLabel>("qtLinkStatus");
+  return {label.property("linkState").toString().toStdString(),
+          label.property("light").toString().toStdString(),
+          label.property("reason").toString().toStdString(), label.text().toStdString()};
+}
+
+DrawnStatus next_drawn_status() {
+  const std::string drawn = status_line();
+  EXPECT_TRUE(wait_until([&] { return status_line() != drawn; })) << drawn;
+  return drawn_status();
+}
+
 void load_plugin() {
   import_main().attr("initialize_plugin")();
 }
@@ -134,7 +147,8 @@ void clear_journal() {
 
 std::size_t bytes_taken() {
   std::size_t bytes = 0;
-  for (const auto& args : journal_args("RTcpClient.GetDataAt")) bytes += args[1].cast<std::size_t>();
+  for (const auto& args : journal_args("RTcpClient.GetDataAt"))
+    bytes += args[1].cast<std::size_t>();
   return bytes;
 }
 

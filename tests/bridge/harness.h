@@ -77,6 +77,15 @@ std::string mocap_state();
 py::dict link_stats();
 std::string status_line();
 bool status_line_has(const std::string& part);
+// What the status line drew last: the link's state, the light's colour and
+// reason (as link_stats and the line's properties name them), and the text.
+struct DrawnStatus {
+  std::string state, light, reason, text;
+};
+DrawnStatus drawn_status();
+// The line as drawn at its first refresh that changed it: one that came
+// after whatever happened before the call.
+DrawnStatus next_drawn_status();
 
 // Scene of the stand-in. Each avatar: name, expression set, expression count.
 struct SceneAvatar {
@@ -99,7 +108,6 @@ class Console {
 };
 
 // Runs the Qt event loop until `done` holds or the time is up.
-bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds timeout = kHangBound);
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kHangBound);
 
 }  // namespace orvinta::testing

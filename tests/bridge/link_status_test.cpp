@@ -30,6 +30,12 @@ long stat(const char* key) {
   return link_stats()[key].cast<long>();
 }
 
+bool matches(const std::string& text, const char* pattern) {
+  return QRegularExpression(QString::fromUtf8(pattern))
+      .match(QString::fromStdString(text))
+      .hasMatch();
+}
+
 std::string body_line(std::size_t count = tables::kBodyValueCount) {
   auto values = samples::body_values();
   values.resize(count);
@@ -133,10 +139,13 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   EXPECT_EQ(stats["last_drop"].cast<std::string>(), "");
   EXPECT_TRUE(stats["seconds_since_frame"].is_none());
   // Up without a frame yet: amber, and the words say so.
-  ASSERT_TRUE(wait_until([] {
-    return status_line_has("#e0a000") && status_line_has("up · no frames for ") &&
-           status_line_has(" s · body 0 fps · face 0 fps");
-  })) << status_line();
+  ASSERT_TRUE(wait_until([] { return drawn_status().state == "up"; })) << status_line();
+  auto drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "amber");
+  EXPECT_EQ(drawn.reason, "no frames");
+  EXPECT_TRUE(
+      matches(drawn.text, "#e0a000.* up · no frames for [0-9.]+ s · body 0 fps · face 0 fps$"))
+      << drawn.text;
 
   const auto sent_at = std::chrono::steady_clock::now();
   send(body_line() + face_line() + body_line() + body_line() + face_line());
@@ -158,19 +167,21 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   EXPECT_LE(since, elapsed.count());
 
   // Green while good frames arrive.
-  const long pairs = stream_until([] {
-    return QRegularExpression("#2e9d3a.* up · body [1-9][0-9]* fps · face [1-9][0-9]* fps$")
-        .match(QString::fromStdString(status_line()))
-        .hasMatch();
-  });
-  EXPECT_FALSE(status_line_has("dropped"));
+  const long pairs = stream_until([] { return drawn_status().reason == "receiving"; });
+  drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "green");
+  EXPECT_TRUE(matches(drawn.text, "#2e9d3a.* up · body [1-9][0-9]* fps · face [1-9][0-9]* fps$"))
+      << drawn.text;
 
   // A new link starts from zero.
   widget<QAbstractButton>("qtConnectBtn").click();
   ASSERT_TRUE(wait_until([] { return link_state() == "down"; }));
   EXPECT_EQ(stat("body_frames"), 3 + pairs) << "the last link's counts stay while down";
-  ASSERT_TRUE(wait_until([] { return status_line().find("down") != std::string::npos; }));
-  EXPECT_FALSE(status_line_has("fps"));
+  ASSERT_TRUE(wait_until([] { return drawn_status().state == "down"; })) << status_line();
+  drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "grey");
+  EXPECT_EQ(drawn.reason, "down");
+  EXPECT_EQ(drawn.text.find("fps"), std::string::npos) << drawn.text;
   bring_up();
   EXPECT_EQ(stat("body_frames"), 0);
   EXPECT_EQ(stat("face_frames"), 0);
@@ -249,13 +260,14 @@ RLPy.RIBodyDevice.ProcessData = process_data
   EXPECT_EQ(journal_count("RIBodyDevice.ProcessData"), 1u);
   // The body rate is 1 until the frame leaves the rate window, which a busy
   // machine may pass before the line's next refresh.
-  EXPECT_TRUE(wait_until([] {
-    return QRegularExpression(
-               "body [01] fps · face 0 fps · host refused 1 · last: line 1: host refused the "
-               "frame: RuntimeError: device is busy$")
-        .match(QString::fromStdString(status_line()))
-        .hasMatch();
-  })) << status_line();
+  const auto drawn = next_drawn_status();
+  EXPECT_EQ(drawn.state, "up");
+  EXPECT_TRUE(drawn.reason == "receiving" || drawn.reason == "no frames") << drawn.reason;
+  EXPECT_EQ(drawn.light, "receiving" == drawn.reason ? "green" : "amber");
+  EXPECT_TRUE(matches(drawn.text,
+                      "body [01] fps · face 0 fps · host refused 1 · last: line 1: host refused "
+                      "the frame: RuntimeError: device is busy$"))
+      << drawn.text;
   EXPECT_EQ(log_lines(), lines_before);
   EXPECT_EQ(console.out(), "");
   EXPECT_EQ(console.err(), "");
@@ -315,6 +327,28 @@ TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
   send(tick + tick + "\n" + body);
   EXPECT_EQ(stat("dropped_lines"), 1);
   EXPECT_EQ(stat("body_frames"), frames + 1);
+}
+
+// Bytes that keep coming with no line end are named as such, not as a
+// silent stream; the words go once a line end comes.
+TEST_F(link_status, bytes_without_a_line_end_are_named_as_such) {
+  bring_up();
+  send(R"({"type":"body","values":[1)");
+  std::string more;
+  for (int i = 0; i < 2000; ++i) more += ",1";
+  EXPECT_TRUE(wait_until([&] {
+    send(more);
+    return drawn_status().reason == "no line end";
+  })) << status_line();
+  const auto drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "amber");
+  EXPECT_TRUE(matches(drawn.text,
+                      "#e0a000.* up · receiving [0-9.]+ [KM]B without a line end · "
+                      "body 0 fps · face 0 fps"))
+      << drawn.text;
+  EXPECT_GT(link_stats()["seconds_since_frame"].is_none() ? 1 : 0, 0) << "no frame came";
+  send("]}\n");
+  EXPECT_TRUE(wait_until([] { return drawn_status().reason != "no line end"; })) << status_line();
 }
 
 // A frame whose end never came gives way to the whole frame that the next

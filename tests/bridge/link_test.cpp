@@ -80,8 +80,13 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   server_.close();  // the server stops: nothing listens there now
   peer_->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
-  // The loss's own steps, as ever; the retries come after them.
-  EXPECT_EQ(last_log_lines(2), (std::vector<std::string>{"Connected: False", "End mocaping..."}));
+  // The loss's own steps, as ever; why it ended comes after them, the
+  // retries add no line.
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          std::to_string(same_port) + " again"}));
   EXPECT_EQ(mocap_state(), "idle");
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
   EXPECT_EQ(button_text(), "Disconnect") << "one click stops the retries";
@@ -106,8 +111,9 @@ TEST_F(lost_link, server_back_on_the_same_port_resumes_the_preview) {
   take_the_next_link();
   ASSERT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
   EXPECT_TRUE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(last_log_lines(2),
-            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)..."}));
+  EXPECT_EQ(last_log_lines(3),
+            (std::vector<std::string>{"Connected: True", "Start mocaping(Preview)...",
+                                      "Preview resumed: the link is back"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Cancel");
   clear_journal();
   send_and_wait(*peer_, one_body_frame());
@@ -119,8 +125,12 @@ TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
   capture(true);
   peer_->close();  // the server stays: the link comes back at once
   ASSERT_TRUE(wait_until([&] { return log_has("Recording ended with the link"); }));
-  EXPECT_EQ(last_log_lines(3), (std::vector<std::string>{"Connected: False", "End mocaping...",
-                                                         "Recording ended with the link"}));
+  EXPECT_EQ(last_log_lines(4),
+            (std::vector<std::string>{"Connected: False", "End mocaping...",
+                                      "Recording ended with the link",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          port() + " again"}));
   const py::object take = standin().attr("last_take")();
   ASSERT_FALSE(take.is_none()) << "the take is closed";
   EXPECT_EQ(py::len(take["body"]), 1u);
@@ -196,6 +206,32 @@ TEST_F(lost_link, users_disconnect_never_reconnects) {
   }
 }
 
+// A retry the host refused is one failed attempt of the retries: the next
+// one waits longer, the status line says why, and the log adds nothing.
+TEST_F(lost_link, refused_retry_is_a_failed_attempt) {
+  capture(false);
+  standin().attr("refuse")("RTcpClient.Connect", "the host is busy", -1);
+  peer_->close();
+  ASSERT_TRUE(wait_until([] { return link_stats()["reconnect_attempt"].cast<int>() >= 2; }));
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "reconnecting");
+  const auto drawn = next_drawn_status();
+  EXPECT_EQ(drawn.state, "reconnecting");
+  EXPECT_EQ(drawn.light, "amber");
+  EXPECT_NE(
+      drawn.text.find("last attempt: the host refused Connect: RuntimeError: the host is busy"),
+      std::string::npos)
+      << drawn.text;
+  const auto lines = log_lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("refused Connect") != std::string::npos;
+                          }),
+            0);
+  standin().attr("clear_refusals")();
+  take_the_next_link();
+  EXPECT_TRUE(wait_until([] { return mocap_state() == "preview"; }));
+}
+
 // The host refusing to stop the capture the link's loss ends: its error is
 // reported, and the link is still tried again.
 TEST_F(lost_link, refused_stop_still_leaves_the_link_retried) {
@@ -245,6 +281,53 @@ TEST_F(lost_link, closed_panel_still_ends_the_capture_with_the_link) {
   EXPECT_TRUE(widget<QWidget>("qtAvatarsComboBox").isEnabled());
   EXPECT_TRUE(wait_until([] { return status_line_has("the recording ended with the link"); }))
       << status_line();
+}
+
+// A Connect the host refused is a failed attempt, said at once: red with the
+// host's words, a log line, the button reading Connect, and no retries.
+TEST_F(link, refused_connect_fails_at_once_and_is_not_retried) {
+  standin().attr("refuse")("RTcpClient.Connect", "the host is busy", 1);
+  Console console;
+  const auto lines_before = log_lines();
+  connect_to("127.0.0.1:" + port());
+  auto expected = lines_before;
+  expected.push_back("The host refused Connect: RuntimeError: the host is busy");
+  EXPECT_EQ(log_lines(), expected) << "no Connect to Server line: no attempt started";
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "failed");
+  EXPECT_EQ(link_stats()["reconnect_attempt"].cast<int>(), 0);
+  EXPECT_EQ(button_text(), "Connect");
+  EXPECT_NE(console.err().find("the host is busy"), std::string::npos) << console.err();
+  ASSERT_TRUE(wait_until([] { return drawn_status().state == "failed"; })) << status_line();
+  const auto drawn = drawn_status();
+  EXPECT_EQ(drawn.light, "red");
+  EXPECT_NE(drawn.text.find("failed: the host refused Connect: RuntimeError: the host is busy"),
+            std::string::npos)
+      << drawn.text;
+  // The next click, with the host willing, connects.
+  connect_to("127.0.0.1:" + port());
+  EXPECT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "up"; }));
+}
+
+// A Disconnect the host refused leaves the link as the host holds it: up.
+TEST_F(link, refused_disconnect_is_said_and_the_link_stays_up) {
+  connect_to("127.0.0.1:" + port());
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  standin().attr("refuse")("RTcpClient.Disconnect", "the host cannot close it now", 1);
+  Console console;
+  widget<QAbstractButton>("qtConnectBtn").click();
+  EXPECT_EQ(log_lines().back(),
+            "The host refused Disconnect: RuntimeError: the host cannot close it now");
+  EXPECT_FALSE(log_has("Disconnected to server"));
+  EXPECT_NE(console.err().find("the host cannot close it now"), std::string::npos);
+  EXPECT_TRUE(bridge_attr("connected").cast<bool>());
+  EXPECT_EQ(link_stats()["state"].cast<std::string>(), "up");
+  EXPECT_EQ(button_text(), "Disconnect");
+  // Asked again, the host closes it, and the end is the user's.
+  widget<QAbstractButton>("qtConnectBtn").click();
+  EXPECT_EQ(log_lines().back(), "Disconnected to server");
+  ASSERT_TRUE(wait_until([] { return link_stats()["state"].cast<std::string>() == "down"; }));
+  EXPECT_EQ(link_stats()["ended_by"].cast<std::string>(), "the user disconnected");
+  EXPECT_EQ(button_text(), "Connect");
 }
 
 TEST_F(link, server_field_forms) {
@@ -350,7 +433,11 @@ TEST_F(link, server_going_away_ends_a_running_capture) {
   peer->close();
   ASSERT_TRUE(wait_until([&] { return log_has("Connected: False"); }));
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
-  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  EXPECT_EQ(last_log_lines(2),
+            (std::vector<std::string>{"End mocaping...",
+                                      "Link lost: the server closed the link; connecting to "
+                                      "127.0.0.1:" +
+                                          port() + " again"}));
   EXPECT_EQ(widget<QAbstractButton>("qtStartBtn").text(), "Start");
 }
 

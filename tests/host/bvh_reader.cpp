@@ -110,8 +110,9 @@ BvhPose bvh_pose(const BvhFile& file, std::size_t f) {
     for (std::size_t c = 0; c < joint.channels.size(); ++c) {
       const std::string& channel = joint.channels[c];
       const double value = frame[joint.first_value + c];
+      // Position channels give the joint's place in its parent, the offset only where they lack.
       if (channel.ends_with("position"))
-        local[channel[0] - 'X'] += value;
+        local[channel[0] - 'X'] = value;
       else
         r = multiply(r, axis_rotation(channel[0], value));
     }

@@ -35,7 +35,7 @@ BvhFile read_bvh(const std::string& text, bool extra_data_allowed = false);
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
 // Every joint of frame `f` in the world: rotations compose in channel order
-// (the first listed is outermost), positions add to the OFFSET.
+// (the first listed is outermost), positions stand in for the OFFSET.
 struct BvhPose {
   std::vector<Mat3> rotations;
   std::vector<std::array<double, 3>> positions;

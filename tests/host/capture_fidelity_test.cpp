@@ -1,5 +1,5 @@
 // Real captures nobody here made (Debian's CMU files from assimp-testmodels),
-// and two of our own (captures/), played by the simulator into a recorded
+// and some of our own (captures/), played by the simulator into a recorded
 // take and read back with the tests' own reader: every segment must point
 // where the source's does after the axis conversion (a foot by its sole, heel
 // to ball, the two feet's ankles standing at other heights over their toes),
@@ -62,6 +62,20 @@ const Segment kBoxingSegments[] = {
     {"sole", "{s}foot<", "{s}foot>", "{S}Ankle<", "{S}Toes"},
     {"lower spine", "hips", "spine", "Hips", "Ab"},
     {"trunk", "spine", "neck", "Ab", "Neck"},
+    {"neck", "neck", "head", "Neck", "Head"},
+    {"head", "head", "head>", "Head", "Head>"},
+};
+
+// Bones laid along each joint's local x: no heel in its rest pose, the foot by
+// ankle to toes.
+const Segment kLaidSegments[] = {
+    {"clavicle", "{s}shoulder", "{s}arm", "Shoulder_{C}", "UpperArm_{C}"},
+    {"upper arm", "{s}arm", "{s}forearm", "UpperArm_{C}", "LowerArm_{C}"},
+    {"forearm", "{s}forearm", "{s}hand", "LowerArm_{C}", "Hand_{C}"},
+    {"thigh", "{s}upleg", "{s}leg", "UpperLeg_{C}", "LowerLeg_{C}"},
+    {"shin", "{s}leg", "{s}foot", "LowerLeg_{C}", "Foot_{C}"},
+    {"lower spine", "hips", "spine", "Hips", "Spine"},
+    {"trunk", "spine", "neck", "Spine", "Neck"},
     {"neck", "neck", "head", "Neck", "Head"},
     {"head", "head", "head>", "Head", "Head>"},
 };
@@ -146,6 +160,8 @@ TEST(capture_fidelity, cmu_captures_play_true_into_the_take) {
        "RightUpLeg", "LeftLeg", "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
       {ORVINTA_CAPTURES "flat_stance.bvh", kCmuSegments, std::size(kCmuSegments), "LeftUpLeg",
        "RightUpLeg", "LeftLeg", "RightLeg", "LeftFoot", "RightFoot", "{S}ToeBase"},
+      {ORVINTA_CAPTURES "laid_walk.bvh", kLaidSegments, std::size(kLaidSegments), "UpperLeg_L",
+       "UpperLeg_R", "LowerLeg_L", "LowerLeg_R", "Foot_L", "Foot_R", "Toes_{C}"},
   };
   const double ankle_height = [] {
     const auto t = test::capture_t_pose();

@@ -275,9 +275,11 @@ TEST(capture_sim_command, bvh_source_reports_its_matches) {
   EXPECT_TRUE(out.contains("listening on 127.0.0.1:")) << out.toStdString();
   EXPECT_FALSE(out.contains("joints and the bones they drive")) << out.toStdString();
 
-  const CommandRun listed = run_command({"--port", "0", "--duration", "0", "--list-matches",
-                                         "--source", "bvh:/usr/share/assimp/models/BVH/01_01.bvh"});
+  // The listing ends the run by itself, with no port or duration to bound it.
+  const CommandRun listed =
+      run_command({"--list-matches", "--source", "bvh:/usr/share/assimp/models/BVH/01_01.bvh"});
   EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_FALSE(listed.out.contains("listening on")) << listed.out.toStdString();
   for (const char* line : {"\n                  RightFingerBase -> no bone\n"
                            "                    RFingers -> righthandmiddle1\n",
                            "\nbones left at rest: spine2 spine3 righthandthumb2",

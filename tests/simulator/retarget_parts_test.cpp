@@ -14,9 +14,9 @@ namespace {
 // feet) and 1 (a hand), heights in cm.
 std::vector<FrameContacts> after_standing(float file_feet, float file_hand, float stream_feet,
                                           float stream_hand) {
-  std::vector<FrameContacts> frames(10, {{{0, 0, 0}, {0, 80, 0}}, {{0, 0, 0}, {0, 80, 0}}});
+  std::vector<FrameContacts> frames(10, {{{0, 0, 0}, {0, 80, 0}}, {{0, 0, 0}, {0, 80, 0}}, {}});
   frames.push_back(
-      {{{0, stream_feet, 0}, {0, stream_hand, 0}}, {{0, file_feet, 0}, {0, file_hand, 0}}});
+      {{{0, stream_feet, 0}, {0, stream_hand, 0}}, {{0, file_feet, 0}, {0, file_hand, 0}}, {}});
   return frames;
 }
 
@@ -35,6 +35,35 @@ TEST(hip_lifts, stand_on_the_part_lowest_in_the_file_and_sink_no_part) {
     const std::vector<double> lifts = hip_lifts(
         after_standing(row.file_feet, row.file_hand, row.stream_feet, row.stream_hand), 1.0 / 30);
     ASSERT_EQ(lifts.size(), 11u);
+    EXPECT_NEAR(lifts.back(), row.lift, 1e-4) << row.what;
+  }
+}
+
+// Groups 0 (a foot, which bends), 1 (a knee, which lowers the body when it
+// rests on the file's floor) and 2 (the head, fixed): a knee that rests on
+// the file's floor but floats in the stream brings the body down to it, no
+// further than keeps the head out of the floor; the foot is its leg's to lift.
+TEST(hip_lifts, a_kneeling_knee_lowers_the_body_as_far_as_the_fixed_parts_allow) {
+  const struct {
+    const char* what;
+    float file_knee, stream_knee, stream_head;
+    double lift;
+  } rows[] = {
+      {"the knee floats 8 cm over the file's", 1, 9, 100, -8},
+      {"the head would go under the floor first", 1, 9, 3, -3},
+      {"the file's knee is off the floor", 10, 9, 100, 0},
+  };
+  std::vector<ContactGroup> groups(3);
+  groups[0].bends = true;
+  groups[1].lowers = true;
+  for (const auto& row : rows) {
+    const FrameContacts still{
+        {{0, 0, 0}, {0, 40, 0}, {0, 100, 0}}, {{0, 0, 0}, {0, 40, 0}, {0, 100, 0}}, {}};
+    std::vector<FrameContacts> frames(10, still);
+    frames.push_back({{{0, 0, 0}, {0, row.stream_knee, 0}, {0, row.stream_head, 0}},
+                      {{0, 0, 0}, {0, row.file_knee, 0}, {0, 100, 0}},
+                      {}});
+    const std::vector<double> lifts = hip_lifts(frames, 1.0 / 30, groups);
     EXPECT_NEAR(lifts.back(), row.lift, 1e-4) << row.what;
   }
 }

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 
 #include "device_pose.h"
@@ -33,11 +33,12 @@ QString path_text(const std::filesystem::path& path) {
   return QString::fromStdString(path.string());
 }
 
-// The screen's refresh interval: the viewport never repaints faster.
-int refresh_interval_ms() {
+// The screen's refresh period: the viewport never repaints faster.
+RepaintPacer::Clock::duration refresh_period() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-  return std::max(1, static_cast<int>(std::ceil(1000.0 / hz)));
+  return std::chrono::duration_cast<RepaintPacer::Clock::duration>(
+      std::chrono::duration<double>(1.0 / hz));
 }
 
 // Whose pose the viewport shows, and whether a capture drives it: a pose
@@ -71,7 +72,8 @@ HostWindow::HostWindow(std::filesystem::path takes_dir,
     : saver_(std::move(takes_dir), std::move(fallback_dirs)),
       console_(new PythonConsole(this)),
       viewport_(new Viewport(this)),
-      status_(new HostStatusBar(this)) {
+      status_(new HostStatusBar(this)),
+      pacer_(refresh_period()) {
   setObjectName("host_main_window");
   setWindowTitle("Orvinta MoCap stand-in host");
   setCentralWidget(viewport_);
@@ -93,7 +95,8 @@ HostWindow::HostWindow(std::filesystem::path takes_dir,
   manager.on_state_changed = [this](MocapState state) { on_state_changed(state); };
   set_dock_shown_hook([this](QDockWidget* dock) { fill_server_field(dock); });
   repaint_.setSingleShot(true);
-  repaint_.setInterval(refresh_interval_ms());
+  // A coarse timer may fire 5% late, past the next frame.
+  repaint_.setTimerType(Qt::PreciseTimer);
   connect(&repaint_, &QTimer::timeout, this, &HostWindow::sync_viewport);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &HostWindow::refresh_status);
@@ -163,13 +166,13 @@ void HostWindow::on_frame() {
   tally_.update(manager);
   // Idle holds the last pose: only a running manager moves the avatar.
   if (manager.state() != MocapState::Idle) live_frame_pending_ = true;
-  // One viewport update per screen refresh, made by the frame that finds the
-  // last one that old; the timer only catches the last frames of a stream.
-  // A timer per update would wake the loop once more for each.
-  if (!since_sync_.isValid() || since_sync_.elapsed() >= repaint_.interval())
+  // A frame that comes while a repaint waits is shown by it.
+  if (repaint_.isActive()) return;
+  const auto wait = pacer_.wait_at(RepaintPacer::Clock::now());
+  if (wait == RepaintPacer::Clock::duration::zero())
     sync_viewport();
   else
-    repaint_.start();
+    repaint_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
 }
 
 bool HostWindow::devices_changed() const {
@@ -186,7 +189,7 @@ void HostWindow::sync_viewport() {
   if (!live_frame_pending_ && !changed) return;
   const bool live = live_frame_pending_;
   live_frame_pending_ = false;
-  since_sync_.start();
+  pacer_.repainted(RepaintPacer::Clock::now());
   const MocapManagerModel& manager = MocapManagerModel::instance();
   posed_body_ = manager.body_device();
   posed_face_ = manager.facial_device();

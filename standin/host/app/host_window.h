@@ -5,7 +5,6 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "discard_report.h"
 #include "frame_tally.h"
 #include "mocap_manager.h"
+#include "repaint_pacer.h"
 #include "take_files.h"
 #include "take_saver.h"
 
@@ -76,8 +76,8 @@ class HostWindow : public QMainWindow {
   FrameTally tally_;
   DiscardReport discards_;
   std::vector<TakeFiles> takes_;
-  QTimer repaint_;  // one viewport update per screen refresh at most
-  QElapsedTimer since_sync_;
+  RepaintPacer pacer_;
+  QTimer repaint_;  // the wait of a frame that came before its refresh slot
   DevicePoseReader poses_;
   bool live_frame_pending_ = false;
   // What the viewport shows was posed from these devices, by a running

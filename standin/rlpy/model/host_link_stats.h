@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/link_health.h"
+#include "core/link_life.h"
 
 namespace orvinta::standin {
 
