@@ -739,9 +739,13 @@ def same(a, b):
 
 def run_one(args):
     session = Session(args, args.seed)
+    # A seed stopped from outside still takes its simulator with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         session.run()
     finally:
+        if getattr(session, "sim", None):
+            session.sim.kill()
         os.makedirs(args.out, exist_ok=True)
         path = os.path.join(args.out, "seed-%d.json" % args.seed)
         with open(path, "w") as f:
