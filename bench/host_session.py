@@ -73,7 +73,9 @@ def main():
     takes = tempfile.mkdtemp(prefix="orvinta-bench-takes-")
     seconds = args.seconds if not args.frames else 10 ** 6
     script = "menu; connect %s; preview %g; quit" % (address, seconds)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # The plug-in's kept set-up goes beside the takes, never to the user's own.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               XDG_CONFIG_HOME=os.path.join(takes, "config"))
     host = subprocess.Popen(
         pinned([os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
                 "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),

@@ -78,6 +78,8 @@ def main():
     port = holding_server()
     plugin = plugin_copy(args.plugin_dir or os.path.join(args.build, "plugin", "OrvintaMoCap"), port)
     sys.path[:0] = [os.path.join(args.build, "standin", "python"), plugin]
+    # The plug-in's kept set-up goes beside its copy, never to the user's own.
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.dirname(plugin), "config")
     import RLPy
     import main as entry
 

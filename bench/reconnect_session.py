@@ -79,7 +79,9 @@ def main():
     if args.disconnect:
         script = "menu; connect %s; preview %g; disconnect; wait %g; quit" % (
             address, args.kill_after, args.preview)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # The plug-in's kept set-up goes beside the takes, never to the user's own.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               XDG_CONFIG_HOME=os.path.join(takes, "config"))
     host = subprocess.Popen(
         [os.path.join(args.build, "bin", "orvinta-host"), "--headless", "--measure",
          "--plugin-dir", os.path.join(args.build, "plugin", "OrvintaMoCap"),

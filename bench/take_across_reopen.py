@@ -68,7 +68,9 @@ def main():
            "--script", script]
     if args.plugin_dir:
         cmd += ["--plugin-dir", args.plugin_dir]
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # The plug-in's kept set-up goes beside the takes, never to the user's own.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               XDG_CONFIG_HOME=os.path.join(takes, "config"))
     try:
         host = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     finally:

@@ -55,7 +55,9 @@ void bind_operations(py::module_& m) {
         "Hands the selected avatar to the body and face devices.");
   m.def("trigger_mocap", capture::toggle_capture,
         "Starts a preview or record capture, or stops the running one.");
-  m.def("stop_mocap", capture::stop_mocap, "Ends the capture and unlocks the set-up controls.");
+  m.def(
+      "stop_mocap", [] { capture::stop_mocap(); },
+      "Ends the capture and unlocks the set-up controls.");
   m.def("do_connect", stream::toggle_link,
         "Drops a live link, or connects to the server field's host:port.");
   m.def("on_part_change", panel::on_part_change, "Stores the body part chosen and selects again.",

@@ -11,6 +11,7 @@
 #include "core/expression_tables.h"
 #include "core/face_parts.h"
 #include "core/skeleton_tables.h"
+#include "core/take_tally.h"
 #include "host/host_mocap.h"
 #include "state/bridge_state.h"
 
@@ -67,6 +68,27 @@ py::object link_stats() {
   return d;
 }
 
+// The report of the last take that ended, or None before one did.
+py::object last_take() {
+  const auto& report = state().last_take;
+  if (!report) return py::none();
+  py::dict reasons;
+  for (const auto& [reason, lines] : report->drop_reasons) reasons[py::str(reason)] = lines;
+  const auto ended_by = stream::take_end_name(report->ended_by);
+  py::dict d;
+  d["seconds"] = report->seconds;
+  d["body_frames"] = report->body_frames;
+  d["face_frames"] = report->face_frames;
+  d["refused_frames"] = report->refused_frames;
+  d["dropped_lines"] = report->dropped_lines;
+  d["drop_reasons"] = reasons;
+  d["longest_gap"] = report->longest_gap;
+  d["link_losses"] = report->link_losses;
+  d["ended_by"] = py::str(ended_by.data(), ended_by.size());
+  d["text"] = stream::take_report_text(*report);
+  return d;
+}
+
 template <class T>
 Getter value(T BridgeState::*member) {
   return [member] { return py::cast(state().*member); };
@@ -120,6 +142,7 @@ const std::map<std::string, Getter>& getters() {
         {"ui", panel_objects},
         {"connected", value(&BridgeState::connected)},
         {"link_stats", link_stats},
+        {"last_take", last_take},
         {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
         {"face_type", optional_value(&BridgeState::face_type, "face_type")},
         {"exp_array", optional_value(&BridgeState::device_weights, "exp_array")},

@@ -99,7 +99,9 @@ function(orvinta_add_test name)
   set(environment
       QT_QPA_PLATFORM=offscreen ORVINTA_PLUGIN_DIR=${ORVINTA_PLUGIN_DIR}
       ORVINTA_STANDIN_PYTHON_DIR=${ORVINTA_STANDIN_PYTHON_DIR}
-      ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+      ORVINTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      # Never the user's own settings, whatever a test forgets.
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-settings)
   if(ARG_EACH_TEST_ALONE)
     set(child_python)
     if(ARG_CHILD_PYTHON AND ORVINTA_CHILD_PYTHON_ENV_MODIFICATION)

@@ -108,6 +108,22 @@ std::string describe(const DropReason& reason) {
   return "dropped";
 }
 
+std::string_view drop_cause_name(DropCause cause) {
+  switch (cause) {
+    case DropCause::WrongCount:
+      return "wrong number of values";
+    case DropCause::NotNumber:
+      return "not a number";
+    case DropCause::AngleOutOfRange:
+      return "angle out of range";
+    default:
+      break;
+  }
+  for (const auto& entry : kFixedTexts)
+    if (entry.cause == cause) return entry.text;
+  return "dropped";
+}
+
 std::string describe(const Drop& drop) {
   return "line " + std::to_string(drop.line) + ": " + describe(drop.reason);
 }

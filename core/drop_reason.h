@@ -56,6 +56,10 @@ struct Drop {
 // "line 1204: 353 values, 354 expected"
 std::string describe(const Drop& drop);
 
+// The cause alone, without the line's numbers: "not JSON", "wrong number of
+// values", "not a number"... Lines of one cause add up under it.
+std::string_view drop_cause_name(DropCause cause);
+
 // The reason of a line that is not JSON (or not UTF-8, or ended by the link),
 // told closer where its bytes show why: UTF-16 text, a NUL byte, or, for a
 // line that begins not at a frame's "{" but holds a frame's end, the tail of

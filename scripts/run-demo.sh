@@ -49,6 +49,8 @@ if [ -z "$port" ]; then
 fi
 echo "run-demo: simulator streaming on 127.0.0.1:$port"
 
+# The plug-in keeps its set-up in a folder of the demo's, never the user's own.
+export XDG_CONFIG_HOME="$out/config"
 host=(build-dev/bin/orvinta-host --takes-dir "$out/takes" --screenshot "$out/screenshot.png"
       --server "127.0.0.1:$port")
 status=0

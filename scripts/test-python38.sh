@@ -20,6 +20,7 @@ fi
 
 cmake --preset py38 -DPython_EXECUTABLE="$python38"
 cmake --build --preset py38
+# plugin_session.py keeps the plug-in's set-up in a folder of its own.
 QT_QPA_PLATFORM=offscreen "$python38" tests/python/plugin_session.py \
   --plugin-dir build-py38/plugin/OrvintaMoCap --standin-dir build-py38/standin/python \
   --simulator build-dev/bin/orvinta-capture-sim

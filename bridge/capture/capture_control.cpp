@@ -1,7 +1,10 @@
 #include "capture/capture_control.h"
 
+#include <utility>
+
 #include "capture/host_refusal.h"
 #include "capture/set_up.h"
+#include "core/link_life.h"
 #include "host/host_scene.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
@@ -22,9 +25,22 @@ void start_mocap(bool preview_mode) {
   st.do_mocap = true;
   st.capture_previews = preview_mode;
   st.recording_ended = false;
+  // A capture that starts takes the last take's report off the status line.
+  st.take_on_show = false;
+  if (!preview_mode) st.take.begin(stream::link_clock());
   view::show(view::Shown::CaptureLock);
   view::show_log(preview_mode ? "Start mocaping(Preview)..." : "Start mocaping(Record)...");
   view::show(view::Shown::StartButton);
+}
+
+// A recording's report comes after the capture's own lines.
+void report_take(stream::TakeEnd why) {
+  auto& st = state();
+  auto report = st.take.finish(stream::link_clock(), why);
+  if (!report) return;
+  st.last_take = std::move(report);
+  st.take_on_show = true;
+  view::show_log(stream::take_report_text(*st.last_take));
 }
 
 }  // namespace
@@ -42,14 +58,16 @@ void toggle_capture() {
   if (ready_to_capture()) start_mocap(preview_mode);
 }
 
-// A refused Stop leaves the capture running, as the host still runs it.
-void stop_mocap() {
+// A refused Stop leaves the capture running, as the host still runs it, and
+// its take still counting.
+void stop_mocap(stream::TakeEnd why) {
   auto& st = state();
   refusable("Stop", [&] { st.mocap_manager.Stop(); });
   st.do_mocap = false;
   view::show(view::Shown::CaptureLock);
   view::show_log("End mocaping...");
   view::show(view::Shown::StartButton);
+  report_take(why);
 }
 
 void resume_preview() {
@@ -69,7 +87,8 @@ class CaptureFollowsLink final : public stream::LinkFollower {
     auto& st = state();
     if (!st.do_mocap) return;
     const bool was_preview = st.capture_previews;
-    stop_mocap();
+    if (lost) st.take.count_link_loss();
+    stop_mocap(lost ? stream::TakeEnd::LinkLost : stream::TakeEnd::Disconnect);
     if (!lost) return;
     if (was_preview) {
       st.resume_preview = true;
@@ -108,7 +127,7 @@ void let_go_of_deleted_avatar() {
   view::show_log(
       "The avatar was deleted from the scene: it is no longer driven; open the panel again to "
       "choose another");
-  if (st.do_mocap) stop_mocap();
+  if (st.do_mocap) stop_mocap(stream::TakeEnd::AvatarDeleted);
   refusable("RemoveAllDevices", [&] { st.mocap_manager.RemoveAllDevices(); });
   st.mocap_avatar = {};
   st.body_device = {};

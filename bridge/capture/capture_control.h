@@ -1,6 +1,7 @@
 // Starting and stopping capture through the host's mocap manager.
 #pragma once
 
+#include "core/take_tally.h"
 #include "stream/link.h"
 
 namespace orvinta::capture {
@@ -10,8 +11,9 @@ namespace orvinta::capture {
 // did not finish it sets up again first, and starts only if that finished.
 void toggle_capture();
 
-// Ends a capture and unlocks the set-up controls.
-void stop_mocap();
+// Ends a capture and unlocks the set-up controls; a recording's take ends
+// with its report, `why` saying what ended it.
+void stop_mocap(stream::TakeEnd why = stream::TakeEnd::Stop);
 
 // Starts a preview, whatever mode the panel's buttons show: the one a lost
 // link ended.

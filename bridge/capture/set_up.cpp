@@ -36,7 +36,7 @@ void tell(Told told) {
 void end_capture_over_failed_set_up() noexcept {
   if (!state().do_mocap) return;
   try {
-    stop_mocap();
+    stop_mocap(stream::TakeEnd::RefusedCall);
   } catch (...) {
   }
 }

@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "core/link_life.h"
+#include "core/take_tally.h"
 #include "host/python_runtime.h"
+#include "panel/status_area.h"
 #include "state/bridge_state.h"
 #include "state/set_up_record.h"
 
@@ -145,20 +147,20 @@ void refresh(QLabel& label) {
   const double now = stream::link_clock();
   auto stats = st.link.health().stats(now);
   const auto light = stream::link_light(st.link.state(), stats, st.set_up.finished);
-  label.setText(link_status_text(st, stats, now));
+  const QString take = st.take_on_show && st.last_take
+                           ? QString::fromStdString(stream::take_report_text(*st.last_take))
+                           : QString();
+  draw_status(label, link_status_text(st, stats, now), take);
   label.setProperty("linkState", latin1(stream::link_state_name(st.link.state())));
   label.setProperty("light", latin1(stream::light_colour_name(light.colour)));
   label.setProperty("reason", latin1(stream::light_reason_name(light.reason)));
-  // A dock does not ask its panel's layout for the height of wrapped text at
-  // the width it has, so the label asks for it itself, or its last line is cut.
-  const int wrapped_height = label.heightForWidth(label.width());
-  if (wrapped_height > 0) label.setMinimumHeight(wrapped_height);
 }
 
 }  // namespace
 
 void start_link_status_line(QLabel& label) {
   label.setTextFormat(Qt::RichText);
+  fix_status_place(label);
   refresh(label);
   // Goes with the label it draws.
   auto* timer = new QTimer(&label);

@@ -1,7 +1,8 @@
 // The panel's status line: a dot whose colour says whether good frames
 // arrive, with words that say the same, the frame rates, the drops, why and
 // when the last link ended and the retries, as rich text in a QLabel that a
-// timer of the panel's own redraws. A layout without the line shows none.
+// timer of the panel's own redraws, with the last take's report until the
+// next capture starts. A layout without the line shows none.
 #pragma once
 
 #include <QLabel>

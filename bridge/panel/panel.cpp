@@ -1,8 +1,10 @@
 #include "panel/panel.h"
 
+#include <QCompleter>
 #include <QRadioButton>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -15,7 +17,9 @@
 #include "panel/handlers.h"
 #include "panel/link_status.h"
 #include "panel/log_view.h"
+#include "panel/slider_tooltip.h"
 #include "state/bridge_state.h"
+#include "state/studio_settings.h"
 #include "state/widget_names.h"
 #include "stream/link.h"
 
@@ -131,6 +135,23 @@ void Panel::draw_capture_mode() {
   if (auto* mode_button = qobject_cast<QRadioButton*>(mode.data())) mode_button->setChecked(true);
 }
 
+// The last addresses connected to, newest first, offered as the field is typed in.
+void Panel::draw_recent_servers() {
+  auto* field = controls_.server_edit.data();
+  if (!field) return;
+  QStringList recent;
+  for (const auto& address : settings::recent_servers()) recent << QString::fromStdString(address);
+  if (auto* completer = field->completer()) {
+    if (auto* model = qobject_cast<QStringListModel*>(completer->model())) {
+      model->setStringList(recent);
+      return;
+    }
+  }
+  auto* completer = new QCompleter(new QStringListModel(recent, field), field);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  field->setCompleter(completer);
+}
+
 // The avatar a running capture drives, in the box the capture locks.
 void Panel::draw_capturing_avatar() {
   auto* box = controls_.avatar_box.data();
@@ -151,7 +172,11 @@ void Panel::draw_bridge_state() {
     draw_start_button();
     draw_capture_mode();
     draw_capturing_avatar();
+  } else if (auto* mode = qobject_cast<QRadioButton*>(
+                 (st.preview_mode ? controls_.preview_button : controls_.record_button).data())) {
+    mode->setChecked(true);
   }
+  draw_recent_servers();
   set_checked(controls_.face_capture_switch, st.do_facecap);
   for (std::size_t part = 0; part < st.strengths.size(); ++part)
     set_checked(controls_.face_part_boxes[part], st.strengths[part] != 0);
@@ -175,6 +200,9 @@ void Panel::show(view::Shown part) {
       break;
     case view::Shown::CaptureMode:
       draw_capture_mode();
+      break;
+    case view::Shown::RecentServers:
+      draw_recent_servers();
       break;
   }
 }
@@ -217,6 +245,9 @@ void Panel::wire_signals() {
                      &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }
+  start_slider_tooltip(*c.sensitivity_slider);
+  if (c.preview_button)
+    QObject::connect(c.preview_button.data(), &QAbstractButton::toggled, slot(on_mode_change));
   if (c.link_status) start_link_status_line(*c.link_status);
 }
 

@@ -58,13 +58,16 @@ class Panel final : public view::PanelView {
   std::optional<long> fill_avatar_box(const host::Avatar& kept);
 
   // A newly built panel shows the bridge state where the layout's defaults
-  // would misstate it. Runs before the signals are wired, so no handler runs
-  // because of it; at the load state every control keeps the layout's own state.
+  // would misstate it (the studio's set-up kept from the last session among
+  // it), and offers the recent addresses in the server field. Runs before
+  // the signals are wired, so no handler runs because of it; at the load
+  // state of a first run every control keeps the layout's own state.
   void draw_bridge_state();
 
   // In order: slider, face capture switch, connect button, start button,
   // avatar box, body part box, the face part boxes, each to its
-  // handler; then the status line, if the layout has one. A missing widget
+  // handler; then the slider's tooltip, the preview button to the mode
+  // handler and the status line, if the layout has one. A missing widget
   // is an error naming it; the connections made before it stay.
   void wire_signals();
 
@@ -84,6 +87,7 @@ class Panel final : public view::PanelView {
   void draw_start_button();
   void draw_capture_mode();
   void draw_capturing_avatar();
+  void draw_recent_servers();
 
   host::DockWindow window_;
   QPointer<QWidget> root_;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "state/studio_settings.h"
+
 namespace orvinta {
 namespace {
 
@@ -23,6 +25,7 @@ void load_bridge_state() {
   auto loading = std::make_unique<BridgeState>();
   loading->tcp_client = host::TcpClient::create();
   loading->mocap_manager = host::GetMocapManager();
+  settings::restore_studio_setup(*loading);
   the_state = loading.release();
 }
 

@@ -15,6 +15,7 @@
 #include "core/frame_decoder.h"
 #include "core/link_life.h"
 #include "core/stream_decoder.h"
+#include "core/take_tally.h"
 #include "host/host_api.h"
 #include "state/panel_view.h"
 #include "state/set_up_record.h"
@@ -64,13 +65,22 @@ struct BridgeState {
   // of the last connect attempt (the live link's), and the running capture's mode.
   std::optional<std::string> server_tried;
   bool capture_previews = true;
+  // The mode the panel's buttons last chose, kept between host sessions.
+  bool preview_mode = true;
+
+  // The recording that runs, counted from its start; the report of the last
+  // one that ended, shown on the status line until the next capture starts.
+  stream::TakeTally take;
+  std::optional<stream::TakeReport> last_take;
+  bool take_on_show = false;
 };
 
 // The module's state; created by load_bridge_state().
 BridgeState& state();
 
 // The load-time effects: imports RLPy, creates the TCP client, then fetches
-// the mocap manager. Throws (the host's error) and leaves no state on failure.
+// the mocap manager; then the studio's set-up kept from the last session.
+// Throws (the host's error) and leaves no state on failure.
 void load_bridge_state();
 
 }  // namespace orvinta

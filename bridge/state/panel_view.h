@@ -17,10 +17,11 @@ namespace orvinta::view {
 
 // The parts of the panel that a lower layer asks to be drawn again.
 enum class Shown {
-  LinkButton,   // the connect button's text, from `connected` and a reconnection
-  CaptureLock,  // the set-up controls locked while `do_mocap` is true
-  StartButton,  // the start button's text, from `do_mocap`
-  CaptureMode,  // the mode buttons, from the running capture's mode
+  LinkButton,     // the connect button's text, from `connected` and a reconnection
+  CaptureLock,    // the set-up controls locked while `do_mocap` is true
+  StartButton,    // the start button's text, from `do_mocap`
+  CaptureMode,    // the mode buttons, from the running capture's mode
+  RecentServers,  // the server field's completer, from the addresses kept
 };
 
 class PanelView {

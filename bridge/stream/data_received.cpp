@@ -63,22 +63,34 @@ std::optional<DropReason> values_fault(const Frame& frame) {
                                        : body_values_fault(frame.values);
 }
 
+// Whether a frame its step takes goes on to a device call.
+bool reaches_device(const Frame& frame) {
+  if (frame.kind == FrameKind::Face) return state().do_facecap && drives(state().facial_device);
+  return drives(state().body_device);
+}
+
 // Applies the frame and counts it; one the step refused for a fault of its
 // values is counted as a dropped line instead, one the host refused under
-// its own reason. Returns whether the host refused it.
+// its own reason. A running take counts them too. Returns whether the host
+// refused it.
 bool take_frame(Frame& frame, double now) {
-  auto& health = state().link.health();
+  auto& st = state();
+  auto& health = st.link.health();
+  const bool to_device = reaches_device(frame);
   const Outcome outcome = apply_guarded(frame);
   if (!outcome.taken) {
     if (const auto fault = values_fault(frame)) {
       health.count_drop(Drop{frame.line, *fault, frame.text.substr(0, kDropTextBytes)}, now);
+      st.take.count_drop(*fault);
       return false;
     }
     if (!outcome.host_error.empty()) {
       health.count_host_refusal(frame.line, outcome.host_error, now);
+      st.take.count_refused();
       return true;
     }
   }
+  if (outcome.taken && to_device) st.take.count_applied(frame.kind, now);
   health.count_frame(frame.kind, now);
   return false;
 }
@@ -100,7 +112,10 @@ bool on_data_received() {
   bool host_refused = false;
   st.decoder.feed(
       bytes, [now, &host_refused](Frame& frame) { host_refused |= take_frame(frame, now); },
-      [now](const Drop& drop) { state().link.health().count_drop(drop, now); });
+      [now](const Drop& drop) {
+        state().link.health().count_drop(drop, now);
+        state().take.count_drop(drop.reason);
+      });
   return host_refused;
 }
 

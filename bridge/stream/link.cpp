@@ -16,6 +16,8 @@
 #include "host/tcp_callback.h"
 #include "state/bridge_state.h"
 #include "state/panel_view.h"
+#include "state/studio_settings.h"
+#include "stream/bad_address.h"
 #include "stream/data_received.h"
 
 namespace orvinta::stream {
@@ -129,8 +131,17 @@ void connect_to_field() {
   st.tcp_client.SetMaximumDataCount(kMaxDataItems);
   ensure_callback_registered(st);
   const auto ip_port = split_at_colons(*server_text);
-  if (ip_port.size() != 2) return;
-  const long port = parse_port(ip_port[1]);
+  if (ip_port.size() != 2) {
+    say_bad_address(address_fault(*server_text, ip_port.size()));
+    return;
+  }
+  long port = 0;
+  try {
+    port = parse_port(ip_port[1]);
+  } catch (const InvalidValue&) {
+    say_bad_address(port_fault(*server_text, ip_port[1]));
+    throw;  // the runtime's error for the port, as ever
+  }
   st.server_tried = server_text;
   const auto turn = st.link.connect(ServerAddress{ip_port[0], port}, link_clock());
   try {
@@ -142,6 +153,8 @@ void connect_to_field() {
     throw;
   }
   view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
+  settings::keep_server(*server_text);
+  view::show(view::Shown::RecentServers);
 }
 
 // The loss's own steps come first; then why it ended, one line, and the
@@ -163,7 +176,10 @@ void on_status_changed(bool is_connected) {
   auto& st = state();
   // A line the link cut off will never be finished: it counts as dropped.
   if (!is_connected) {
-    st.decoder.finish([&st](const Drop& drop) { st.link.health().count_drop(drop); });
+    st.decoder.finish([&st](const Drop& drop) {
+      st.link.health().count_drop(drop);
+      st.take.count_drop(drop.reason);
+    });
     st.decoder.reset();
   }
   view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));

@@ -6,6 +6,7 @@
 
 #include "core/body_frame.h"
 #include "core/face_frame.h"
+#include "core/follow_time.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::docs {
@@ -17,7 +18,7 @@ constexpr double kYawStep = 90.0;    // degrees, about y of the hips
 constexpr double kWeightStep = 100;  // a face weight from 0 to full
 
 bool followed(double value, double step) {
-  return std::abs(value) >= kFollowedShare * std::abs(step);
+  return std::abs(value) >= stream::kFollowedShare * std::abs(step);
 }
 
 // Frames of a body step until both the hips and their yaw followed it.
@@ -50,9 +51,9 @@ int face_frames(double sensitivity) {
   return kMaxFrames;
 }
 
-std::string seconds_text(int frames) {
+std::string seconds_text(int frames, int rate) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.2f", frames / kFrameRate);
+  std::snprintf(text, sizeof text, "%.2f", frames / static_cast<double>(rate));
   return text;
 }
 
@@ -68,25 +69,24 @@ std::vector<SettleTime> measured_settle_times() {
 }
 
 std::string settle_table_markdown() {
-  std::string out =
-      "| slider | frames to follow 95% of a step | seconds at 60 frames a second |\n"
-      "| ---: | ---: | ---: |\n";
-  for (const SettleTime& t : measured_settle_times())
-    out += "| " + std::to_string(t.slider) + " | " + std::to_string(t.frames) + " | " +
-           seconds_text(t.frames) + " |\n";
+  std::string out = "| slider | frames to follow 95% of a step |";
+  std::string rule = "| ---: | ---: |";
+  for (int rate : kTableRates) {
+    out += " seconds at " + std::to_string(rate) + " fps |";
+    rule += " ---: |";
+  }
+  out += "\n" + rule + "\n";
+  for (const SettleTime& t : measured_settle_times()) {
+    out += "| " + std::to_string(t.slider) + " | " + std::to_string(t.frames) + " |";
+    for (int rate : kTableRates) out += " " + seconds_text(t.frames, rate) + " |";
+    out += "\n";
+  }
   return out;
 }
 
 std::string slider_tooltip() {
-  const auto times = measured_settle_times();
-  const SettleTime& smooth = times.front();
-  const SettleTime& live = times.back();
-  return "How closely the avatar follows the stream. At " + std::to_string(smooth.slider) +
-         " (Smooth) it takes " + std::to_string(smooth.frames) + " frames, " +
-         seconds_text(smooth.frames) +
-         " s at 60 frames a second, to follow 95% of a sudden movement; at " +
-         std::to_string(live.slider) + " (Live) it follows within " + std::to_string(live.frames) +
-         (live.frames == 1 ? " frame" : " frames") + ": every frame is passed on as it comes.";
+  constexpr int kLayoutValue = 10;
+  return stream::slider_tooltip(kLayoutValue, {});
 }
 
 }  // namespace orvinta::docs

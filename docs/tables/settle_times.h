@@ -8,8 +8,8 @@
 
 namespace orvinta::docs {
 
-inline constexpr double kFrameRate = 60.0;     // frames a second of a usual capture
-inline constexpr double kFollowedShare = 0.95;  // of the step, "followed"
+// The frame rates the document's table gives the seconds at.
+inline constexpr int kTableRates[] = {30, 60, 120};
 
 struct SettleTime {
   int slider = 0;  // the panel's slider value; the smoothing factor is a tenth of it
@@ -21,7 +21,8 @@ std::vector<SettleTime> measured_settle_times();
 
 // The document's table of the measurements.
 std::string settle_table_markdown();
-// The slider's tooltip in the layout file.
+// The slider's tooltip in the layout file: the plug-in's own, at the
+// layout's value with nothing arriving.
 std::string slider_tooltip();
 
 }  // namespace orvinta::docs

@@ -271,7 +271,12 @@ TEST_F(capture, start_and_stop_in_each_mode) {
 
     click_start();
     EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
-    EXPECT_EQ(log_lines().back(), "End mocaping...");
+    // A recording's report follows; a preview is no take.
+    const auto lines = log_lines();
+    const bool recorded = std::string(c.state) == "record";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - (recorded ? 2 : 1)], "End mocaping...") << c.state;
+    EXPECT_EQ(lines.back().rfind("Take: ", 0) == 0, recorded) << lines.back();
     EXPECT_EQ(journal_count("RIMocapManager.Stop"), 1u);
     EXPECT_EQ(mocap_state(), "idle");
     EXPECT_EQ(start_text(), "Start");
@@ -339,7 +344,10 @@ TEST_F(capture, panel_reopened_during_record_shows_the_running_capture) {
   click_start();
   EXPECT_FALSE(bridge_attr("do_mocap").cast<bool>());
   EXPECT_EQ(mocap_state(), "idle");
-  EXPECT_EQ(log_lines().back(), "End mocaping...");
+  const auto lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "End mocaping...");
+  EXPECT_EQ(lines.back().rfind("Take: ", 0), 0u) << lines.back();
   EXPECT_EQ(start_text(), "Start");
   EXPECT_EQ(locked_enabled(), std::vector<bool>(5, true));
 }
@@ -687,11 +695,17 @@ TEST_F(capture, deleted_avatar_is_no_longer_driven) {
   send_and_wait(*peer, body + body);
 
   const auto lines = log_lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end() - 1),
             (std::vector<std::string>{"The avatar was deleted from the scene: it is no longer "
                                       "driven; open the panel again to choose another",
                                       "End mocaping..."}));
+  EXPECT_EQ(lines.back().rfind("Take: ", 0), 0u) << lines.back();
+  // The take's three frames, and the two the host refused once the avatar was gone.
+  const py::dict take = bridge_attr("last_take");
+  EXPECT_EQ(take["body_frames"].cast<long>(), 3);
+  EXPECT_EQ(take["refused_frames"].cast<long>(), 2);
+  EXPECT_EQ(take["ended_by"].cast<std::string>(), "deleted avatar");
   EXPECT_EQ(mocap_state(), "idle");
   EXPECT_EQ(py::len(standin().attr("last_take")()["body"]), 3u);
   EXPECT_EQ(standin().attr("device_count")().cast<int>(), 0);

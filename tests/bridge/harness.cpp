@@ -69,7 +69,8 @@ py::dict link_stats() {
   return bridge_attr("link_stats").cast<py::dict>();
 }
 std::string status_line() {
-  return widget<QLabel>("qtLinkStatus").text().toStdString();
+  // The whole text: the line itself may be elided to the panel's width.
+  return widget<QLabel>("qtLinkStatus").toolTip().toStdString();
 }
 bool status_line_has(const std::string& part) {
   return status_line().find(part) != std::string::npos;
@@ -79,7 +80,7 @@ DrawnStatus drawn_status() {
   const auto& label = widget<QLabel>("qtLinkStatus");
   return {label.property("linkState").toString().toStdString(),
           label.property("light").toString().toStdString(),
-          label.property("reason").toString().toStdString(), label.text().toStdString()};
+          label.property("reason").toString().toStdString(), status_line()};
 }
 
 DrawnStatus next_drawn_status() {

@@ -78,7 +78,7 @@ py::dict link_stats();
 std::string status_line();
 bool status_line_has(const std::string& part);
 // What the status line drew last: the link's state, the light's colour and
-// reason (as link_stats and the line's properties name them), and the text.
+// reason (as link_stats and the line's properties name them), and the whole text.
 struct DrawnStatus {
   std::string state, light, reason, text;
 };

@@ -206,6 +206,8 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
   bring_up();
   Console console;
   const auto lines_before = log_lines();
+  const auto& label = widget<QLabel>("qtLinkStatus");
+  const int height_before = label.height();
   send(body_line());
   long line_number = 1;
   long dropped = 0;
@@ -220,10 +222,8 @@ TEST_F(link_status, bad_lines_are_counted_with_the_last_reason) {
       return status_line_has("dropped " + std::to_string(dropped) + " · last: " + last);
     })) << status_line();
   }
-  // The wrapped line is shown whole, not cut at the panel's first layout.
-  const auto& label = widget<QLabel>("qtLinkStatus");
-  EXPECT_TRUE(wait_until([&] { return label.height() >= label.heightForWidth(label.width()); }))
-      << label.height() << " < " << label.heightForWidth(label.width());
+  // The longer text is elided in the line's place, whole in its tooltip.
+  EXPECT_EQ(label.height(), height_before);
   EXPECT_EQ(stat("body_frames"), 1) << "a dropped line is no frame";
   EXPECT_EQ(stat("face_frames"), 3);
   EXPECT_EQ(log_lines(), lines_before);

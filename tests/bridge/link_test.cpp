@@ -125,12 +125,17 @@ TEST_F(lost_link, recording_ends_whole_with_the_link_and_never_restarts) {
   capture(true);
   peer_->close();  // the server stays: the link comes back at once
   ASSERT_TRUE(wait_until([&] { return log_has("Recording ended with the link"); }));
-  EXPECT_EQ(last_log_lines(4),
-            (std::vector<std::string>{"Connected: False", "End mocaping...",
-                                      "Recording ended with the link",
-                                      "Link lost: the server closed the link; connecting to "
-                                      "127.0.0.1:" +
-                                          port() + " again"}));
+  const auto lines = last_log_lines(5);
+  EXPECT_EQ(lines[0], "Connected: False");
+  EXPECT_EQ(lines[1], "End mocaping...");
+  EXPECT_EQ(lines[2].rfind("Take: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "Recording ended with the link");
+  EXPECT_EQ(lines[4],
+            "Link lost: the server closed the link; connecting to 127.0.0.1:" + port() + " again");
+  const py::dict report = bridge_attr("last_take");
+  EXPECT_EQ(report["ended_by"].cast<std::string>(), "lost link");
+  EXPECT_EQ(report["link_losses"].cast<long>(), 1);
+  EXPECT_EQ(report["body_frames"].cast<long>(), 1);
   const py::object take = standin().attr("last_take")();
   ASSERT_FALSE(take.is_none()) << "the take is closed";
   EXPECT_EQ(py::len(take["body"]), 1u);
@@ -336,14 +341,17 @@ TEST_F(link, server_field_forms) {
     bool connects;
     std::string host;
     std::string log_port;  // as typed, behind " port:"
+    std::string fault;     // said in the log and on the status line when it does not connect
   };
+  const std::string two_colons = "127.0.0.1:" + port() + ":1";
   const Case cases[] = {
-      {"127.0.0.1:" + port(), true, "127.0.0.1", port()},
-      {"127.0.0.1", false, "", ""},
-      {"", false, "", ""},
-      {"127.0.0.1:" + port() + ":1", false, "", ""},
-      {":" + port(), true, "", port()},
-      {"127.0.0.1: " + port(), true, "127.0.0.1", " " + port()},
+      {"127.0.0.1:" + port(), true, "127.0.0.1", port(), ""},
+      {"127.0.0.1", false, "", "", "the server address \"127.0.0.1\" has no port: type host:port"},
+      {"", false, "", "", "no server address: type host:port"},
+      {two_colons, false, "", "",
+       "the server address \"" + two_colons + "\" has more than one \":\": type host:port"},
+      {":" + port(), true, "", port(), ""},
+      {"127.0.0.1: " + port(), true, "127.0.0.1", " " + port(), ""},
   };
   for (const auto& c : cases) {
     bridge_attr("tcp_client").attr("Disconnect")();
@@ -355,7 +363,12 @@ TEST_F(link, server_field_forms) {
     const auto connects = journal_args("RTcpClient.Connect");
     ASSERT_EQ(connects.size(), c.connects ? 1u : 0u) << c.field;
     if (!c.connects) {
-      EXPECT_EQ(log_lines().size(), lines_before) << c.field;
+      EXPECT_EQ(log_lines().size(), lines_before + 1) << c.field;
+      EXPECT_EQ(log_lines().back(), "Cannot connect: " + c.fault);
+      const std::string failed =
+          "failed: " + QString::fromStdString(c.fault).toHtmlEscaped().toStdString();
+      EXPECT_TRUE(wait_until([&] { return status_line_has(failed); })) << status_line();
+      EXPECT_TRUE(status_line_has("#d03030")) << "red: " << status_line();
       continue;
     }
     EXPECT_EQ(connects[0][0].cast<std::string>(), c.host);
@@ -369,9 +382,13 @@ TEST_F(link, port_that_is_not_a_number_is_an_error) {
   const struct {
     const char* field;
     const char* error;
+    const char* said;
   } cases[] = {
-      {"127.0.0.1:abc", "invalid literal for int() with base 10: 'abc'"},
-      {"127.0.0.1:", "invalid literal for int() with base 10: ''"},
+      {"127.0.0.1:abc", "invalid literal for int() with base 10: 'abc'",
+       "Cannot connect: the port \"abc\" of \"127.0.0.1:abc\" is not a whole number: type "
+       "host:port"},
+      {"127.0.0.1:", "invalid literal for int() with base 10: ''",
+       "Cannot connect: the port \"\" of \"127.0.0.1:\" is not a whole number: type host:port"},
   };
   for (const auto& c : cases) {
     Console console;
@@ -382,7 +399,11 @@ TEST_F(link, port_that_is_not_a_number_is_an_error) {
         << c.field << console.err();
     EXPECT_EQ(journal_count("RTcpClient.SetMaximumDataCount"), 1u);
     EXPECT_EQ(journal_count("RTcpClient.Connect"), 0u);
-    EXPECT_EQ(log_lines(), lines_before);
+    // Said in the panel, and still the runtime's error.
+    auto lines = lines_before;
+    lines.push_back(c.said);
+    EXPECT_EQ(log_lines(), lines);
+    EXPECT_TRUE(wait_until([] { return status_line_has("failed: the port"); })) << status_line();
     EXPECT_PY_ERROR(bridge_attr("do_connect")(), PyExc_ValueError, c.error);
   }
 }

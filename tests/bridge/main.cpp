@@ -6,11 +6,13 @@
 
 #include "embedded_rlpy.h"
 #include "journal.h"
+#include "private_settings.h"
 
 ORVINTA_EMBED_RLPY()
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  orvinta::test::use_private_settings();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   pybind11::scoped_interpreter python;

@@ -12,6 +12,7 @@
 #include "core/drop_reason.h"
 #include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/follow_time.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
 #include "sample_frames.h"
@@ -186,6 +187,10 @@ TEST(protocol_doc, slider_runs_from_one_to_ten_and_its_tooltip_is_measured) {
   EXPECT_EQ(times.back().frames, 1) << "at 10 a frame passes unchanged";
   for (std::size_t k = 1; k < times.size(); ++k)
     EXPECT_LE(times[k].frames, times[k - 1].frames) << "a higher value follows sooner";
+  // The panel tells the time from the filter's formula: it must agree with
+  // the frame steps themselves.
+  for (const auto& t : times)
+    EXPECT_EQ(stream::frames_to_follow(t.slider / 10.0), t.frames) << "slider " << t.slider;
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -27,6 +29,7 @@
 #include "command_script.h"
 #include "hang_bound.h"
 #include "menu_names.h"
+#include "private_settings.h"
 #include "take_fixture.h"
 #include "widget_names.h"
 
@@ -42,12 +45,13 @@ QByteArray frame_line(const char* type, const std::vector<double>& values) {
          "\n";
 }
 
-// Streams one body and one face frame per tick to every client; `edit` may
-// change a tick's body frame.
+// Streams one body and one face frame per tick to every client, and
+// `extra`, when given, after them; `edit` may change a tick's body frame.
 class FrameServer {
  public:
   using Edit = std::function<void(std::size_t tick, std::vector<double>& body)>;
-  explicit FrameServer(Edit edit = {}) : edit_(std::move(edit)) {
+  explicit FrameServer(Edit edit = {}, QByteArray extra = {})
+      : edit_(std::move(edit)), extra_(std::move(extra)) {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* client = server_.nextPendingConnection()) clients_.push_back(client);
@@ -62,13 +66,15 @@ class FrameServer {
   void tick() {
     std::vector<double> body = orvinta::test::moving_frame(count_);
     if (edit_) edit_(count_, body);
-    const QByteArray lines =
-        frame_line("body", body) + frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0));
+    const QByteArray lines = frame_line("body", body) +
+                             frame_line("bs", std::vector<double>(52, (count_ % 10) / 10.0)) +
+                             extra_;
     ++count_;
     for (QTcpSocket* client : clients_)
       if (client->state() == QAbstractSocket::ConnectedState) client->write(lines);
   }
   Edit edit_;
+  QByteArray extra_;
   QTcpServer server_;
   QTimer timer_;
   std::vector<QTcpSocket*> clients_;
@@ -137,6 +143,9 @@ class host_headless : public ::testing::Test {
         QString("orvinta-headless-%1").arg(QCoreApplication::applicationPid()));
     QDir(dir_).removeRecursively();
     QDir().mkpath(dir_);
+    // Each test's hosts keep their settings in its folder: a first run, and
+    // never the user's own.
+    qputenv("XDG_CONFIG_HOME", (dir_ + "/config").toLocal8Bit());
   }
   void TearDown() override { QDir(dir_).removeRecursively(); }
   QString dir_;
@@ -349,11 +358,83 @@ TEST_F(host_headless, a_refused_start_is_said_in_the_panel) {
       << run.output.toStdString();
 }
 
+// The first match of `pattern`'s captures in the host's output, as numbers.
+std::vector<long> numbers_in(const QString& output, const QString& pattern) {
+  const auto match = QRegularExpression(pattern).match(output);
+  std::vector<long> numbers;
+  for (int i = 1; match.hasMatch() && i <= match.lastCapturedIndex(); ++i)
+    numbers.push_back(match.captured(i).toLong());
+  return numbers;
+}
+
+// The plug-in's report of a take, as its panel logs it, against the take the
+// host wrote: the same device calls, and the drops of the take's own time.
+TEST_F(host_headless, take_report_matches_the_takes_files) {
+  FrameServer server({}, "not json\n");  // a bad line after every pair of frames
+  const QString takes = dir_ + "/takes";
+  const HostRun run = run_host(
+      QString("menu; connect 127.0.0.1:%1; preview 0.5; record 1.5; stop; quit").arg(server.port()),
+      takes, dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const auto saved = numbers_in(run.output, R"(take saved \((\d+) body, (\d+) face frames\))");
+  const auto reported = numbers_in(
+      run.output,
+      R"(panel: Take: [\d.]+ s · body (\d+) · face (\d+) · (\d+) lines? dropped \(not JSON\) · longest gap [\d.]+ s · ended by Stop)");
+  ASSERT_EQ(saved.size(), 2u) << run.output.toStdString();
+  ASSERT_EQ(reported.size(), 3u) << run.output.toStdString();
+  EXPECT_EQ(reported[0], saved[0]) << "body";
+  EXPECT_EQ(reported[1], saved[1]) << "face";
+  const QStringList csv = QDir(takes).entryList({"*.csv"}, QDir::Files);
+  ASSERT_EQ(csv.size(), 1);
+  const QStringList rows = read_text(takes + "/" + csv[0]).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(rows.size() - 1, reported[1]) << "a row per face frame";
+  // A bad line follows each face frame: the take's, not the preview's before it.
+  if (!run.output.contains("discarded"))
+    EXPECT_LE(std::abs(reported[2] - reported[1]), 1) << run.output.toStdString();
+}
+
+// While lines are dropped the status line says so at length; the panel
+// built anew keeps its place, and the host window its size.
+TEST_F(host_headless, a_panel_opened_again_leaves_the_window_its_size) {
+  FrameServer server({}, "not json\n");
+  const QString before = dir_ + "/before.png", after = dir_ + "/after.png";
+  const HostRun run = run_host(QString("menu; connect 127.0.0.1:%1; wait 1; screenshot %2; menu; "
+                                       "wait 1; screenshot %3; quit")
+                                   .arg(server.port())
+                                   .arg(before, after),
+                               dir_ + "/takes", dir_ + "/none.png");
+  ASSERT_EQ(run.exit_code, 0) << run.output.toStdString();
+  const QImage first(before), second(after);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(second.size(), first.size());
+}
+
+// The set-up of one host session is the next one's; a first run is as ever.
+TEST_F(host_headless, a_second_session_keeps_the_set_up_of_the_first) {
+  FrameServer server;
+  const QString record = QString("connect 127.0.0.1:%1; record 1; stop; quit").arg(server.port());
+  const auto face_frames = [&](const QString& script, const QString& takes) {
+    const HostRun run = run_host(script, takes, dir_ + "/none.png");
+    EXPECT_EQ(run.exit_code, 0) << run.output.toStdString();
+    const auto saved = numbers_in(run.output, R"(take saved \((\d+) body, (\d+) face frames\))");
+    EXPECT_EQ(saved.size(), 2u) << run.output.toStdString();
+    return saved.size() == 2 ? saved[1] : -1;
+  };
+  // Face capture switched off in the first session stays off in the second.
+  EXPECT_EQ(face_frames("menu; click qtFacecapBtn; " + record, dir_ + "/takes-1"), 0);
+  EXPECT_EQ(face_frames("menu; " + record, dir_ + "/takes-2"), 0);
+  EXPECT_TRUE(QDir(dir_ + "/takes-2").entryList({"*.csv"}, QDir::Files).isEmpty());
+  // A host with no settings of its own captures the face, as on a first run.
+  qputenv("XDG_CONFIG_HOME", (dir_ + "/config-first-run").toLocal8Bit());
+  EXPECT_GT(face_frames("menu; " + record, dir_ + "/takes-3"), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  orvinta::test::use_private_settings();
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -93,6 +93,8 @@ def main_():
     sim, port = start_simulator(args.simulator)
     try:
         with tempfile.TemporaryDirectory() as scratch:
+            # The plug-in's kept set-up goes here, never to the user's own.
+            os.environ["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
             folder = plugin_copy(args.plugin_dir, port, scratch)
             body, face = session(folder, os.path.abspath(args.standin_dir), port)
     finally:

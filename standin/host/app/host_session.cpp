@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QSize>
+#include <QStringList>
+#include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -12,10 +14,12 @@
 #include "host_link_stats.h"
 #include "host_window.h"
 #include "loop_watch.h"
+#include "panel_widget_lookup.h"
 #include "python_console.h"
 #include "python_host.h"
 #include "quit_signals.h"
 #include "viewport.h"
+#include "widget_names.h"
 #include "window_registration.h"
 
 namespace orvinta::standin::app {
@@ -52,6 +56,16 @@ QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
               .arg(window.tally().face().longest_gap_s, 0, 'f', 2)};
 }
 
+// The plug-in's reports of its takes, as its panel logs them.
+QStringList take_report_lines(QMainWindow& window) {
+  auto* log = find_panel_widget<QTextEdit>(window, widget_name::log_view);
+  if (!log) return {};
+  QStringList lines;
+  for (const QString& line : log->toPlainText().split('\n'))
+    if (line.startsWith("Take: ")) lines << "  panel: " + line;
+  return lines;
+}
+
 void print_summary(HostWindow& window, const CommandRunner* runner, int code,
                    const LoopWatch* watch) {
   QStringList lines{"summary:", device_line("body device", window.tally().body()),
@@ -60,6 +74,7 @@ void print_summary(HostWindow& window, const CommandRunner* runner, int code,
     for (const auto& path : {take.bvh, take.csv})
       if (!path.empty()) lines << "  take file: " + QString::fromStdString(path.string());
   if (window.takes().empty()) lines << "  take file: none";
+  lines << take_report_lines(window);
   lines << measure_lines(window, watch);
   if (runner) {
     lines << "  screenshot: " + (runner->screenshot().isEmpty() ? "none" : runner->screenshot());
