@@ -16,6 +16,7 @@ with a reset, refuses connections while away, and the simulator itself is
 sometimes killed and started again, or frozen with SIGSTOP.
 """
 import argparse
+import html
 import json
 import os
 import random
@@ -660,7 +661,9 @@ class Session:
             return
         text = label["text"]
         colour = COLOURS.get((re.search(r"color:(#[0-9a-f]{6})", text) or [None, None])[1])
-        words = re.sub(r"<[^>]*>", "", text).replace("&#9679;", "").strip()
+        # A rich text label may hold a whole document, style sheet and all.
+        words = re.sub(r"(?s)<style.*?</style>|<[^>]*>", "", text)
+        words = html.unescape(words).replace("\u25cf", " ").replace("\xa0", " ").strip()
         state = bridge.link_stats["state"]
         said = next((s for s in ("reconnecting", "connecting", "up", "failed", "down") if words.startswith(s)), None)
         if said == state and colour in LIGHT[state]:
