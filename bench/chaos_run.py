@@ -660,10 +660,11 @@ class Session:
         if not label:
             return
         text = label["text"]
+        words = plain_words(text)
+        if "\u2026" in words and label.get("tooltip"):  # elided: the whole line is the tooltip
+            text = label["tooltip"]
+            words = plain_words(text)
         colour = COLOURS.get((re.search(r"color:(#[0-9a-f]{6})", text) or [None, None])[1])
-        # A rich text label may hold a whole document, style sheet and all.
-        words = re.sub(r"(?s)<style.*?</style>|<[^>]*>", "", text)
-        words = html.unescape(words).replace("\u25cf", " ").replace("\xa0", " ").strip()
         state = bridge.link_stats["state"]
         said = next((s for s in ("reconnecting", "connecting", "up", "failed", "down") if words.startswith(s)), None)
         if said == state and colour in LIGHT[state]:
@@ -722,6 +723,12 @@ class Tee:
 
     def __getattr__(self, name):
         return getattr(self.stream, name)
+
+
+def plain_words(rich_text):
+    # A rich text label may hold a whole document, style sheet and all.
+    words = re.sub(r"(?s)<style.*?</style>|<[^>]*>", "", rich_text)
+    return html.unescape(words).replace("\u25cf", " ").replace("\xa0", " ").strip()
 
 
 def weighted(rng, choices):

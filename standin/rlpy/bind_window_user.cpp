@@ -74,6 +74,8 @@ py::object widget_state(const QWidget& w) {
   else
     return py::none();
   d["enabled"] = w.isEnabled();
+  // Where a widget elides its text, the whole of it.
+  d["tooltip"] = w.toolTip().toStdString();
   return d;
 }
 
