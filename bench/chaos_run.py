@@ -240,6 +240,7 @@ class Session:
         self.clear_at = None
         self.server_up_since = 0.0  # the server as the plug-in can reach it, since when
         self.attempt_seen = (None, 0.0, 0.0)
+        self.link_differed = False
 
     # -- reporting
     def now(self):
@@ -572,9 +573,13 @@ class Session:
         wrong = []
         if bridge.do_mocap != (host_state != "idle"):
             wrong.append("do_mocap is %s while the host's mocap state is %s" % (bridge.do_mocap, host_state))
+        # The plug-in learns of the link from the host's notification, which
+        # may come a turn after the host's own state changed.
         host_link = RLPy.standin.link()["state"]
-        if bridge.connected != (host_link == "up"):
+        link_differs = bridge.connected != (host_link == "up")
+        if link_differs and self.link_differed:
             wrong.append("connected is %s while the host's link is %s" % (bridge.connected, host_link))
+        self.link_differed = link_differs
         # A panel whose build the host cut short is not shown, but what it
         # holds must be true too: the log goes to it, and a host may show it.
         if host_state != "idle":
