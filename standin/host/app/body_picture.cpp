@@ -6,6 +6,7 @@
 #include <map>
 
 #include "screen_clip.h"
+#include "span_brush.h"
 #include "tile_mask.h"
 #include "viewport.h"
 
@@ -132,15 +133,15 @@ void draw_body(QPainter& painter, const BodyPicture& body) {
   draw_contact_shadows(painter, body.shadows);
   painter.setRenderHint(QPainter::Antialiasing, false);
   for (const auto& [color, lines] : body.bones) {
-    painter.setPen(QPen(QColor(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(span_brush(color), kBoneWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLines(lines);
   }
   if (!body.face.ring.isEmpty()) {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(120, 230, 160), 2));
-    painter.setBrush(QColor(120, 230, 160, 60));
+    painter.setPen(QPen(span_brush(qRgb(120, 230, 160)), 2));
+    painter.setBrush(span_brush(qRgba(120, 230, 160, 60)));
     painter.drawPolygon(body.face.ring);
-    painter.setPen(QPen(QColor(150, 255, 180), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(span_brush(qRgb(150, 255, 180)), 3, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(body.face.nose);
     painter.setRenderHint(QPainter::Antialiasing, false);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "span_brush.h"
+
 namespace orvinta::standin::app {
 namespace {
 
@@ -18,8 +20,8 @@ struct PanelGeometry {
   PanelGeometry(std::size_t rows, QSize widget, const QFontMetrics& metrics)
       : text_top((kRow - metrics.height()) / 2), text_height(metrics.height()) {
     const int height = kRow * (static_cast<int>(rows) + 1);
-    box = QRect(kPanelInset, widget.height() - kPanelInset - height, kLabel + kBar + kNumber,
-                height);
+    box =
+        QRect(kPanelInset, widget.height() - kPanelInset - height, kLabel + kBar + kNumber, height);
   }
   int row_top(std::size_t i) const { return box.top() + kRow * (static_cast<int>(i) + 1); }
   QRect row(std::size_t i) const { return part(i, box.left(), box.width()); }
@@ -42,7 +44,8 @@ QString weight_text(double weight) {
 }
 
 QRect note_box(const QString& note, QSize widget, const QFontMetrics& metrics) {
-  return {kPanelInset, widget.height() - kPanelInset - 28, metrics.horizontalAdvance(note) + 24, 28};
+  return {kPanelInset, widget.height() - kPanelInset - 28, metrics.horizontalAdvance(note) + 24,
+          28};
 }
 
 }  // namespace
@@ -87,6 +90,18 @@ const QString& FacePanel::elided(const std::string& name, int width, const QFont
   return at->second;
 }
 
+int FacePanel::advance(const QString& number, const QFontMetrics& metrics) const {
+  // Weights read as a few hundred texts; a stream of wild ones starts afresh.
+  constexpr int kKeptNumbers = 1024;
+  if (!advance_metrics_ || *advance_metrics_ != metrics || advances_.size() >= kKeptNumbers) {
+    advances_.clear();
+    advance_metrics_ = metrics;
+  }
+  auto at = advances_.find(number);
+  if (at == advances_.end()) at = advances_.insert(number, metrics.horizontalAdvance(number));
+  return *at;
+}
+
 QRegion FacePanel::area(QSize widget, const QFontMetrics& metrics) const {
   if (!bars_.empty()) return PanelGeometry(bars_.size(), widget, metrics).box;
   return note_.isEmpty() ? QRegion() : QRegion(note_box(note_, widget, metrics));
@@ -106,13 +121,13 @@ QRegion FacePanel::changed_rows(const std::vector<ExpressionBar>& bars, QSize wi
     const int was = bar_pixels(bars_[i].weight), now = bar_pixels(bars[i].weight);
     if (was != now) {
       const QRect bar = panel.bar(i);
-      changed += QRect(bar.left() + std::min(was, now), bar.top(), std::abs(now - was), bar.height());
+      changed +=
+          QRect(bar.left() + std::min(was, now), bar.top(), std::abs(now - was), bar.height());
     }
     const QString old_text = weight_text(bars_[i].weight), new_text = weight_text(bars[i].weight);
     if (old_text != new_text) {
       // Texts are stamped 4 px into the number's part, 2 px wider than they advance.
-      const int width =
-          6 + std::max(metrics.horizontalAdvance(old_text), metrics.horizontalAdvance(new_text));
+      const int width = 6 + std::max(advance(old_text, metrics), advance(new_text, metrics));
       const QRect number = panel.number(i);
       changed += QRect(number.topLeft(), QSize(std::min(width, number.width()), number.height()));
     }
@@ -135,7 +150,7 @@ void FacePanel::draw(QPainter& painter, TextCache& texts, QSize widget) const {
   // Nothing spills out, so that a repaint of the changed parts matches a whole one.
   painter.save();
   painter.setClipRect(panel.box, Qt::IntersectClip);
-  painter.fillRect(panel.box, QColor(0, 0, 0, 120));
+  painter.fillRect(panel.box, span_brush(qRgba(0, 0, 0, 120)));
   // Rendered texts are kept: names and two-decimal weights repeat frame after frame.
   const QColor text_color(220, 220, 220);
   texts.draw(painter, QPoint(panel.box.left() + 8, panel.box.top() + panel.text_top), "Face",
@@ -144,9 +159,9 @@ void FacePanel::draw(QPainter& painter, TextCache& texts, QSize widget) const {
     const int y = panel.row_top(i) + panel.text_top;
     texts.draw(painter, QPoint(panel.box.left() + 8, y), labels_[i], text_color);
     const QRect bar = panel.bar(i);
-    painter.fillRect(bar, QColor(60, 60, 70));
+    painter.fillRect(bar, span_brush(qRgb(60, 60, 70)));
     painter.fillRect(QRect(bar.topLeft(), QSize(bar_pixels(bars_[i].weight), bar.height())),
-                     QColor(120, 220, 140));
+                     span_brush(qRgb(120, 220, 140)));
     texts.draw(painter, QPoint(bar.right() + 5, y), weight_text(bars_[i].weight), text_color);
   }
   painter.restore();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRegion>
 #include <QSize>
@@ -33,6 +34,8 @@ class FacePanel {
   QRegion changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
                        const QFontMetrics& metrics) const;
   const QString& elided(const std::string& name, int width, const QFontMetrics& metrics);
+  // Measuring shapes the text: each number is measured once for the font.
+  int advance(const QString& number, const QFontMetrics& metrics) const;
 
   std::vector<ExpressionBar> bars_;
   std::vector<QString> labels_;  // the names as shown
@@ -41,6 +44,8 @@ class FacePanel {
   std::map<std::string, QString, std::less<>> elided_;
   std::optional<QFontMetrics> elided_metrics_;
   int elided_width_ = 0;
+  mutable QHash<QString, int> advances_;
+  mutable std::optional<QFontMetrics> advance_metrics_;
   QString note_;
   bool shown_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "screen_clip.h"
+#include "span_brush.h"
 #include "viewport.h"
 
 namespace orvinta::standin::app {
@@ -87,7 +88,7 @@ void draw_sky(QPainter& painter, const QRect& rect) {
                    static_cast<int>(top.blue() + (bottom.blue() - top.blue()) * f));
     const int y0 = rect.top() + rect.height() * i / kBands;
     const int y1 = rect.top() + rect.height() * (i + 1) / kBands;
-    painter.fillRect(QRect(rect.left(), y0, rect.width(), y1 - y0), c);
+    painter.fillRect(QRect(rect.left(), y0, rect.width(), y1 - y0), span_brush(c.rgb()));
   }
 }
 
@@ -130,7 +131,7 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
     floor.clear();
   if (!floor.isEmpty()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(52, 56, 64));
+    painter.setBrush(span_brush(qRgb(52, 56, 64)));
     painter.drawPolygon(floor);
   }
   const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
@@ -138,7 +139,7 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
     if (!pa || !pb) return;
     const auto seen = clipped_line({*pa, *pb}, bounds);
     if (!seen) return;
-    painter.setPen(QPen(axis ? QColor(120, 120, 132) : QColor(74, 78, 88), axis ? 2 : 1));
+    painter.setPen(QPen(span_brush(axis ? qRgb(120, 120, 132) : qRgb(74, 78, 88)), axis ? 2 : 1));
     painter.drawLine(*seen);
   };
   for (long i = grid_step(area.min_x), last = grid_step(area.max_x); i <= last; ++i) {
@@ -170,7 +171,7 @@ std::vector<ContactShadow> contact_shadows(const Projector& project, const Viewp
 void draw_contact_shadows(QPainter& painter, const std::vector<ContactShadow>& shadows) {
   painter.setPen(Qt::NoPen);
   for (const ContactShadow& shadow : shadows) {
-    painter.setBrush(QColor(0, 0, 0, shadow.alpha));
+    painter.setBrush(span_brush(qRgba(0, 0, 0, shadow.alpha)));
     painter.drawPolygon(shadow.outline);
   }
 }
