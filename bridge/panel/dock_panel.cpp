@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QUiLoader>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "capture/host_refusal.h"
+#include "host/host_object.h"
 #include "host/python_runtime.h"
 #include "panel/panel.h"
 #include "state/bridge_state.h"
@@ -29,6 +32,12 @@ std::unique_ptr<QWidget> load_layout(const std::string& path) {
   return widget;
 }
 
+// Qt only: nothing the host can refuse.
+void finish_panel(Panel& panel) {
+  panel.draw_bridge_state();
+  panel.wire_signals();
+}
+
 }  // namespace
 
 void create_dialog() {
@@ -46,11 +55,19 @@ void create_dialog() {
   panel.window().SetWindowTitle("Orvinta Motion & Facial Capture");
 
   panel.take_layout(load_layout(host::module_directory("OrvintaMoCap") + "/OrvintaMoCap.ui"));
-  const auto kept_position = panel.fill_avatar_box(st.mocap_avatar);
+  std::optional<long> kept_position;
+  try {
+    kept_position = panel.fill_avatar_box(st.mocap_avatar);
+  } catch (host::HostError& error) {
+    // A build the host cut short still shows the bridge's state, not the
+    // layout's, and works; the error goes on to the runtime.
+    capture::log_refusal("the scene's avatars for the panel", error);
+    finish_panel(panel);
+    throw;
+  }
   // Its row in the scene as it is now, which the new box lists.
   if (keeps_avatar && kept_position) st.avatar_index = *kept_position;
-  panel.draw_bridge_state();
-  panel.wire_signals();
+  finish_panel(panel);
   panel.window().Show();
 }
 

@@ -164,6 +164,7 @@ void bind_standin_extras(py::module_& m) {
   s.def("last_face_weights", [&mm] { return latest_of(mm.facial_device()); });
   s.def("last_take", &last_take_dict, "The take of the last record run, or None");
   s.def("link", &link_dict, "The TCP link's state, address and counts of items and frames");
+  bind_window_user(s);
 }
 
 }  // namespace orvinta::standin

@@ -26,6 +26,8 @@ void bind_ui(py::module_& m);
 void bind_mocap(py::module_& m);
 void bind_tcp(py::module_& m);
 void bind_standin_extras(py::module_& m);
+// Into RLPy.standin: a plug-in's widgets as a user sees and uses them.
+void bind_window_user(py::module_& standin);
 
 // Enumerators go to the journal by name; everything else as passed.
 template <class T>

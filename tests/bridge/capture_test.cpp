@@ -457,6 +457,28 @@ TEST_F(capture, refused_start_or_stop_leaves_plugin_and_host_in_one_state) {
   }
 }
 
+// The host refusing an avatar's name cuts the build short after the layout
+// was loaded: that panel shows the running capture, not the layout's idle look.
+TEST_F(capture, panel_build_cut_short_by_the_host_shows_the_running_capture) {
+  report_link(true);
+  click_start();
+  refuse("RIAvatar.GetName", "the scene is locked");
+  Console console;
+  choose_menu_entry();
+  EXPECT_NE(console.err().find("RuntimeError: the scene is locked"), std::string::npos);
+  EXPECT_EQ(
+      log_lines().back(),
+      "The host refused the scene's avatars for the panel: RuntimeError: the scene is locked");
+  EXPECT_EQ(start_text(), "Cancel");
+  EXPECT_EQ(locked_enabled(), std::vector<bool>(5, false));
+  EXPECT_EQ(widget<QAbstractButton>("qtConnectBtn").text().toStdString(), "Disconnect");
+  EXPECT_TRUE(widget<QAbstractButton>("qtPreviewRdo").isChecked());
+
+  click_start();  // the cut-short panel still works
+  EXPECT_EQ(mocap_state(), "idle");
+  EXPECT_EQ(start_text(), "Start");
+}
+
 // ---- a refused set-up ------------------------------------------------------------
 
 // The host calls of a set-up as the journal names them: the selection's, then
