@@ -29,29 +29,29 @@ std::vector<std::string> lines(std::string (*make)(int)) {
 
 // What the bridge keeps between frames, as after choosing a CC4 Standard avatar.
 struct CoreState {
-  stream::StreamDecoder decoder;
-  stream::FaceSettings face{0.6, stream::kFacePartsOn, 1, 65};
+  core::StreamDecoder decoder;
+  core::FaceSettings face{0.6, core::kFacePartsOn, 1, 65};
   std::vector<double> face_weights = std::vector<double>(65, 0.0);
   std::vector<double> device_weights = std::vector<double>(65, 0.0);
-  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(stream::kStoredRotations)};
+  core::BodyState body{0, 0, 0, std::vector<QQuaternion>(core::kStoredRotations)};
   std::vector<double> body_list;
   long sent = 0;
 
-  void apply(const stream::Frame& frame) {
-    if (frame.kind == stream::FrameKind::Face) {
-      sent += stream::apply_face_values(frame.values, face, face_weights, device_weights);
+  void apply(const core::Frame& frame) {
+    if (frame.kind == core::FrameKind::Face) {
+      sent += core::apply_face_values(frame.values, face, face_weights, device_weights);
       return;
     }
     body_list = frame.values.numbers;  // the glue's list for the device
-    sent += stream::apply_body_values(body_list, frame.values.is_array, face.sensitivity, body) ==
-            stream::BodyResult::Send;
+    sent += core::apply_body_values(body_list, frame.values.is_array, face.sensitivity, body) ==
+            core::BodyResult::Send;
   }
 };
 
 void run_items(benchmark::State& bench, const std::vector<std::string>& items,
                int frames_per_item) {
   CoreState core;
-  auto on_frame = [&](const stream::Frame& frame) { core.apply(frame); };
+  auto on_frame = [&](const core::Frame& frame) { core.apply(frame); };
   std::size_t i = 0, bytes = 0;
   for (auto _ : bench) {
     const std::string& item = items[i++ % items.size()];
@@ -98,8 +98,8 @@ std::string full_precision_body_line(int frame) {
 // numbers, and (body) the numbers to the device's values.
 void run_decode_only(benchmark::State& bench, std::string (*make)(int)) {
   auto items = lines(make);
-  stream::FrameDecoder decoder;
-  stream::Frame frame;
+  core::FrameDecoder decoder;
+  core::Frame frame;
   std::size_t i = 0;
   for (auto _ : bench) {
     const std::string& line = items[i++ % items.size()];
@@ -121,12 +121,12 @@ void BM_face_decode_only(benchmark::State& bench) {
 void BM_body_apply_only(benchmark::State& bench) {
   std::vector<std::vector<double>> frames;
   for (int i = 0; i < kDistinctFrames; ++i) frames.push_back(samples::body_values(i));
-  stream::BodyState body{0, 0, 0, std::vector<QQuaternion>(stream::kStoredRotations)};
+  core::BodyState body{0, 0, 0, std::vector<QQuaternion>(core::kStoredRotations)};
   std::vector<double> body_list;
   std::size_t i = 0;
   for (auto _ : bench) {
     body_list = frames[i++ % frames.size()];
-    benchmark::DoNotOptimize(stream::apply_body_values(body_list, true, 0.6, body));
+    benchmark::DoNotOptimize(core::apply_body_values(body_list, true, 0.6, body));
   }
   bench.SetItemsProcessed(bench.iterations());
 }
@@ -170,9 +170,9 @@ std::vector<std::string> unfinished_line_items(std::size_t line_bytes, std::size
 void BM_unfinished_line(benchmark::State& bench) {
   const auto items = unfinished_line_items(static_cast<std::size_t>(bench.range(0)),
                                            static_cast<std::size_t>(bench.range(1)));
-  stream::StreamDecoder decoder;
+  core::StreamDecoder decoder;
   long frames = 0;
-  auto on_frame = [&](const stream::Frame&) { ++frames; };
+  auto on_frame = [&](const core::Frame&) { ++frames; };
   std::size_t bytes = 0;
   for (auto _ : bench)
     for (const auto& item : items) {
@@ -188,13 +188,13 @@ void BM_unfinished_line(benchmark::State& bench) {
 // clock read and the frame counted, body and face in turn at 60 each a second
 // (the stream's time, so the rate window holds what it holds live).
 void BM_link_health_per_frame(benchmark::State& bench) {
-  stream::LinkHealth health;
+  core::LinkHealth health;
   health.reset(0);
   double stream_time = 0;
   bool face = false;
   for (auto _ : bench) {
     benchmark::DoNotOptimize(std::chrono::steady_clock::now());
-    health.count_frame(face ? stream::FrameKind::Face : stream::FrameKind::Body, stream_time);
+    health.count_frame(face ? core::FrameKind::Face : core::FrameKind::Body, stream_time);
     stream_time += 1.0 / 120.0;
     face = !face;
   }

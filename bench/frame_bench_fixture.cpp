@@ -147,7 +147,7 @@ Floor::Floor(bool face, Style style, bool fetch)
       size_method_(interned("GetDataSize")),
       data_method_(interned("GetDataAt")),
       item_index_(py::int_(0)),
-      list_size_(face ? kExpCount : static_cast<long>(orvinta::tables::kBodyValueCount)),
+      list_size_(face ? kExpCount : static_cast<long>(orvinta::core::kBodyValueCount)),
       fetch_(fetch) {
   auto& b = bridge();
   const auto lines = frame_lines(face, style);

@@ -50,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t kSequenceIndex = orvinta::tables::kBlockSize;  // bone 1, position x
+constexpr std::size_t kSequenceIndex = orvinta::core::kBlockSize;  // bone 1, position x
 
 QWidget* panel_widget(const char* name) {
   return orvinta::standin::main_window()->findChild<QWidget*>(name);
@@ -68,7 +68,7 @@ void open_panel() {
 }
 
 QAbstractButton* connect_button() {
-  return static_cast<QAbstractButton*>(panel_widget(orvinta::widget_name::connect_button));
+  return static_cast<QAbstractButton*>(panel_widget(orvinta::state::widget_name::connect_button));
 }
 
 // The link as the plug-in tells a script in the host about it.
@@ -231,7 +231,7 @@ Run stream_body_frames(const ServerPlan& plan) {
   });
   watchdog.start(100);
 
-  static_cast<QLineEdit*>(panel_widget(orvinta::widget_name::server_edit))
+  static_cast<QLineEdit*>(panel_widget(orvinta::state::widget_name::server_edit))
       ->setText(QString("127.0.0.1:%1").arg(server.port()));
   const auto start = Clock::now();
   connect_button()->click();

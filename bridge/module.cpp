@@ -25,8 +25,8 @@ namespace py = pybind11;
 namespace {
 
 // A frame's "values" given from Python, read the way the decoder reads JSON.
-orvinta::stream::FrameValues frame_values(const py::handle& values) {
-  orvinta::stream::FrameValues result;
+orvinta::core::FrameValues frame_values(const py::handle& values) {
+  orvinta::core::FrameValues result;
   result.present = true;
   result.is_array = py::isinstance<py::list>(values) || py::isinstance<py::tuple>(values);
   if (!result.is_array) return result;
@@ -35,9 +35,9 @@ orvinta::stream::FrameValues frame_values(const py::handle& values) {
         !py::isinstance<py::bool_>(element) &&
         (py::isinstance<py::int_>(element) || py::isinstance<py::float_>(element));
     result.numbers.push_back(
-        is_number ? orvinta::stream::frame_number(
+        is_number ? orvinta::core::frame_number(
                         py::float_(py::reinterpret_borrow<py::object>(element)).cast<double>())
-                  : orvinta::stream::kNotANumber);
+                  : orvinta::core::kNotANumber);
   }
   return result;
 }
@@ -47,7 +47,7 @@ void bind_operations(py::module_& m) {
   m.def("initialize", panel::initialize, "Adds the plug-in's entry to the host's plug-in menu.");
   m.def("show_dialog", panel::show_dialog, "Builds the panel anew, then selects the avatar.");
   m.def("create_dialog", panel::create_dialog, "Builds the dock panel anew from its layout file.");
-  m.def("show_log", view::show_log, "Appends one entry to the panel's log view.",
+  m.def("show_log", state::show_log, "Appends one entry to the panel's log view.",
         py::arg("message"));
   m.def("update_dialog", capture::update_dialog,
         "Selects the scene's chosen avatar and prepares it for capture.");
@@ -86,7 +86,7 @@ void define_module(py::module_& m) {
   using namespace orvinta;
   m.attr("rl_plugin_info") = plugin_info();
 
-  load_bridge_state();  // a missing RLPy fails the import here, with no state
+  state::load_bridge_state();  // a missing RLPy fails the import here, with no state
 
   py::register_local_exception_translator(host::translate_bridge_errors);
   m.attr("NetworkEventCallback") =

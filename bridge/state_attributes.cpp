@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 #include "core/take_tally.h"
 #include "host/host_mocap.h"
@@ -32,14 +32,14 @@ py::object address_or_none(const QObject* widget) {
 
 py::object quaternion_tuples() {
   py::list list;
-  for (const auto& q : state().body.quaternions)
+  for (const auto& q : state::bridge().body.quaternions)
     list.append(py::make_tuple(q.scalar(), q.x(), q.y(), q.z()));
   return list;
 }
 
 py::object panel_objects() {
   py::dict ui;
-  const auto* panel = state().panel.get();
+  const auto* panel = state::bridge().panel.get();
   if (!panel) return ui;
   ui["window"] = or_none(panel->window());
   ui["widget"] = address_or_none(panel->root());
@@ -48,9 +48,9 @@ py::object panel_objects() {
 }
 
 py::object link_stats() {
-  const auto& link = state().link;
-  const auto stats = link.health().stats(stream::link_clock());
-  const auto name = stream::link_state_name(link.state());
+  const auto& link = state::bridge().link;
+  const auto stats = link.health().stats(core::link_clock());
+  const auto name = core::link_state_name(link.state());
   py::dict d;
   d["state"] = py::str(name.data(), name.size());
   d["body_frames"] = stats.body_frames;
@@ -70,11 +70,11 @@ py::object link_stats() {
 
 // The report of the last take that ended, or None before one did.
 py::object last_take() {
-  const auto& report = state().last_take;
+  const auto& report = state::bridge().last_take;
   if (!report) return py::none();
   py::dict reasons;
   for (const auto& [reason, lines] : report->drop_reasons) reasons[py::str(reason)] = lines;
-  const auto ended_by = stream::take_end_name(report->ended_by);
+  const auto ended_by = core::take_end_name(report->ended_by);
   py::dict d;
   d["seconds"] = report->seconds;
   d["body_frames"] = report->body_frames;
@@ -85,23 +85,23 @@ py::object last_take() {
   d["longest_gap"] = report->longest_gap;
   d["link_losses"] = report->link_losses;
   d["ended_by"] = py::str(ended_by.data(), ended_by.size());
-  d["text"] = stream::take_report_text(*report);
+  d["text"] = core::take_report_text(*report);
   return d;
 }
 
 template <class T>
-Getter value(T BridgeState::*member) {
-  return [member] { return py::cast(state().*member); };
+Getter value(T state::BridgeState::*member) {
+  return [member] { return py::cast(state::bridge().*member); };
 }
 
-Getter host_object(auto BridgeState::*member) {
-  return [member] { return or_none(state().*member); };
+Getter host_object(auto state::BridgeState::*member) {
+  return [member] { return or_none(state::bridge().*member); };
 }
 
 template <class T>
-Getter optional_value(std::optional<T> BridgeState::*member, const char* name) {
+Getter optional_value(std::optional<T> state::BridgeState::*member, const char* name) {
   return [member, name]() -> py::object {
-    const auto& stored = state().*member;
+    const auto& stored = state::bridge().*member;
     if (!stored)
       throw py::attribute_error(std::string("module 'OrvintaMoCap' has no attribute '") + name +
                                 "'");
@@ -117,66 +117,67 @@ Getter table(auto const& data) {
 }
 
 Getter strength(std::size_t part) {
-  return [part] { return py::cast(state().strengths[part]); };
+  return [part] { return py::cast(state::bridge().strengths[part]); };
 }
 
 const std::map<std::string, Getter>& getters() {
   static const std::map<std::string, Getter> all = [] {
     std::map<std::string, Getter> g{
-        {"mocap_avatar", host_object(&BridgeState::mocap_avatar)},
-        {"tcp_client", host_object(&BridgeState::tcp_client)},
-        {"network_callback", host_object(&BridgeState::network_callback)},
-        {"mocap_manager", host_object(&BridgeState::mocap_manager)},
-        {"body_device", host_object(&BridgeState::body_device)},
-        {"facial_device", host_object(&BridgeState::facial_device)},
-        {"do_mocap", value(&BridgeState::do_mocap)},
-        {"do_facecap", value(&BridgeState::do_facecap)},
-        {"exp_count", value(&BridgeState::exp_count)},
-        {"sensitivity", value(&BridgeState::sensitivity)},
-        {"hip_x", [] { return py::cast(state().body.hip_x); }},
-        {"hip_y", [] { return py::cast(state().body.hip_y); }},
-        {"hip_z", [] { return py::cast(state().body.hip_z); }},
+        {"mocap_avatar", host_object(&state::BridgeState::mocap_avatar)},
+        {"tcp_client", host_object(&state::BridgeState::tcp_client)},
+        {"network_callback", host_object(&state::BridgeState::network_callback)},
+        {"mocap_manager", host_object(&state::BridgeState::mocap_manager)},
+        {"body_device", host_object(&state::BridgeState::body_device)},
+        {"facial_device", host_object(&state::BridgeState::facial_device)},
+        {"do_mocap", value(&state::BridgeState::do_mocap)},
+        {"do_facecap", value(&state::BridgeState::do_facecap)},
+        {"exp_count", value(&state::BridgeState::exp_count)},
+        {"sensitivity", value(&state::BridgeState::sensitivity)},
+        {"hip_x", [] { return py::cast(state::bridge().body.hip_x); }},
+        {"hip_y", [] { return py::cast(state::bridge().body.hip_y); }},
+        {"hip_z", [] { return py::cast(state::bridge().body.hip_z); }},
         {"quaternions", quaternion_tuples},
-        {"exps", value(&BridgeState::face_weights)},
-        {"part_index", value(&BridgeState::part_index)},
+        {"exps", value(&state::BridgeState::face_weights)},
+        {"part_index", value(&state::BridgeState::part_index)},
         {"ui", panel_objects},
-        {"connected", value(&BridgeState::connected)},
+        {"connected", value(&state::BridgeState::connected)},
         {"link_stats", link_stats},
         {"last_take", last_take},
-        {"avatar_index", optional_value(&BridgeState::avatar_index, "avatar_index")},
-        {"face_type", optional_value(&BridgeState::face_type, "face_type")},
-        {"exp_array", optional_value(&BridgeState::device_weights, "exp_array")},
+        {"avatar_index", optional_value(&state::BridgeState::avatar_index, "avatar_index")},
+        {"face_type", optional_value(&state::BridgeState::face_type, "face_type")},
+        {"exp_array", optional_value(&state::BridgeState::device_weights, "exp_array")},
         {"data",
          []() -> py::object {
-           if (state().data.is_none())
+           if (state::bridge().data.is_none())
              throw py::attribute_error("module 'OrvintaMoCap' has no attribute 'data'");
-           return state().data.object();
+           return state::bridge().data.object();
          }},
-        {"t_pose_data", table(tables::t_pose_data)},
-        {"ic7_stardard_mapping", table(tables::ic7_standard_mapping)},
-        {"cc4_standard_mapping", table(tables::cc4_standard_mapping)},
-        {"cc4_extended_mapping", table(tables::cc4_extended_mapping)},
-        {"cc5_metahuman_mapping", table(tables::cc5_metahuman_mapping)},
+        {"t_pose_data", table(core::t_pose_data)},
+        // "stardard": the interface's name, as scripts spell it.
+        {"ic7_stardard_mapping", table(core::ic7_standard_mapping)},
+        {"cc4_standard_mapping", table(core::cc4_standard_mapping)},
+        {"cc4_extended_mapping", table(core::cc4_extended_mapping)},
+        {"cc5_metahuman_mapping", table(core::cc5_metahuman_mapping)},
         {"supported_type",
          [] {
            py::list names;
-           for (const auto& profile : tables::profiles)
+           for (const auto& profile : core::profiles)
              names.append(py::str(profile.name.data(), profile.name.size()));
            return py::object(std::move(names));
          }},
         {"bone_list",
          [] {
            py::list bones;
-           for (const auto& bone : tables::bone_records) bones.append(host::bone_record_list(bone));
+           for (const auto& bone : core::bone_records) bones.append(host::bone_record_list(bone));
            return py::object(std::move(bones));
          }},
     };
-    for (std::size_t part = 0; part < tables::kFacePartCount; ++part) {
-      const auto& row = tables::face_parts[part];
+    for (std::size_t part = 0; part < core::kFacePartCount; ++part) {
+      const auto& row = core::face_parts[part];
       g.emplace(std::string(row.strength_name), strength(part));
       g.emplace(std::string(row.weight_ids_name), table(row.weight_ids));
     }
-    for (const auto& bone : tables::bone_records)
+    for (const auto& bone : core::bone_records)
       g.emplace(std::string(bone.name),
                 [&bone] { return py::object(host::bone_record_list(bone)); });
     return g;

@@ -7,11 +7,8 @@
 #include "core/rotation_batch.h"
 #include "core/skeleton_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
-
-using tables::kBlockSize;
-using tables::kBoneCount;
 
 bool smooth_hip(std::vector<double>& numbers, double s, BodyState& state) {
   double* hip[] = {&state.hip_x, &state.hip_y, &state.hip_z};
@@ -102,7 +99,7 @@ bool positions_finite(const std::vector<double>& numbers) {
 
 BodyResult apply_body_values(std::vector<double>& numbers, bool is_array, double sensitivity,
                              BodyState& state) {
-  if (!is_array || numbers.size() != tables::kBodyValueCount) return BodyResult::Ignored;
+  if (!is_array || numbers.size() != kBodyValueCount) return BodyResult::Ignored;
   if (!smooth_hip(numbers, sensitivity, state)) return BodyResult::Failed;
   EulerBatch angles;
   // A bad angle, or no stored rotation (no avatar chosen yet), ends the frame
@@ -113,4 +110,4 @@ BodyResult apply_body_values(std::vector<double>& numbers, bool is_array, double
   return positions_finite(numbers) ? BodyResult::Send : BodyResult::Failed;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

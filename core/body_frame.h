@@ -8,7 +8,7 @@
 
 #include "core/frame_decoder.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // One more than the 59 bones: scripts that read `quaternions` find 60 entries,
 // the last never touched by a frame and left at the identity.
@@ -28,4 +28,4 @@ enum class BodyResult {
 BodyResult apply_body_values(std::vector<double>& numbers, bool is_array, double sensitivity,
                              BodyState& state);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The same mark decoded: the code point U+FEFF.
@@ -15,4 +15,4 @@ inline bool starts_with_byte_order_mark(std::string_view text) {
   return text.starts_with(kByteOrderMark);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

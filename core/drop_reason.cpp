@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/byte_order_mark.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "core/json_blank.h"
 #include "core/skeleton_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct CauseText {
@@ -79,14 +79,14 @@ bool starts_inside_frame(std::string_view line) {
 // " (rightarm, rotation about z)", " (jawOpen)", or nothing.
 std::string element_name(const DropReason& reason) {
   using Element = DropReason::Element;
-  if (reason.element == Element::FaceWeight && reason.index < tables::kExpressionCount)
-    return " (" + std::string(tables::face_weight_names[reason.index]) + ")";
-  if (reason.element != Element::BodyValue || reason.index >= tables::kBodyValueCount) return {};
-  constexpr const char* kOffsets[tables::kBlockSize] = {"position x",       "position y",
-                                                        "position z",       "rotation about x",
-                                                        "rotation about y", "rotation about z"};
-  const auto& bone = tables::bone_records[reason.index / tables::kBlockSize];
-  return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % tables::kBlockSize] + ")";
+  if (reason.element == Element::FaceWeight && reason.index < kFaceWeightCount)
+    return " (" + std::string(face_weight_names[reason.index]) + ")";
+  if (reason.element != Element::BodyValue || reason.index >= kBodyValueCount) return {};
+  constexpr const char* kOffsets[kBlockSize] = {"position x",       "position y",
+                                                "position z",       "rotation about x",
+                                                "rotation about y", "rotation about z"};
+  const auto& bone = bone_records[reason.index / kBlockSize];
+  return " (" + std::string(bone.name) + ", " + kOffsets[reason.index % kBlockSize] + ")";
 }
 
 }  // namespace
@@ -149,4 +149,4 @@ std::string describe_host_refusal(std::string_view error) {
   return "host refused the frame: " + std::string(first_line);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 enum class DropCause {
   NotUtf8,
@@ -71,4 +71,4 @@ DropReason name_cause(const DropReason& reason, std::string_view line);
 // host's error, which a traceback may follow.
 std::string describe_host_refusal(std::string_view error);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

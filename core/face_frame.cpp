@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 bool smooth(const std::vector<double>& numbers, double s, std::vector<double>& face_weights) {
@@ -32,13 +32,13 @@ bool smooth(const std::vector<double>& numbers, double s, std::vector<double>& f
 }
 
 bool scale_parts(const FaceSettings& settings, std::vector<double>& face_weights) {
-  // The groups hold every index below the expression count once; a factor of
+  // The groups hold every face weight index once; a factor of
   // 1 leaves each weight's bits as they are.
   const bool all_one = std::all_of(settings.strengths.begin(), settings.strengths.end(),
                                    [](int strength) { return strength == 1; });
-  if (all_one) return face_weights.size() >= tables::kExpressionCount;
-  for (std::size_t part = 0; part < tables::kFacePartCount; ++part) {
-    for (int j : tables::face_parts[part].weight_ids) {
+  if (all_one) return face_weights.size() >= kFaceWeightCount;
+  for (std::size_t part = 0; part < kFacePartCount; ++part) {
+    for (int j : face_parts[part].weight_ids) {
       if (static_cast<std::size_t>(j) >= face_weights.size()) return false;
       face_weights[j] *= settings.strengths[part];
     }
@@ -48,9 +48,8 @@ bool scale_parts(const FaceSettings& settings, std::vector<double>& face_weights
 
 bool remap(const FaceSettings& settings, const std::vector<double>& face_weights,
            std::vector<double>& device_weights) {
-  if (settings.profile < 0 || settings.profile >= static_cast<int>(tables::kProfileCount))
-    return false;
-  std::span<const int> mapping = tables::profiles[settings.profile].mapping;
+  if (settings.profile < 0 || settings.profile >= static_cast<int>(kProfileCount)) return false;
+  std::span<const int> mapping = profiles[settings.profile].mapping;
   std::size_t count = settings.exp_count > 0 ? static_cast<std::size_t>(settings.exp_count) : 0;
   count = std::min(count, mapping.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -72,4 +71,4 @@ bool apply_face_values(const FrameValues& values, const FaceSettings& settings,
          scale_parts(settings, face_weights) && remap(settings, face_weights, device_weights);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

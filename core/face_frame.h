@@ -1,4 +1,4 @@
-// One face frame: smoothing into the running expression vector, face-part
+// One face frame: smoothing into the running face weights, face-part
 // strengths, and the remap into the avatar's own expression order. Pure.
 #pragma once
 
@@ -9,11 +9,11 @@
 #include "core/face_parts.h"
 #include "core/frame_decoder.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // A factor per face part, indexed by part id: 1 while the part is on, 0
 // while it is off.
-using FacePartStrengths = std::array<int, tables::kFacePartCount>;
+using FacePartStrengths = std::array<int, kFacePartCount>;
 
 // Every part on.
 inline constexpr FacePartStrengths kFacePartsOn = [] {
@@ -25,8 +25,8 @@ inline constexpr FacePartStrengths kFacePartsOn = [] {
 // As the bridge starts: each part's strength at load.
 inline constexpr FacePartStrengths kFacePartsAtLoad = [] {
   FacePartStrengths strengths{};
-  for (std::size_t part = 0; part < tables::kFacePartCount; ++part)
-    strengths[part] = tables::face_parts[part].strength_at_load;
+  for (std::size_t part = 0; part < kFacePartCount; ++part)
+    strengths[part] = face_parts[part].strength_at_load;
   return strengths;
 }();
 
@@ -43,4 +43,4 @@ struct FaceSettings {
 bool apply_face_values(const FrameValues& values, const FaceSettings& settings,
                        std::vector<double>& face_weights, std::vector<double>& device_weights);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

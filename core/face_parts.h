@@ -1,4 +1,4 @@
-// The face parts: groups of the expression vector's weights that the panel
+// The face parts: groups of the stream's face weights that the panel
 // switches on and off one by one. A row is the whole part; the strengths, the
 // panel's boxes, the module's names and the protocol document's face column
 // are all made from this table, so a new part is one more row here and its
@@ -11,11 +11,11 @@
 #include <iterator>
 #include <string_view>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 
-namespace orvinta::tables {
+namespace orvinta::core {
 
-// A part's expression-vector indices, in the order its strength is applied.
+// A part's face weight indices, in the order its strength is applied.
 class WeightIds {
  public:
   using value_type = int;
@@ -29,7 +29,7 @@ class WeightIds {
   constexpr std::size_t size() const { return count_; }
 
  private:
-  std::array<int, kExpressionCount> ids_{};
+  std::array<int, kFaceWeightCount> ids_{};
   std::size_t count_ = 0;
 };
 
@@ -81,10 +81,10 @@ namespace checks {
 
 // Scaling skips a weight no part holds and would scale one held twice twice.
 constexpr bool every_weight_in_one_part() {
-  std::array<int, kExpressionCount> holders{};
+  std::array<int, kFaceWeightCount> holders{};
   for (const auto& part : face_parts)
     for (int id : part.weight_ids) {
-      if (id < 0 || id >= static_cast<int>(kExpressionCount)) return false;
+      if (id < 0 || id >= static_cast<int>(kFaceWeightCount)) return false;
       ++holders[static_cast<std::size_t>(id)];
     }
   for (int count : holders)
@@ -117,4 +117,4 @@ static_assert(checks::every_weight_in_one_part(), "each weight belongs to exactl
 static_assert(checks::strengths_are_on_or_off(), "a part's strength at load is 1 or 0");
 static_assert(checks::names_are_unique(), "two face parts share a name, an attribute or a box");
 
-}  // namespace orvinta::tables
+}  // namespace orvinta::core

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 constexpr int kSmoothest = 1, kLive = 10;  // the slider's ends, in tenths
@@ -72,4 +72,4 @@ std::string slider_tooltip(int slider, ArrivingRates rates) {
   return text;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 inline constexpr double kFollowedShare = 0.95;   // of a step, "followed"
 inline constexpr double kUsualFrameRate = 60.0;  // frames a second of a usual capture
@@ -27,4 +27,4 @@ struct ArrivingRates {
 // arrive), and the value it is set to.
 std::string slider_tooltip(int slider, ArrivingRates rates);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

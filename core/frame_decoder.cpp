@@ -11,7 +11,7 @@
 #include "core/json_rewrite.h"
 #include "core/plain_frame_reader.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 namespace dom = simdjson::dom;
 
@@ -156,4 +156,4 @@ bool FrameDecoder::decode(std::string_view line, Frame& out) {
   return read_line(line, out) == LineStatus::Frame;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -19,7 +19,7 @@
 #include "core/drop_reason.h"
 #include "core/frame_kind.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // A frame's "values" as the bridge reads them.
 struct FrameValues {
@@ -88,4 +88,4 @@ class FrameDecoder {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

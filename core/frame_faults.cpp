@@ -5,11 +5,11 @@
 
 #include "core/skeleton_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 bool is_angle(std::size_t index) {
-  return index % tables::kBlockSize >= 3;
+  return index % kBlockSize >= 3;
 }
 
 std::optional<DropReason> list_fault(const FrameValues& values) {
@@ -31,10 +31,9 @@ std::optional<DropReason> first_not_number(const std::vector<double>& numbers,
 std::optional<DropReason> body_values_fault(const FrameValues& values) {
   if (auto fault = list_fault(values)) return fault;
   const auto& numbers = values.numbers;
-  if (numbers.size() != tables::kBodyValueCount)
-    return DropReason{.cause = DropCause::WrongCount,
-                      .count = numbers.size(),
-                      .expected = tables::kBodyValueCount};
+  if (numbers.size() != kBodyValueCount)
+    return DropReason{
+        .cause = DropCause::WrongCount, .count = numbers.size(), .expected = kBodyValueCount};
   if (auto fault = first_not_number(numbers, DropReason::Element::BodyValue)) return fault;
   for (std::size_t i = 0; i < numbers.size(); ++i)
     if (is_angle(i) && !(std::fabs(numbers[i]) < kFloatLimit))
@@ -55,4 +54,4 @@ std::optional<DropReason> face_values_fault(const FrameValues& values, std::size
   return first_not_number(numbers, DropReason::Element::FaceWeight);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

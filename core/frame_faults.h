@@ -10,11 +10,11 @@
 #include "core/drop_reason.h"
 #include "core/frame_decoder.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 std::optional<DropReason> body_values_fault(const FrameValues& values);
 
 // `max_weights`: the avatar's expression count, the most weights a face frame may carry.
 std::optional<DropReason> face_values_fault(const FrameValues& values, std::size_t max_weights);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 enum class FrameKind { Face, Body };
 
@@ -13,4 +13,4 @@ inline FrameKind frame_kind_of(std::string_view type) {
   return type == "bs" ? FrameKind::Face : FrameKind::Body;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 inline bool is_json_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -24,4 +24,4 @@ inline bool is_int_literal_blank(char c) {
   return is_json_blank(c) || c == '\f' || c == '\v';
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -4,7 +4,7 @@
 // reader converts with fast_float and refuses around it what JSON forbids.
 #pragma once
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 inline bool is_decimal_digit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
@@ -37,4 +37,4 @@ inline const char* scan_json_number(const char* p, const char* end) {
   return p;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -14,7 +14,7 @@
 
 #include "core/json_number.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 // Length of the JSON number that starts `s`, or 0 when it is none.
@@ -213,4 +213,4 @@ bool rewrite_refused_tokens(std::span<char> text) {
   return changed;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -7,7 +7,7 @@
 
 #include <span>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // Rewrites such tokens in place, keeping the length: a number that overflows a
 // double becomes null (not a number for the frame steps), an integer beyond
@@ -16,4 +16,4 @@ namespace orvinta::stream {
 // numbers. Returns true when anything changed.
 bool rewrite_refused_tokens(std::span<char> text);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -2,7 +2,7 @@
 
 #include "core/json_blank.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 LineScanner::Verdict LineScanner::scan(std::string_view bytes) {
   if (!bytes.empty()) started_ = true;
   const char* p = bytes.data();
@@ -54,4 +54,4 @@ LineScanner::Verdict LineScanner::verdict() const {
   return closed_ ? Verdict::MayBeComplete : Verdict::Unfinished;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 class LineScanner {
  public:
@@ -39,4 +39,4 @@ class LineScanner {
   bool started_ = false;
 };
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 void LinkHealth::Kind::count(double now) {
   ++total;
@@ -74,4 +74,4 @@ LinkStats LinkHealth::stats(double now) const {
   return s;
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

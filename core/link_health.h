@@ -14,7 +14,7 @@
 #include "core/drop_reason.h"
 #include "core/frame_decoder.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 struct LinkStats {
   long body_frames = 0;
@@ -81,4 +81,4 @@ class LinkHealth {
   double came_up_ = 0;
 };
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

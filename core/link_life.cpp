@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 // When a row applies, beside its state and event.
@@ -228,4 +228,4 @@ std::string_view light_reason_name(LightReason reason) {
   return names[static_cast<int>(reason)];
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

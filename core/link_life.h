@@ -11,7 +11,7 @@
 
 #include "core/link_health.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 enum class LinkState {
   Idle,          // nothing tried since the plug-in loaded
@@ -141,4 +141,4 @@ LinkLight link_light(LinkState state, const LinkStats& stats, bool avatar_driven
 std::string_view light_colour_name(LightColour colour);
 std::string_view light_reason_name(LightReason reason);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

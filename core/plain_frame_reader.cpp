@@ -11,7 +11,7 @@
 #include "core/json_blank.h"
 #include "core/json_number.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 // The full parse keeps a whole number of up to this many digits as a 64-bit
@@ -121,4 +121,4 @@ bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& value
   return in.done();
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -7,7 +7,7 @@
 
 #include "core/frame_decoder.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // Reads `line` when it is such a frame, giving the kind and values the full
 // parse would give, to the bit. Returns false, with `kind` and `values` in no
@@ -17,4 +17,4 @@ namespace orvinta::stream {
 // double's range. Such a line may still be a good frame: the full parse decides.
 bool read_plain_frame(std::string_view line, FrameKind& kind, FrameValues& values);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -18,7 +18,7 @@
 #define ORVINTA_BATCH_HELPER
 #endif
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 constexpr std::size_t kLanes = kRotationLanes;
@@ -189,4 +189,4 @@ ORVINTA_BATCH_LOOP void to_euler_angles(const QuaternionBatch& rotations, EulerB
     to_euler_lanes<false>(rotations, out);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

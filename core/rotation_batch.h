@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 inline constexpr std::size_t kRotationLanes = 64;  // 59 bones, padded to whole vectors
 
@@ -49,4 +49,4 @@ inline bool outside_batch_range(const EulerBatch& frame, const EulerBatch& resul
            std::fabs(result.pitch[lane]) <= kBatchPitchLimit);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

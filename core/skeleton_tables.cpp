@@ -1,6 +1,6 @@
 #include "core/skeleton_tables.h"
 
-namespace orvinta::tables {
+namespace orvinta::core {
 
 // The capture stream's skeleton, parents before children.
 const std::array<BoneRecord, kBoneCount> bone_records = {{
@@ -135,4 +135,4 @@ std::size_t bone_index(std::string_view name) {
   return kBoneCount;
 }
 
-}  // namespace orvinta::tables
+}  // namespace orvinta::core

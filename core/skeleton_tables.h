@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace orvinta::tables {
+namespace orvinta::core {
 
 inline constexpr std::size_t kBoneCount = 59;
 // Per bone: position x, y, z (cm), rotation about x, y, z (degrees).
@@ -26,4 +26,4 @@ extern const std::array<double, kBodyValueCount> t_pose_data;
 // Position of the bone `name` in bone_records, or kBoneCount when there is none.
 std::size_t bone_index(std::string_view name);
 
-}  // namespace orvinta::tables
+}  // namespace orvinta::core

@@ -2,7 +2,7 @@
 
 #include "core/json_blank.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 void StreamDecoder::feed(std::span<const std::uint8_t> item, const FrameHandler& on_frame) {
   static const DropHandler ignore_drops = [](const Drop&) {};
@@ -186,4 +186,4 @@ void StreamDecoder::drop_partial() {
   scanner_.reset();
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -48,7 +48,7 @@
 #include "core/frame_decoder.h"
 #include "core/line_scanner.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // Turns the data items of the TCP client into frames, keeping the part of a
 // line that an item's end cut off until the next item completes it.
@@ -119,4 +119,4 @@ class StreamDecoder {
   std::optional<Fault> fault_;
 };
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

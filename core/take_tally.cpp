@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct EndName {
@@ -114,4 +114,4 @@ std::string take_report_text(const TakeReport& report) {
   return text + " · ended by " + std::string(end_name(report.ended_by).phrase);
 }
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

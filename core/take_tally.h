@@ -12,7 +12,7 @@
 #include "core/drop_reason.h"
 #include "core/frame_kind.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 
 // How a take ended. RefusedCall: the host refused a call of the avatar's
 // set-up, so the devices drive no avatar.
@@ -64,4 +64,4 @@ class TakeTally {
 // longest gap 0.12 s · ended by Stop"
 std::string take_report_text(const TakeReport& report);
 
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/body_frame.h"
-#include "core/expression_tables.h"
 #include "core/face_frame.h"
+#include "core/face_weight_tables.h"
 #include "core/frame_decoder.h"
 #include "core/plain_frame_reader.h"
 #include "core/stream_decoder.h"
@@ -30,16 +30,16 @@ namespace {
 using namespace orvinta;
 
 struct FuzzState {
-  stream::FaceSettings face;
+  core::FaceSettings face;
   std::vector<double> face_weights, device_weights;
-  stream::BodyState body;
+  core::BodyState body;
   std::vector<double> body_list;
 
   explicit FuzzState(std::uint8_t config) {
     face.sensitivity = (config % 11) / 10.0;
     face.profile = (config / 11) % 5 - 1;  // -1: an unsupported face
     face.exp_count =
-        face.profile < 0 ? 52 : static_cast<long>(tables::profiles[face.profile].mapping.size());
+        face.profile < 0 ? 52 : static_cast<long>(core::profiles[face.profile].mapping.size());
     face_weights.assign(static_cast<std::size_t>(face.exp_count), 0.0);
     device_weights.assign(face_weights.size(), 0.0);
     body.quaternions.assign(60, QQuaternion());
@@ -56,20 +56,19 @@ bool all_finite(const std::vector<double>& v) {
   return true;
 }
 
-void apply(const stream::Frame& frame, FuzzState& st) {
-  if (frame.kind == stream::FrameKind::Face) {
+void apply(const core::Frame& frame, FuzzState& st) {
+  if (frame.kind == core::FrameKind::Face) {
     if (!frame.values.present) return;
-    bool sent =
-        stream::apply_face_values(frame.values, st.face, st.face_weights, st.device_weights);
+    bool sent = core::apply_face_values(frame.values, st.face, st.face_weights, st.device_weights);
     check(all_finite(st.face_weights));
     if (sent) check(all_finite(st.device_weights));
     return;
   }
   st.body_list = frame.values.numbers;
   auto result =
-      stream::apply_body_values(st.body_list, frame.values.is_array, st.face.sensitivity, st.body);
+      core::apply_body_values(st.body_list, frame.values.is_array, st.face.sensitivity, st.body);
   // The device never gets a value that is not a number; bone 60 is never turned.
-  if (result == stream::BodyResult::Send) check(all_finite(st.body_list));
+  if (result == core::BodyResult::Send) check(all_finite(st.body_list));
   check(st.body.quaternions[59] == QQuaternion());
   check(std::isfinite(st.body.hip_x) && std::isfinite(st.body.hip_y) &&
         std::isfinite(st.body.hip_z));
@@ -77,9 +76,9 @@ void apply(const stream::Frame& frame, FuzzState& st) {
 
 // The full parse's reading of a line the quick reader took.
 void check_plain_reading(std::string_view line) {
-  stream::FrameKind kind{};
-  stream::FrameValues values;
-  if (!stream::read_plain_frame(line, kind, values)) return;
+  core::FrameKind kind{};
+  core::FrameValues values;
+  if (!core::read_plain_frame(line, kind, values)) return;
   static simdjson::dom::parser parser;
   const simdjson::padded_string padded(line);
   simdjson::dom::element root;
@@ -87,7 +86,7 @@ void check_plain_reading(std::string_view line) {
   simdjson::dom::array array;
   check(!parser.parse(padded).get(root) && !root["type"].get_string().get(type) &&
         !root["values"].get_array().get(array));
-  check(kind == (type == "bs" ? stream::FrameKind::Face : stream::FrameKind::Body));
+  check(kind == (type == "bs" ? core::FrameKind::Face : core::FrameKind::Body));
   check(values.present && values.is_array && values.numbers.size() == array.size());
   std::size_t i = 0;
   for (auto element : array) {
@@ -112,18 +111,16 @@ void check_plain_readings(std::span<const std::uint8_t> item) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   FuzzState st(data[0]);
-  stream::StreamDecoder decoder;
+  core::StreamDecoder decoder;
   std::span<const std::uint8_t> rest(data + 1, size - 1);
-  auto on_frame = [&](stream::Frame& frame) { apply(frame, st); };
-  auto on_drop = [](const stream::Drop& drop) {
-    check(drop.text.size() <= stream::kDropTextBytes);
-  };
+  auto on_frame = [&](core::Frame& frame) { apply(frame, st); };
+  auto on_drop = [](const core::Drop& drop) { check(drop.text.size() <= core::kDropTextBytes); };
   while (true) {
     std::size_t cut = 0;
     while (cut < rest.size() && rest[cut] != 0xFF) ++cut;
     check_plain_readings(rest.first(cut));
     decoder.feed(rest.first(cut), on_frame, on_drop);
-    check(decoder.partial_size() <= stream::StreamDecoder::kMaxPartialLine);
+    check(decoder.partial_size() <= core::StreamDecoder::kMaxPartialLine);
     if (cut == rest.size()) break;
     rest = rest.subspan(cut + 1);
   }

@@ -39,9 +39,9 @@ QString byte_amount(std::uint64_t bytes) {
 QString line_excerpt(std::string_view text, int characters) {
   // Decoding drops a leading byte-order mark; the report must show it.
   QString out;
-  if (stream::starts_with_byte_order_mark(text)) {
+  if (core::starts_with_byte_order_mark(text)) {
     out = "\\uFEFF";
-    text.remove_prefix(stream::kByteOrderMark.size());
+    text.remove_prefix(core::kByteOrderMark.size());
     --characters;
   }
   const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -51,7 +51,7 @@ QString line_excerpt(std::string_view text, int characters) {
       out += "\\r";
     else if (c == '\t')
       out += "\\t";
-    else if (c.unicode() == stream::kByteOrderMarkCodePoint)  // invisible otherwise
+    else if (c.unicode() == core::kByteOrderMarkCodePoint)  // invisible otherwise
       out += "\\uFEFF";
     else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
       out += QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'));
@@ -70,7 +70,7 @@ void ProbeReport::connect_failed(const QString& server, const QString& error) {
               : "could not connect to " + server + ": " + error);
 }
 
-void ProbeReport::rates(double seconds, const stream::LinkStats& s) {
+void ProbeReport::rates(double seconds, const core::LinkStats& s) {
   if (json_) {
     sink_(json_line({{"event", "rates"},
                      {"seconds", milliseconds(seconds)},
@@ -103,8 +103,8 @@ void ProbeReport::link_closed(double seconds, const QString& error) {
                         : "the link broke" + after + ": " + error);
 }
 
-void ProbeReport::new_drop(const stream::Drop& drop) {
-  const QString reason = QString::fromStdString(stream::describe(drop.reason));
+void ProbeReport::new_drop(const core::Drop& drop) {
+  const QString reason = QString::fromStdString(core::describe(drop.reason));
   const QString excerpt = line_excerpt(drop.text);
   if (json_) {
     sink_(json_line({{"event", "drop"},
@@ -113,7 +113,7 @@ void ProbeReport::new_drop(const stream::Drop& drop) {
                      {"text", excerpt}}));
     return;
   }
-  sink_("dropped " + QString::fromStdString(stream::describe(drop)));
+  sink_("dropped " + QString::fromStdString(core::describe(drop)));
   sink_("  > " + excerpt);
 }
 

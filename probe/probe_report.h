@@ -29,7 +29,7 @@ enum ExitCode {
 struct ProbeSummary {
   double seconds = 0;  // since the link came up
   std::uint64_t lines = 0;
-  stream::LinkStats stats;
+  core::LinkStats stats;
   std::vector<std::pair<std::string, long>> reasons;  // lines dropped per reason, first seen first
   std::vector<std::string> warnings;                  // names, first warned first
   std::uint64_t unended_bytes = 0;  // many bytes at the end without a line end, or 0
@@ -49,13 +49,13 @@ class ProbeReport {
 
   void connected(const QString& server);
   void connect_failed(const QString& server, const QString& error);
-  void rates(double seconds, const stream::LinkStats& stats);
+  void rates(double seconds, const core::LinkStats& stats);
   // Once a second while bytes come without a line end.
   void receiving_without_line_end(std::uint64_t bytes);
   // The link ended by the server's side: closed, or broken with `error`.
   void link_closed(double seconds, const QString& error);
   // A reason not seen before in this run.
-  void new_drop(const stream::Drop& drop);
+  void new_drop(const core::Drop& drop);
   void warning(const LintWarning& warning);
   void summary(const ProbeSummary& summary);
 

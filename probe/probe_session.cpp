@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "core/frame_faults.h"
 
 namespace orvinta::probe {
@@ -84,8 +84,8 @@ void ProbeSession::on_ready_read() {
   const std::span<const std::uint8_t> item{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            static_cast<std::size_t>(bytes.size())};
   decoder_.feed(
-      item, [this](stream::Frame& frame) { on_frame(frame); },
-      [this](const stream::Drop& drop) { on_drop(drop); });
+      item, [this](core::Frame& frame) { on_frame(frame); },
+      [this](const core::Drop& drop) { on_drop(drop); });
 }
 
 void ProbeSession::on_socket_error() {
@@ -116,30 +116,30 @@ void ProbeSession::on_link_closed() {
   else
     report_.link_closed(now(), socket_.errorString());
   on_ready_read();
-  decoder_.finish([this](const stream::Drop& drop) { on_drop(drop); });
+  decoder_.finish([this](const core::Drop& drop) { on_drop(drop); });
   stop();
 }
 
 // The plug-in's steps would refuse these values; the probe has no avatar, so
 // it holds a face frame to the stream's 52 weights.
-void ProbeSession::on_frame(stream::Frame& frame) {
+void ProbeSession::on_frame(core::Frame& frame) {
   note_line(frame.line);
   lint_.on_frame(frame, now());
-  const bool face = frame.kind == stream::FrameKind::Face;
-  const auto fault = face ? stream::face_values_fault(frame.values, tables::kExpressionCount)
-                          : stream::body_values_fault(frame.values);
+  const bool face = frame.kind == core::FrameKind::Face;
+  const auto fault = face ? core::face_values_fault(frame.values, core::kFaceWeightCount)
+                          : core::body_values_fault(frame.values);
   if (fault) {
-    on_drop(stream::Drop{frame.line, *fault, frame.text.substr(0, stream::kDropTextBytes)});
+    on_drop(core::Drop{frame.line, *fault, frame.text.substr(0, core::kDropTextBytes)});
     return;
   }
   health_.count_frame(frame.kind, now());
 }
 
-void ProbeSession::on_drop(const stream::Drop& drop) {
+void ProbeSession::on_drop(const core::Drop& drop) {
   note_line(drop.line);
   health_.count_drop(drop);
   lint_.on_drop(drop);
-  const std::string reason = stream::describe(drop.reason);
+  const std::string reason = core::describe(drop.reason);
   auto seen = std::find_if(reasons_.begin(), reasons_.end(),
                            [&](const auto& entry) { return entry.first == reason; });
   if (seen != reasons_.end()) {

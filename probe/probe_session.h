@@ -48,8 +48,8 @@ class ProbeSession : public QObject {
   // Many bytes, still coming, without a line end.
   bool receiving_without_line_end() const;
   std::uint64_t unended_bytes() const;
-  void on_frame(stream::Frame& frame);
-  void on_drop(const stream::Drop& drop);
+  void on_frame(core::Frame& frame);
+  void on_drop(const core::Drop& drop);
   void note_line(std::uint64_t line) { last_line_ = std::max(last_line_, line); }
   void end(int exit_code);
   double now() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
@@ -60,8 +60,8 @@ class ProbeSession : public QObject {
   QTcpSocket socket_;
   QTimer tick_, stall_check_, deadline_;
   QElapsedTimer clock_;  // since the link came up
-  stream::StreamDecoder decoder_;
-  stream::LinkHealth health_;
+  core::StreamDecoder decoder_;
+  core::LinkHealth health_;
   StreamLint lint_;
   std::uint64_t last_line_ = 0;  // the highest line number a frame or drop had
   double last_bytes_at_ = 0;     // when bytes came last

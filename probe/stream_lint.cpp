@@ -10,13 +10,13 @@
 #include <system_error>
 
 #include "core/byte_order_mark.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::probe {
 namespace {
 
-using tables::kBlockSize;
+using core::kBlockSize;
 
 // A bone's position may stray this far from its T-pose offset: a share of the
 // offset's length, and a little more for the shortest bones.
@@ -40,9 +40,9 @@ std::string triple(const double* v) {
 // "rightarm, rotation about z": the element's bone and axis, as drop reasons say it.
 std::string element_text(std::size_t index) {
   const std::string reason =
-      stream::describe(stream::DropReason{.cause = stream::DropCause::NotNumber,
-                                          .index = index,
-                                          .element = stream::DropReason::Element::BodyValue});
+      core::describe(core::DropReason{.cause = core::DropCause::NotNumber,
+                                      .index = index,
+                                      .element = core::DropReason::Element::BodyValue});
   const auto open = reason.find('(');
   return open == std::string::npos ? reason : reason.substr(open + 1, reason.size() - open - 2);
 }
@@ -58,7 +58,7 @@ std::string type_text(std::string_view line) {
 }
 
 const double* t_pose_offset(std::size_t bone) {
-  return &tables::t_pose_data[bone * kBlockSize];
+  return &core::t_pose_data[bone * kBlockSize];
 }
 
 double offset_length(std::size_t bone) {
@@ -80,22 +80,21 @@ double allowed_distance(std::size_t bone) {
 // nearest within a tenth of its length and half a centimetre. Offsets of
 // under a centimetre match too much to tell.
 std::size_t bone_with_offset(const double* sent, std::size_t own) {
-  std::size_t found = tables::kBoneCount;
+  std::size_t found = core::kBoneCount;
   double nearest = 0;
-  for (std::size_t bone = 1; bone < tables::kBoneCount; ++bone) {
+  for (std::size_t bone = 1; bone < core::kBoneCount; ++bone) {
     const double length = offset_length(bone);
     if (bone == own || length < 1.0) continue;
     const double distance = offset_distance(sent, bone);
     if (distance > kMatchShare * length + kMatchSlackCm) continue;
-    if (found == tables::kBoneCount || distance < nearest) found = bone, nearest = distance;
+    if (found == core::kBoneCount || distance < nearest) found = bone, nearest = distance;
   }
   return found;
 }
 
 // "block 30 (righthandring2)"
 std::string block_text(std::size_t bone) {
-  return "block " + std::to_string(bone) + " (" + std::string(tables::bone_records[bone].name) +
-         ")";
+  return "block " + std::to_string(bone) + " (" + std::string(core::bone_records[bone].name) + ")";
 }
 
 // "7B 00 22 00": the first bytes of a line, as a hex viewer shows them.
@@ -157,19 +156,19 @@ void StreamLint::judge_byte_order_mark(std::optional<std::uint64_t> next_line, b
        evidence);
 }
 
-void StreamLint::on_frame(const stream::Frame& frame, double now) {
+void StreamLint::on_frame(const core::Frame& frame, double now) {
   note_line(frame.line, false);
-  if (frame.kind == stream::FrameKind::Face) {
+  if (frame.kind == core::FrameKind::Face) {
     check_gap(face_times_, frame, now);
     return;
   }
   check_gap(body_times_, frame, now);
-  if (frame.values.numbers.size() == tables::kExpressionCount)
+  if (frame.values.numbers.size() == core::kFaceWeightCount)
     warn("face-type",
-         "a frame of a face's " + std::to_string(tables::kExpressionCount) +
+         "a frame of a face's " + std::to_string(core::kFaceWeightCount) +
              " values came as a body frame: face frames are \"type\":\"bs\"",
          "line " + std::to_string(frame.line) + " has \"type\":\"" + type_text(frame.text) + "\"");
-  if (frame.values.numbers.size() != tables::kBodyValueCount) return;
+  if (frame.values.numbers.size() != core::kBodyValueCount) return;
   ++body_frames_;
   check_t_pose_offsets(frame);
   track_angles(frame);
@@ -179,26 +178,26 @@ void StreamLint::on_frame(const stream::Frame& frame, double now) {
 // Every bone but the hips carries its offset from its parent: the T-pose's,
 // unless the skeleton differs. Far off means another bone order or unit; a
 // position that is another bone's offset names the order.
-void StreamLint::check_t_pose_offsets(const stream::Frame& frame) {
+void StreamLint::check_t_pose_offsets(const core::Frame& frame) {
   if (warned_about("t-pose-offsets")) return;
   const auto& v = frame.values.numbers;
   std::size_t differing = 0, moved = 0, worst = 0, worst_moved = 0, moved_from = 0;
   double worst_ratio = 0, worst_moved_ratio = 0;
-  for (std::size_t bone = 1; bone < tables::kBoneCount; ++bone) {
+  for (std::size_t bone = 1; bone < core::kBoneCount; ++bone) {
     const double* sent = &v[bone * kBlockSize];
     const double ratio = offset_distance(sent, bone) / allowed_distance(bone);
     if (ratio <= 1) continue;
     ++differing;
     if (ratio > worst_ratio) worst_ratio = ratio, worst = bone;
     const std::size_t owner = bone_with_offset(sent, bone);
-    if (owner == tables::kBoneCount) continue;
+    if (owner == core::kBoneCount) continue;
     ++moved;
     if (ratio > worst_moved_ratio)
       worst_moved_ratio = ratio, worst_moved = bone, moved_from = owner;
   }
   if (differing == 0) return;
   const std::string line = "line " + std::to_string(frame.line) + ": " + std::to_string(differing) +
-                           " of " + std::to_string(tables::kBoneCount - 1) + " bones";
+                           " of " + std::to_string(core::kBoneCount - 1) + " bones";
   // Another unit may make a few offsets land on others by chance; another
   // order makes most of the differing ones do.
   if (2 * moved >= differing) {
@@ -206,19 +205,19 @@ void StreamLint::check_t_pose_offsets(const stream::Frame& frame) {
          "the bones seem to come in another order: a bone's position is another bone's T-pose "
          "offset; send the bones in the order of the table",
          line + " differ; " + block_text(worst_moved) + " holds " +
-             std::string(tables::bone_records[moved_from].name) + "'s offset " +
-             triple(&tables::t_pose_data[moved_from * kBlockSize]));
+             std::string(core::bone_records[moved_from].name) + "'s offset " +
+             triple(&core::t_pose_data[moved_from * kBlockSize]));
     return;
   }
   warn("t-pose-offsets",
        "bone positions differ from the T-pose offsets: a bone's position is its offset from its "
        "parent in centimetres, usually the T-pose's; check the bone order and the unit",
-       line + ", most " + std::string(tables::bone_records[worst].name) + " (block " +
+       line + ", most " + std::string(core::bone_records[worst].name) + " (block " +
            std::to_string(worst) + ") at " + triple(&v[worst * kBlockSize]) +
-           ", its T-pose offset " + triple(&tables::t_pose_data[worst * kBlockSize]));
+           ", its T-pose offset " + triple(&core::t_pose_data[worst * kBlockSize]));
 }
 
-void StreamLint::track_angles(const stream::Frame& frame) {
+void StreamLint::track_angles(const core::Frame& frame) {
   const auto& v = frame.values.numbers;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (i % kBlockSize < 3 || !(std::fabs(v[i]) > largest_angle_)) continue;
@@ -239,7 +238,7 @@ void StreamLint::judge_radians() {
            std::to_string(largest_angle_line_));
 }
 
-void StreamLint::check_gap(KindTimes& times, const stream::Frame& frame, double now) {
+void StreamLint::check_gap(KindTimes& times, const core::Frame& frame, double now) {
   const char* kind = times.kind;
   ++times.count;
   if (!times.first) times.first = now;
@@ -280,9 +279,9 @@ void StreamLint::judge_whole_rate(const KindTimes& times) {
        std::to_string(times.count) + " " + times.kind + " frames in " + number(span) + " s");
 }
 
-void StreamLint::on_drop(const stream::Drop& drop) {
-  note_line(drop.line, stream::starts_with_byte_order_mark(drop.text));
-  if (drop.reason.cause == stream::DropCause::Utf16)
+void StreamLint::on_drop(const core::Drop& drop) {
+  note_line(drop.line, core::starts_with_byte_order_mark(drop.text));
+  if (drop.reason.cause == core::DropCause::Utf16)
     warn("utf-16",
          "the server writes UTF-16 text, so the plug-in drops every line and applies nothing: "
          "write UTF-8 (Python: encoding \"utf-8\", not \"utf-16\"; .NET: Encoding.UTF8, not "

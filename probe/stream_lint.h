@@ -37,8 +37,8 @@ class StreamLint {
   explicit StreamLint(Sink sink) : sink_(std::move(sink)) {}
 
   // Every frame decoded, also one whose values the plug-in would refuse.
-  void on_frame(const stream::Frame& frame, double now);
-  void on_drop(const stream::Drop& drop);
+  void on_frame(const core::Frame& frame, double now);
+  void on_drop(const core::Drop& drop);
   // Once a second: the rates of the last second. A stream shorter than that
   // is judged on its whole length at finish().
   void on_rates(double body_fps, double face_fps);
@@ -60,10 +60,10 @@ class StreamLint {
   bool warned_about(std::string_view name) const;
   void note_line(std::uint64_t line, bool starts_with_mark);
   void judge_byte_order_mark(std::optional<std::uint64_t> next_line, bool next_has_mark);
-  void check_t_pose_offsets(const stream::Frame& frame);
-  void track_angles(const stream::Frame& frame);
+  void check_t_pose_offsets(const core::Frame& frame);
+  void track_angles(const core::Frame& frame);
   void judge_radians();
-  void check_gap(KindTimes& times, const stream::Frame& frame, double now);
+  void check_gap(KindTimes& times, const core::Frame& frame, double now);
   void judge_whole_rate(const KindTimes& times);
 
   Sink sink_;

@@ -5,7 +5,7 @@
 #include "capture/prepare_avatar.h"
 #include "capture/set_up.h"
 #include "core/body_frame.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "host/bridge_errors.h"
 #include "host/python_runtime.h"
 #include "state/bridge_state.h"
@@ -34,7 +34,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 void report_unsupported_profile(const std::string& face_type,
                                 const std::vector<std::string>& expression_names) {
-  view::show_log("Face Capture Not Supported");
+  state::show_log("Face Capture Not Supported");
   host::console_line(face_type);
   host::console_line("Expressions(" + std::to_string(expression_names.size()) + "):");
   host::console_line(joined(expression_names));
@@ -42,32 +42,32 @@ void report_unsupported_profile(const std::string& face_type,
 
 void reset_rotations(std::vector<QQuaternion>& quaternions) {
   quaternions.clear();
-  quaternions.resize(stream::kStoredRotations, QQuaternion());
+  quaternions.resize(core::kStoredRotations, QQuaternion());
 }
 
 }  // namespace
 
 void update_dialog() {
-  view::clear_log();
+  state::clear_log();
   set_up_selection();
 }
 
 bool select_avatar() {
-  auto& st = state();
+  auto& st = state::bridge();
   const auto avatars = host::GetAvatars();
   if (avatars.empty()) {
-    view::show_log("Can't find any avatar, please load a avatar first!");
+    state::show_log("Can't find any avatar, please load a avatar first!");
     return false;
   }
   st.mocap_avatar = avatar_at(avatars, st.avatar_index.value_or(0));
   const auto face_component = st.mocap_avatar.GetFaceComponent();
   st.set_up.avatar_name = st.mocap_avatar.GetName();
-  view::show_log("Avatar: " + *st.set_up.avatar_name + " Selected");
+  state::show_log("Avatar: " + *st.set_up.avatar_name + " Selected");
   st.face_type = face_component.GetExpressionSetUid();
   const auto expression_names = face_component.GetExpressionNames("", true);
   st.exp_count = static_cast<long>(expression_names.size());
 
-  if (tables::profile_index(*st.face_type) < 0) {
+  if (core::profile_index(*st.face_type) < 0) {
     // face_weights and device_weights keep the lists of the last supported avatar.
     report_unsupported_profile(*st.face_type, expression_names);
   } else {
@@ -81,8 +81,8 @@ bool select_avatar() {
 }
 
 void show_capturing_avatar() {
-  view::clear_log();
-  view::show_log("Avatar: " + state().mocap_avatar.GetName() + " Selected");
+  state::clear_log();
+  state::show_log("Avatar: " + state::bridge().mocap_avatar.GetName() + " Selected");
 }
 
 }  // namespace orvinta::capture

@@ -4,7 +4,8 @@
 namespace orvinta::capture {
 
 // Clears the log, takes the avatar at avatar_index, reads its face profile,
-// resets the per-avatar smoothing state and prepares the devices.
+// resets the per-avatar smoothing state and prepares the devices. The name is
+// the interface's (scripts call it), though it chooses an avatar.
 void update_dialog();
 
 // The selection's steps after the log is cleared, the preparation last;

@@ -13,7 +13,7 @@ void toggle_capture();
 
 // Ends a capture and unlocks the set-up controls; a recording's take ends
 // with its report, `why` saying what ended it.
-void stop_mocap(stream::TakeEnd why = stream::TakeEnd::Stop);
+void stop_mocap(core::TakeEnd why = core::TakeEnd::Stop);
 
 // Starts a preview, whatever mode the panel's buttons show: the one a lost
 // link ended.

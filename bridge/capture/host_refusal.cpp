@@ -17,7 +17,7 @@ std::string first_line(const std::exception& error) {
 }  // namespace
 
 void log_refusal(const char* what, const std::exception& error) {
-  view::show_log(std::string("The host refused ") + what + ": " + first_line(error));
+  state::show_log(std::string("The host refused ") + what + ": " + first_line(error));
 }
 
 std::string failure_reason(const std::exception& error) {

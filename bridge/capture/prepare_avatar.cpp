@@ -49,8 +49,8 @@ void set_up_body_device(const host::BodyDevice& device, const host::Avatar& avat
 
   configure_device_setting(device.GetDeviceSetting());
 
-  device.Initialize(tables::bone_records);
-  device.SetTPoseData(avatar, tables::t_pose_data);
+  device.Initialize(core::bone_records);
+  device.SetTPoseData(avatar, core::t_pose_data);
 }
 
 void set_up_facial_device(const host::FacialDevice& device, const host::Avatar& avatar) {
@@ -63,12 +63,12 @@ void set_up_facial_device(const host::FacialDevice& device, const host::Avatar& 
 }
 
 // Each device is stored once the host made it, whatever its set-up then meets.
-void add_body_device(BridgeState& st) {
+void add_body_device(state::BridgeState& st) {
   st.body_device = st.mocap_manager.AddBodyDevice("BodyDevice");
   set_up_body_device(st.body_device, st.mocap_avatar, st.part_index);
 }
 
-void add_facial_device(BridgeState& st) {
+void add_facial_device(state::BridgeState& st) {
   st.facial_device = st.mocap_manager.AddFacialDevice("FacialDevice");
   set_up_facial_device(st.facial_device, st.mocap_avatar);
 }
@@ -80,7 +80,7 @@ void prepare_avatar() {
 }
 
 void prepare_devices() {
-  auto& st = state();
+  auto& st = state::bridge();
   st.mocap_manager.RemoveAllDevices();
   // The manager holds no device now. With face capture off no face frame is
   // sent, and the face device of an earlier preparation stays named.

@@ -19,30 +19,30 @@ enum class Stage { Selection, Preparation };
 // Who hears of a failure: the user who changed the set-up, or Start.
 enum class Told { NothingDriven, StartRefused };
 
-std::string avatar_named(const SetUpRecord& record) {
+std::string avatar_named(const state::SetUpRecord& record) {
   return record.avatar_name ? *record.avatar_name : "the chosen avatar";
 }
 
 void tell(Told told) {
-  const auto& record = state().set_up;
+  const auto& record = state::bridge().set_up;
   if (told == Told::StartRefused)
-    view::show_log("No device is set up for " + avatar_named(record) + ": " + record.reason);
+    state::show_log("No device is set up for " + avatar_named(record) + ": " + record.reason);
   else
-    view::show_log("No avatar is driven: " + record.reason + "; Start tries the set-up again");
+    state::show_log("No avatar is driven: " + record.reason + "; Start tries the set-up again");
 }
 
 // A capture must not go on over devices bound to no avatar. A refused Stop
 // is in the log already; the set-up's error is the one that goes on.
 void end_capture_over_failed_set_up() noexcept {
-  if (!state().do_mocap) return;
+  if (!state::bridge().do_mocap) return;
   try {
-    stop_mocap(stream::TakeEnd::RefusedCall);
+    stop_mocap(core::TakeEnd::RefusedCall);
   } catch (...) {
   }
 }
 
 void run_selection() {
-  auto& record = state().set_up;
+  auto& record = state::bridge().set_up;
   record.avatar_read = false;
   record.avatar_name.reset();
   record.finished = select_avatar();
@@ -52,14 +52,14 @@ void run_selection() {
 // The face profile and expressions read by a selection that stopped
 // belong to another avatar: only a selection finishes that set-up.
 void run_preparation() {
-  auto& record = state().set_up;
+  auto& record = state::bridge().set_up;
   prepare_devices();
   record.finished = record.avatar_read;
 }
 
 void run(Stage stage, Told told) {
-  auto& record = state().set_up;
-  const SetUpRecord earlier = record;
+  auto& record = state::bridge().set_up;
+  const state::SetUpRecord earlier = record;
   record.finished = false;
   record.failed = false;
   record.reason.clear();
@@ -93,17 +93,17 @@ void set_up_preparation() {
 }
 
 void forget_set_up(std::string reason) {
-  auto& record = state().set_up;
-  record = SetUpRecord{};
+  auto& record = state::bridge().set_up;
+  record = state::SetUpRecord{};
   record.reason = std::move(reason);
 }
 
 bool ready_to_capture() {
-  const auto& record = state().set_up;
+  const auto& record = state::bridge().set_up;
   if (!record.finished && record.failed)
     run(record.avatar_read ? Stage::Preparation : Stage::Selection, Told::StartRefused);
   if (record.finished) return true;
-  view::show_log("No avatar to capture: open the panel again to choose one");
+  state::show_log("No avatar to capture: open the panel again to choose one");
   return false;
 }
 

@@ -66,14 +66,14 @@ void BodyDevice::SetBodySetting(const Avatar& avatar, const BodySetting& setting
 DeviceSetting BodyDevice::GetDeviceSetting() const {
   return DeviceSetting(call("GetDeviceSetting"));
 }
-py::list bone_record_list(const tables::BoneRecord& bone) {
+py::list bone_record_list(const core::BoneRecord& bone) {
   py::list record;
   for (auto text : {bone.name, bone.parent, bone.host_bone})
     record.append(py::str(text.data(), text.size()));
   return record;
 }
 
-void BodyDevice::Initialize(std::span<const tables::BoneRecord> bones) const {
+void BodyDevice::Initialize(std::span<const core::BoneRecord> bones) const {
   py::list records;
   for (const auto& bone : bones) records.append(bone_record_list(bone));
   call("Initialize", records);

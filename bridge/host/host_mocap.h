@@ -48,7 +48,7 @@ class DeviceSetting : public HostObject {
 
 // A bone record as the host takes it: [name, parent, host bone], three texts.
 // bone_list shows the records in the same form.
-py::list bone_record_list(const tables::BoneRecord& bone);
+py::list bone_record_list(const core::BoneRecord& bone);
 
 class BodyDevice : public HostObject {
  public:
@@ -58,7 +58,7 @@ class BodyDevice : public HostObject {
   BodySetting GetBodySetting(const Avatar& avatar) const;
   void SetBodySetting(const Avatar& avatar, const BodySetting& setting) const;
   DeviceSetting GetDeviceSetting() const;
-  void Initialize(std::span<const tables::BoneRecord> bones) const;
+  void Initialize(std::span<const core::BoneRecord> bones) const;
   void SetTPoseData(const Avatar& avatar, std::span<const double> t_pose) const;
   // The one per-frame call: the list is built here, once per frame.
   void ProcessData(long index, std::span<const double> values) const;

@@ -41,7 +41,7 @@ void finish_panel(Panel& panel) {
 }  // namespace
 
 void create_dialog() {
-  auto& st = state();
+  auto& st = state::bridge();
   // A running capture keeps its avatar: a take must hold one avatar's data.
   const bool keeps_avatar = st.do_mocap;
   if (!keeps_avatar) st.avatar_index = 0;

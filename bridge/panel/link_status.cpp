@@ -20,11 +20,11 @@
 namespace orvinta::panel {
 namespace {
 
-using stream::LightColour;
-using stream::LightReason;
-using stream::LinkLife;
-using stream::LinkState;
-using stream::LinkStats;
+using core::LightColour;
+using core::LightReason;
+using core::LinkLife;
+using core::LinkState;
+using core::LinkStats;
 
 // Four times a second: fresh enough to read, cheap beside the frames.
 constexpr int kRefreshMs = 250;
@@ -64,7 +64,7 @@ QString byte_count(std::size_t bytes) {
 }
 
 // What the light means while the link is up.
-QString up_words(LightReason reason, const LinkStats& s, const SetUpRecord& set_up) {
+QString up_words(LightReason reason, const LinkStats& s, const state::SetUpRecord& set_up) {
   if (reason == LightReason::NotDriven)
     return " · no avatar is driven" +
            (set_up.reason.empty() ? QString() : ": " + escaped(set_up.reason));
@@ -100,7 +100,7 @@ QString after_the_link(const LinkLife& link, const LinkStats& s, double now) {
 }
 
 QString words(const LinkLife& link, LightReason reason, const LinkStats& s, double now,
-              const SetUpRecord& set_up) {
+              const state::SetUpRecord& set_up) {
   switch (link.state()) {
     case LinkState::Up:
       return "up" + up_words(reason, s, set_up) + rates(s) + drops(s);
@@ -125,9 +125,9 @@ QString latin1(std::string_view name) {
 }
 
 // The line as rich text; `stats` is link.health()'s at `now`.
-QString link_status_text(const BridgeState& st, const LinkStats& stats, double now) {
+QString link_status_text(const state::BridgeState& st, const LinkStats& stats, double now) {
   const auto& link = st.link;
-  const auto light = stream::link_light(link.state(), stats, st.set_up.finished);
+  const auto light = core::link_light(link.state(), stats, st.set_up.finished);
   const QString dot =
       QString("<span style=\"color:%1\">&#9679;</span> ").arg(dot_colour(light.colour));
   const bool attempting =
@@ -143,17 +143,17 @@ QString link_status_text(const BridgeState& st, const LinkStats& stats, double n
 }
 
 void refresh(QLabel& label) {
-  const auto& st = state();
-  const double now = stream::link_clock();
+  const auto& st = state::bridge();
+  const double now = core::link_clock();
   auto stats = st.link.health().stats(now);
-  const auto light = stream::link_light(st.link.state(), stats, st.set_up.finished);
+  const auto light = core::link_light(st.link.state(), stats, st.set_up.finished);
   const QString take = st.take_on_show && st.last_take
-                           ? QString::fromStdString(stream::take_report_text(*st.last_take))
+                           ? QString::fromStdString(core::take_report_text(*st.last_take))
                            : QString();
   draw_status(label, link_status_text(st, stats, now), take);
-  label.setProperty("linkState", latin1(stream::link_state_name(st.link.state())));
-  label.setProperty("light", latin1(stream::light_colour_name(light.colour)));
-  label.setProperty("reason", latin1(stream::light_reason_name(light.reason)));
+  label.setProperty("linkState", latin1(core::link_state_name(st.link.state())));
+  label.setProperty("light", latin1(core::light_colour_name(light.colour)));
+  label.setProperty("reason", latin1(core::light_reason_name(light.reason)));
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ namespace {
 QMenu& plugin_menu() {
   QMainWindow* main_window = host::GetMainWindow();
   // Another plug-in of the same maker may have made the menu already.
-  if (auto* found = main_window->menuBar()->findChild<QMenu*>(menu_name::plugin_menu))
+  if (auto* found = main_window->menuBar()->findChild<QMenu*>(state::menu_name::plugin_menu))
     return *found;
   QMenu* menu = host::AddMenu("Merrowdale Tech", host::Enumerator("EMenu_Plugins"));
-  menu->setObjectName(menu_name::plugin_menu);
+  menu->setObjectName(state::menu_name::plugin_menu);
   return *menu;
 }
 
@@ -29,13 +29,13 @@ QMenu& plugin_menu() {
 
 void initialize() {
   QAction* action = plugin_menu().addAction(QStringLiteral("Orvinta MoCap"));
-  action->setObjectName(QString::fromLatin1(menu_name::open_panel));
+  action->setObjectName(QString::fromLatin1(state::menu_name::open_panel));
   QObject::connect(action, &QAction::triggered, [] { host::run_slot(show_dialog); });
 }
 
 void show_dialog() {
   create_dialog();
-  if (state().do_mocap)
+  if (state::bridge().do_mocap)
     capture::show_capturing_avatar();
   else
     capture::update_dialog();

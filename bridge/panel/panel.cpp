@@ -26,7 +26,7 @@
 namespace orvinta::panel {
 namespace {
 
-static_assert(std::size(widget_name::locked_during_capture) ==
+static_assert(std::size(state::widget_name::locked_during_capture) ==
               std::tuple_size_v<decltype(PanelControls::locked_during_capture)>);
 
 template <class Widget>
@@ -36,21 +36,22 @@ QPointer<Widget> find(QWidget& root, const char* name) {
 
 PanelControls find_controls(QWidget& root) {
   PanelControls found;
-  found.server_edit = find<QLineEdit>(root, widget_name::server_edit);
-  found.connect_button = find<QAbstractButton>(root, widget_name::connect_button);
-  found.avatar_box = find<QComboBox>(root, widget_name::avatar_box);
-  found.body_part_box = find<QComboBox>(root, widget_name::body_part_box);
-  found.face_capture_switch = find<QCheckBox>(root, widget_name::face_capture_switch);
-  found.sensitivity_slider = find<QAbstractSlider>(root, widget_name::sensitivity_slider);
-  found.preview_button = find<QAbstractButton>(root, widget_name::preview_button);
-  found.record_button = find<QAbstractButton>(root, widget_name::record_button);
-  found.start_button = find<QAbstractButton>(root, widget_name::start_button);
-  found.log_view = find<QTextEdit>(root, widget_name::log_view);
-  found.link_status = find<QLabel>(root, widget_name::link_status);
+  found.server_edit = find<QLineEdit>(root, state::widget_name::server_edit);
+  found.connect_button = find<QAbstractButton>(root, state::widget_name::connect_button);
+  found.avatar_box = find<QComboBox>(root, state::widget_name::avatar_box);
+  found.body_part_box = find<QComboBox>(root, state::widget_name::body_part_box);
+  found.face_capture_switch = find<QCheckBox>(root, state::widget_name::face_capture_switch);
+  found.sensitivity_slider = find<QAbstractSlider>(root, state::widget_name::sensitivity_slider);
+  found.preview_button = find<QAbstractButton>(root, state::widget_name::preview_button);
+  found.record_button = find<QAbstractButton>(root, state::widget_name::record_button);
+  found.start_button = find<QAbstractButton>(root, state::widget_name::start_button);
+  found.log_view = find<QTextEdit>(root, state::widget_name::log_view);
+  found.link_status = find<QLabel>(root, state::widget_name::link_status);
   for (std::size_t part = 0; part < found.face_part_boxes.size(); ++part)
-    found.face_part_boxes[part] = find<QCheckBox>(root, tables::face_parts[part].box);
+    found.face_part_boxes[part] = find<QCheckBox>(root, core::face_parts[part].box);
   for (std::size_t i = 0; i < found.locked_during_capture.size(); ++i)
-    found.locked_during_capture[i] = find<QWidget>(root, widget_name::locked_during_capture[i]);
+    found.locked_during_capture[i] =
+        find<QWidget>(root, state::widget_name::locked_during_capture[i]);
   return found;
 }
 
@@ -68,7 +69,7 @@ void set_checked(QCheckBox* box, bool checked) {
 
 // While a lost link is tried again, one click on Disconnect ends the retries.
 bool link_held() {
-  return state().connected || state().link.state() == stream::LinkState::Reconnecting;
+  return state::bridge().connected || state::bridge().link.state() == core::LinkState::Reconnecting;
 }
 
 // Every handler runs as a slot: with the GIL, and with its errors reported
@@ -95,7 +96,7 @@ void Panel::take_layout(std::unique_ptr<QWidget> tree) {
 }
 
 std::optional<long> Panel::fill_avatar_box(const host::Avatar& kept) {
-  auto& avatar_box = require(controls_.avatar_box, widget_name::avatar_box);
+  auto& avatar_box = require(controls_.avatar_box, state::widget_name::avatar_box);
   auto* model = qobject_cast<QStandardItemModel*>(avatar_box.model());
   std::optional<long> kept_position;
   long position = 0;
@@ -120,18 +121,19 @@ void Panel::draw_link_button() {
 
 void Panel::draw_capture_lock() {
   for (const auto& control : controls_.locked_during_capture)
-    if (control) control->setEnabled(!state().do_mocap);
+    if (control) control->setEnabled(!state::bridge().do_mocap);
 }
 
 void Panel::draw_start_button() {
   if (auto* button = controls_.start_button.data())
-    button->setText(state().do_mocap ? QStringLiteral("Cancel") : QStringLiteral("Start"));
+    button->setText(state::bridge().do_mocap ? QStringLiteral("Cancel") : QStringLiteral("Start"));
 }
 
 // The mode the running capture was started in; a locked button must not
 // show the other one.
 void Panel::draw_capture_mode() {
-  const auto& mode = state().capture_previews ? controls_.preview_button : controls_.record_button;
+  const auto& mode =
+      state::bridge().capture_previews ? controls_.preview_button : controls_.record_button;
   if (auto* mode_button = qobject_cast<QRadioButton*>(mode.data())) mode_button->setChecked(true);
 }
 
@@ -140,7 +142,8 @@ void Panel::draw_recent_servers() {
   auto* field = controls_.server_edit.data();
   if (!field) return;
   QStringList recent;
-  for (const auto& address : settings::recent_servers()) recent << QString::fromStdString(address);
+  for (const auto& address : state::settings::recent_servers())
+    recent << QString::fromStdString(address);
   if (auto* completer = field->completer()) {
     if (auto* model = qobject_cast<QStringListModel*>(completer->model())) {
       model->setStringList(recent);
@@ -155,13 +158,13 @@ void Panel::draw_recent_servers() {
 // The avatar a running capture drives, in the box the capture locks.
 void Panel::draw_capturing_avatar() {
   auto* box = controls_.avatar_box.data();
-  const auto index = state().avatar_index;
+  const auto index = state::bridge().avatar_index;
   if (box && index && *index >= 0 && *index < box->count())
     box->setCurrentIndex(static_cast<int>(*index));
 }
 
 void Panel::draw_bridge_state() {
-  const auto& st = state();
+  const auto& st = state::bridge();
   // Until a first attempt the layout's address stands; then the field names
   // the server the link goes to, so a Connect after a Disconnect goes there too.
   if (st.server_tried && controls_.server_edit)
@@ -187,21 +190,21 @@ void Panel::draw_bridge_state() {
     part_box->setCurrentIndex(static_cast<int>(st.part_index));
 }
 
-void Panel::show(view::Shown part) {
+void Panel::show(state::Shown part) {
   switch (part) {
-    case view::Shown::LinkButton:
+    case state::Shown::LinkButton:
       draw_link_button();
       break;
-    case view::Shown::CaptureLock:
+    case state::Shown::CaptureLock:
       draw_capture_lock();
       break;
-    case view::Shown::StartButton:
+    case state::Shown::StartButton:
       draw_start_button();
       break;
-    case view::Shown::CaptureMode:
+    case state::Shown::CaptureMode:
       draw_capture_mode();
       break;
-    case view::Shown::RecentServers:
+    case state::Shown::RecentServers:
       draw_recent_servers();
       break;
   }
@@ -217,7 +220,7 @@ void Panel::clear_log() {
   if (controls_.log_view) controls_.log_view->clear();
 }
 
-std::optional<std::string> Panel::server_text() const {
+std::optional<std::string> Panel::server_field_text() const {
   if (!controls_.server_edit) return std::nullopt;
   return controls_.server_edit->text().toStdString();
 }
@@ -230,18 +233,18 @@ bool Panel::preview_chosen() const {
 
 void Panel::wire_signals() {
   const auto& c = controls_;
-  QObject::connect(&require(c.sensitivity_slider, widget_name::sensitivity_slider),
+  QObject::connect(&require(c.sensitivity_slider, state::widget_name::sensitivity_slider),
                    &QAbstractSlider::valueChanged, slot(on_value_change));
-  QObject::connect(&require(c.face_capture_switch, widget_name::face_capture_switch),
+  QObject::connect(&require(c.face_capture_switch, state::widget_name::face_capture_switch),
                    &QCheckBox::stateChanged, slot(on_facecap_change));
-  QObject::connect(&require(c.connect_button, widget_name::connect_button),
+  QObject::connect(&require(c.connect_button, state::widget_name::connect_button),
                    &QAbstractButton::clicked, slot([](bool) { stream::toggle_link(); }));
-  QObject::connect(&require(c.start_button, widget_name::start_button), &QAbstractButton::clicked,
-                   slot([](bool) { capture::toggle_capture(); }));
-  wire_index_box(c.avatar_box, widget_name::avatar_box, on_avatar_change);
-  wire_index_box(c.body_part_box, widget_name::body_part_box, on_part_change);
+  QObject::connect(&require(c.start_button, state::widget_name::start_button),
+                   &QAbstractButton::clicked, slot([](bool) { capture::toggle_capture(); }));
+  wire_index_box(c.avatar_box, state::widget_name::avatar_box, on_avatar_change);
+  wire_index_box(c.body_part_box, state::widget_name::body_part_box, on_part_change);
   for (int part_id = 0; part_id < static_cast<int>(c.face_part_boxes.size()); ++part_id) {
-    QObject::connect(&require(c.face_part_boxes[part_id], tables::face_parts[part_id].box),
+    QObject::connect(&require(c.face_part_boxes[part_id], core::face_parts[part_id].box),
                      &QCheckBox::stateChanged,
                      slot([part_id](int state) { on_faceparts_change(part_id, state); }));
   }

@@ -2,7 +2,7 @@
 // host's dock window and the widget tree the layout file gave, finds its
 // controls once by the layout's object names, draws them from the bridge
 // state and wires their signals to the handlers. The bridge state holds the
-// panel last built; the layers below reach it only as view::PanelView.
+// panel last built; the layers below reach it only as state::PanelView.
 #pragma once
 
 #include <QAbstractButton>
@@ -41,12 +41,12 @@ struct PanelControls {
   QPointer<QTextEdit> log_view;
   QPointer<QLabel> link_status;  // optional: a layout without it has no status line
   // Indexed by face part id.
-  std::array<QPointer<QCheckBox>, tables::kFacePartCount> face_part_boxes;
+  std::array<QPointer<QCheckBox>, core::kFacePartCount> face_part_boxes;
   // In the order they are locked, whatever their kind.
   std::array<QPointer<QWidget>, 5> locked_during_capture;
 };
 
-class Panel final : public view::PanelView {
+class Panel final : public state::PanelView {
  public:
   explicit Panel(host::DockWindow window) : window_(std::move(window)) {}
 
@@ -71,11 +71,11 @@ class Panel final : public view::PanelView {
   // is an error naming it; the connections made before it stay.
   void wire_signals();
 
-  // view::PanelView
+  // state::PanelView
   void append_log(const std::string& message) override;
   void clear_log() override;
-  void show(view::Shown part) override;
-  std::optional<std::string> server_text() const override;
+  void show(state::Shown part) override;
+  std::optional<std::string> server_field_text() const override;
   bool preview_chosen() const override;
   const host::DockWindow& window() const override { return window_; }
   QWidget* root() const override { return root_; }

@@ -17,11 +17,11 @@ namespace {
 constexpr int kTooltipRefreshMs = 500;
 
 void refresh_tooltip(QAbstractSlider& slider) {
-  const auto& st = state();
-  const auto stats = st.link.health().stats(stream::link_clock());
+  const auto& st = state::bridge();
+  const auto stats = st.link.health().stats(core::link_clock());
   const int value = static_cast<int>(std::lround(st.sensitivity * 10));
   slider.setToolTip(
-      QString::fromStdString(stream::slider_tooltip(value, {stats.body_fps, stats.face_fps})));
+      QString::fromStdString(core::slider_tooltip(value, {stats.body_fps, stats.face_fps})));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "state/studio_settings.h"
 
-namespace orvinta {
+namespace orvinta::state {
 namespace {
 
 // Lives as long as the process: the host unloads extension modules only at
@@ -15,7 +15,7 @@ BridgeState* the_state = nullptr;
 
 }  // namespace
 
-BridgeState& state() {
+BridgeState& bridge() {
   if (!the_state) throw std::logic_error("the bridge state is not loaded");
   return *the_state;
 }
@@ -29,4 +29,4 @@ void load_bridge_state() {
   the_state = loading.release();
 }
 
-}  // namespace orvinta
+}  // namespace orvinta::state

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/body_frame.h"
-#include "core/expression_tables.h"
 #include "core/face_frame.h"
+#include "core/face_weight_tables.h"
 #include "core/frame_decoder.h"
 #include "core/link_life.h"
 #include "core/stream_decoder.h"
@@ -20,7 +20,7 @@
 #include "state/panel_view.h"
 #include "state/set_up_record.h"
 
-namespace orvinta {
+namespace orvinta::state {
 
 struct BridgeState {
   host::Avatar mocap_avatar;
@@ -35,13 +35,13 @@ struct BridgeState {
   bool do_facecap = true;
   long exp_count = 0;
   double sensitivity = 1.0;
-  stream::BodyState body;            // hip_x, hip_y, hip_z and quaternions
+  core::BodyState body;              // hip_x, hip_y, hip_z and quaternions
   std::vector<double> face_weights;  // exps: the smoothed face weights
   long part_index = 0;
   // ui: the panel last built, none before the first build.
-  std::unique_ptr<view::PanelView> panel;
+  std::unique_ptr<PanelView> panel;
   bool connected = false;
-  stream::FacePartStrengths strengths = stream::kFacePartsAtLoad;
+  core::FacePartStrengths strengths = core::kFacePartsAtLoad;
 
   // Not set at load; written before any reader runs.
   std::optional<long> avatar_index;
@@ -51,10 +51,10 @@ struct BridgeState {
   host::ByteBuffer data;
 
   // What the item's end cut off, waiting for the next item.
-  stream::StreamDecoder decoder;
+  core::StreamDecoder decoder;
 
   // The link's life: its state, health and retries. Turned by stream/link only.
-  stream::LinkLife link;
+  core::LinkLife link;
   // What the capture keeps of a lost link; written by capture/ only. A
   // preview the loss ended starts again once the retries bring the link
   // back; a recording that ended with the link is said until a capture starts.
@@ -70,17 +70,17 @@ struct BridgeState {
 
   // The recording that runs, counted from its start; the report of the last
   // one that ended, shown on the status line until the next capture starts.
-  stream::TakeTally take;
-  std::optional<stream::TakeReport> last_take;
+  core::TakeTally take;
+  std::optional<core::TakeReport> last_take;
   bool take_on_show = false;
 };
 
 // The module's state; created by load_bridge_state().
-BridgeState& state();
+BridgeState& bridge();
 
 // The load-time effects: imports RLPy, creates the TCP client, then fetches
 // the mocap manager; then the studio's set-up kept from the last session.
 // Throws (the host's error) and leaves no state on failure.
 void load_bridge_state();
 
-}  // namespace orvinta
+}  // namespace orvinta::state

@@ -2,11 +2,11 @@
 
 #include "state/bridge_state.h"
 
-namespace orvinta::view {
+namespace orvinta::state {
 namespace {
 
 PanelView* current() {
-  return state().panel.get();
+  return bridge().panel.get();
 }
 
 }  // namespace
@@ -23,10 +23,10 @@ void show(Shown part) {
   if (auto* panel = current()) panel->show(part);
 }
 
-std::optional<std::string> server_text() {
+std::optional<std::string> server_field_text() {
   const auto* panel = current();
   if (!panel) return std::nullopt;
-  return panel->server_text();
+  return panel->server_field_text();
 }
 
 bool preview_chosen() {
@@ -34,4 +34,4 @@ bool preview_chosen() {
   return panel && panel->preview_chosen();
 }
 
-}  // namespace orvinta::view
+}  // namespace orvinta::state

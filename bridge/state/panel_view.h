@@ -13,7 +13,7 @@
 class QWidget;
 class QDockWidget;
 
-namespace orvinta::view {
+namespace orvinta::state {
 
 // The parts of the panel that a lower layer asks to be drawn again.
 enum class Shown {
@@ -31,7 +31,7 @@ class PanelView {
   virtual void append_log(const std::string& message) = 0;
   virtual void clear_log() = 0;
   virtual void show(Shown part) = 0;
-  virtual std::optional<std::string> server_text() const = 0;
+  virtual std::optional<std::string> server_field_text() const = 0;
   virtual bool preview_chosen() const = 0;
 
   // What the Python view `ui` names: "window", "widget" (null until the
@@ -52,8 +52,8 @@ void clear_log();
 void show(Shown part);
 
 // The server field's text, or nothing without a field.
-std::optional<std::string> server_text();
+std::optional<std::string> server_field_text();
 // Whether the preview mode is chosen; false without its button.
 bool preview_chosen();
 
-}  // namespace orvinta::view
+}  // namespace orvinta::state

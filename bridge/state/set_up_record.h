@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace orvinta {
+namespace orvinta::state {
 
 struct SetUpRecord {
   bool finished = false;
@@ -25,4 +25,4 @@ struct SetUpRecord {
   std::optional<std::string> avatar_name;
 };
 
-}  // namespace orvinta
+}  // namespace orvinta::state

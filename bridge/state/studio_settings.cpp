@@ -11,7 +11,7 @@
 #include "core/face_parts.h"
 #include "state/bridge_state.h"
 
-namespace orvinta::settings {
+namespace orvinta::state::settings {
 namespace {
 
 constexpr const char* kServer = "server/address";
@@ -29,7 +29,7 @@ constexpr double kLeastSensitivity = 0.1;
 // "face/brow", "face/eye"...: by the part's name, so a part added to the
 // table is kept too.
 QString face_part_key(std::size_t part) {
-  const auto name = tables::face_parts[part].name;
+  const auto name = core::face_parts[part].name;
   return "face/" + QString::fromLatin1(name.data(), static_cast<int>(name.size()));
 }
 
@@ -107,7 +107,7 @@ void restore_studio_setup(BridgeState& st) {
       sensitivity && *sensitivity >= kLeastSensitivity && *sensitivity <= 1.0)
     st.sensitivity = *sensitivity;
   if (const auto on = read_flag(stored.value(kFaceCapture))) st.do_facecap = *on;
-  for (std::size_t part = 0; part < tables::kFacePartCount; ++part)
+  for (std::size_t part = 0; part < core::kFacePartCount; ++part)
     if (const auto on = read_flag(stored.value(face_part_key(part))))
       st.strengths[part] = *on ? 1 : 0;
   if (const auto index = read_whole(stored.value(kBodyPart));
@@ -145,7 +145,7 @@ void keep_face_capture(bool on) {
 }
 
 void keep_face_part(int part_id, bool on) {
-  if (part_id < 0 || part_id >= static_cast<int>(tables::kFacePartCount)) return;
+  if (part_id < 0 || part_id >= static_cast<int>(core::kFacePartCount)) return;
   const auto stored = studio();
   stored->setValue(face_part_key(static_cast<std::size_t>(part_id)), on);
   stored->sync();
@@ -159,4 +159,4 @@ void keep_capture_mode(bool preview) {
   write(kCaptureMode, preview ? "preview" : "record");
 }
 
-}  // namespace orvinta::settings
+}  // namespace orvinta::state::settings

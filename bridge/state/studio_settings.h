@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta {
+namespace orvinta::state {
 
 struct BridgeState;
 
@@ -34,4 +34,4 @@ void keep_body_part(long index);
 void keep_capture_mode(bool preview);
 
 }  // namespace settings
-}  // namespace orvinta
+}  // namespace orvinta::state

@@ -8,7 +8,7 @@
 
 #include "core/face_parts.h"
 
-namespace orvinta::widget_name {
+namespace orvinta::state::widget_name {
 
 inline constexpr const char* server_edit = "qtServerEdit";
 inline constexpr const char* connect_button = "qtConnectBtn";
@@ -23,16 +23,16 @@ inline constexpr const char* log_view = "qtLogText";
 // Optional: a layout without it has no status line.
 inline constexpr const char* link_status = "qtLinkStatus";
 
-// The face part boxes are named in tables::face_parts.
+// The face part boxes are named in core::face_parts.
 
 // The panel's buttons, check boxes and radio buttons: what a script can click.
 inline constexpr auto clickable = [] {
   constexpr const char* buttons[] = {connect_button, start_button, preview_button, record_button,
                                      face_capture_switch};
-  std::array<const char*, std::size(buttons) + tables::kFacePartCount> all{};
+  std::array<const char*, std::size(buttons) + core::kFacePartCount> all{};
   std::size_t at = 0;
   for (const char* button : buttons) all[at++] = button;
-  for (const auto& part : tables::face_parts) all[at++] = part.box;
+  for (const auto& part : core::face_parts) all[at++] = part.box;
   return all;
 }();
 
@@ -44,4 +44,4 @@ inline constexpr const char* locked_during_capture[] = {
     face_capture_switch, body_part_box, avatar_box, preview_button, record_button,
 };
 
-}  // namespace orvinta::widget_name
+}  // namespace orvinta::state::widget_name

@@ -18,9 +18,9 @@ std::string port_fault(const std::string& field_text, const std::string& port) {
 }
 
 void say_bad_address(const std::string& reason) {
-  view::show_log("Cannot connect: " + reason);
+  state::show_log("Cannot connect: " + reason);
   // The status line tells it as the failure of the user's attempt.
-  state().link.handle(LinkEvent::HostFailure, link_clock(), reason);
+  state::bridge().link.handle(core::LinkEvent::HostFailure, core::link_clock(), reason);
 }
 
 }  // namespace orvinta::stream

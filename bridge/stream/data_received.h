@@ -11,14 +11,14 @@ namespace orvinta::stream {
 inline constexpr long kMaxDataItems = 100;
 
 // NetworkEventCallback.OnDataReceived's frames; true when the host refused one.
-bool on_data_received();
+bool apply_received_item();
 
 // One face frame's "values" to the face device; false when the face step
 // refused them.
-bool apply_face_frame(const FrameValues& values);
+bool apply_face_frame(const core::FrameValues& values);
 
 // One body frame's "values", smoothed in place, to the body device; false when
 // the body step refused them.
-bool apply_body_frame(FrameValues& values);
+bool apply_body_frame(core::FrameValues& values);
 
 }  // namespace orvinta::stream

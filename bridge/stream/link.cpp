@@ -44,8 +44,8 @@ std::vector<std::string> split_at_colons(const std::string& text) {
 // A decimal whole number with blanks around it allowed, as Python's int() reads it.
 long parse_port(const std::string& text) {
   std::size_t begin = 0, end = text.size();
-  while (begin < end && stream::is_int_literal_blank(text[begin])) ++begin;
-  while (end > begin && stream::is_int_literal_blank(text[end - 1])) --end;
+  while (begin < end && core::is_int_literal_blank(text[begin])) ++begin;
+  while (end > begin && core::is_int_literal_blank(text[end - 1])) --end;
   std::size_t digits = begin;
   if (digits < end && (text[digits] == '+' || text[digits] == '-')) ++digits;
   long value = 0;
@@ -55,7 +55,7 @@ long parse_port(const std::string& text) {
   return text[begin] == '-' ? -value : value;
 }
 
-void ensure_callback_registered(BridgeState& st) {
+void ensure_callback_registered(state::BridgeState& st) {
   if (!st.network_callback.is_none()) return;
   st.network_callback = callback_class().instantiate();
   st.tcp_client.RegisterCallback(st.network_callback);
@@ -68,10 +68,10 @@ std::string refused(const char* call, const std::exception& error) {
   return std::string(call) + ": " + std::string(message.substr(0, message.find('\n')));
 }
 
-void carry_out(const LinkTurn& turn);
+void carry_out(const core::LinkTurn& turn);
 
 void on_retry_due() {
-  carry_out(state().link.handle(LinkEvent::RetryDue, link_clock()));
+  carry_out(state::bridge().link.handle(core::LinkEvent::RetryDue, core::link_clock()));
 }
 
 // Made on first use, on the UI thread; lives as long as the process, like the
@@ -88,45 +88,45 @@ QTimer& retry_timer() {
 
 // A retry the host refused is a failed attempt of the retries: the status
 // line says it, the log does not, and the next one is scheduled.
-void retry_connect(BridgeState& st) {
+void retry_connect(state::BridgeState& st) {
   const auto& server = *st.link.server();
   try {
     st.tcp_client.Connect(server.host, server.port);
   } catch (const host::HostError& error) {
-    carry_out(st.link.handle(LinkEvent::ConnectRefused, link_clock(),
+    carry_out(st.link.handle(core::LinkEvent::ConnectRefused, core::link_clock(),
                              "the host refused " + refused("Connect", error)));
   }
 }
 
 // The host calls and the timer a turn asks for. The user's calls the host
 // refused are said in the log, then raised to the caller as any refusal is.
-void carry_out(const LinkTurn& turn) {
-  auto& st = state();
+void carry_out(const core::LinkTurn& turn) {
+  auto& st = state::bridge();
   if (turn.stop_retry_timer) retry_timer().stop();
   if (turn.call_disconnect) {
     try {
       st.tcp_client.Disconnect();
     } catch (const host::HostError& error) {
-      view::show_log("The host refused " + refused("Disconnect", error));
-      st.link.handle(LinkEvent::DisconnectRefused, link_clock());
+      state::show_log("The host refused " + refused("Disconnect", error));
+      st.link.handle(core::LinkEvent::DisconnectRefused, core::link_clock());
       throw;
     }
   }
   if (turn.call_connect) {
     // Nothing of an earlier link may join the first line of this one.
     st.decoder.reset();
-    if (turn.from == LinkState::Reconnecting)
+    if (turn.from == core::LinkState::Reconnecting)
       retry_connect(st);
     else
       st.tcp_client.Connect(st.link.server()->host, st.link.server()->port);
   }
   if (turn.retry_in) retry_timer().start(static_cast<int>(std::lround(*turn.retry_in * 1000)));
-  view::show(view::Shown::LinkButton);
+  state::show(state::Shown::LinkButton);
 }
 
 void connect_to_field() {
-  auto& st = state();
-  const auto server_text = view::server_text();
+  auto& st = state::bridge();
+  const auto server_text = state::server_field_text();
   if (!server_text) return;
   st.tcp_client.SetMaximumDataCount(kMaxDataItems);
   ensure_callback_registered(st);
@@ -143,53 +143,54 @@ void connect_to_field() {
     throw;  // the runtime's error for the port, as ever
   }
   st.server_tried = server_text;
-  const auto turn = st.link.connect(ServerAddress{ip_port[0], port}, link_clock());
+  const auto turn = st.link.connect(core::ServerAddress{ip_port[0], port}, core::link_clock());
   try {
     carry_out(turn);
   } catch (const host::HostError& error) {
     const std::string what = refused("Connect", error);
-    view::show_log("The host refused " + what);
-    carry_out(st.link.handle(LinkEvent::ConnectRefused, link_clock(), "the host refused " + what));
+    state::show_log("The host refused " + what);
+    carry_out(st.link.handle(core::LinkEvent::ConnectRefused, core::link_clock(),
+                             "the host refused " + what));
     throw;
   }
-  view::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
-  settings::keep_server(*server_text);
-  view::show(view::Shown::RecentServers);
+  state::show_log("Connect to Server:" + ip_port[0] + " port:" + ip_port[1]);
+  state::settings::keep_server(*server_text);
+  state::show(state::Shown::RecentServers);
 }
 
 // The loss's own steps come first; then why it ended, one line, and the
 // retries, which add none.
-void follow_status(const LinkTurn& turn, bool is_connected) {
-  auto& st = state();
+void follow_status(const core::LinkTurn& turn, bool is_connected) {
+  auto& st = state::bridge();
   if (is_connected) {
-    the_follower->link_up(turn.from == LinkState::Reconnecting);
+    the_follower->link_up(turn.from == core::LinkState::Reconnecting);
     return;
   }
   the_follower->link_down(turn.lost);
   if (!turn.lost) return;
-  const bool retried = st.link.state() == LinkState::Reconnecting;
-  view::show_log("Link lost: " + st.link.ended_by() +
-                 (retried ? "; connecting to " + st.link.server_text() + " again" : ""));
+  const bool retried = st.link.state() == core::LinkState::Reconnecting;
+  state::show_log("Link lost: " + st.link.ended_by() +
+                  (retried ? "; connecting to " + st.link.server_text() + " again" : ""));
 }
 
 void on_status_changed(bool is_connected) {
-  auto& st = state();
+  auto& st = state::bridge();
   // A line the link cut off will never be finished: it counts as dropped.
   if (!is_connected) {
-    st.decoder.finish([&st](const Drop& drop) {
+    st.decoder.finish([&st](const core::Drop& drop) {
       st.link.health().count_drop(drop);
       st.take.count_drop(drop.reason);
     });
     st.decoder.reset();
   }
-  view::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
+  state::show_log(std::string("Connected: ") + (is_connected ? "True" : "False"));
   // The state first: a closed panel must not keep the link's end from the
   // capture. The button is drawn before the link turns, so a lost link's
   // reads Connect before the capture ends, and Disconnect once retried.
   st.connected = is_connected;
-  view::show(view::Shown::LinkButton);
-  const auto turn =
-      st.link.handle(is_connected ? LinkEvent::HostUp : LinkEvent::HostDown, link_clock());
+  state::show(state::Shown::LinkButton);
+  const auto turn = st.link.handle(
+      is_connected ? core::LinkEvent::HostUp : core::LinkEvent::HostDown, core::link_clock());
   try {
     follow_status(turn, is_connected);
   } catch (...) {
@@ -202,7 +203,8 @@ void on_status_changed(bool is_connected) {
 }
 
 void on_fail_message(const std::string& fail_message) {
-  const auto turn = state().link.handle(LinkEvent::HostFailure, link_clock(), fail_message);
+  const auto turn =
+      state::bridge().link.handle(core::LinkEvent::HostFailure, core::link_clock(), fail_message);
   host::console_line(fail_message);
   carry_out(turn);
 }
@@ -218,16 +220,16 @@ host::TcpCallbackClass define_network_callback_class(LinkFollower& follower,
 }
 
 void toggle_link() {
-  auto& st = state();
+  auto& st = state::bridge();
   // While it retries the button reads Disconnect: one click ends the retries.
-  if (st.link.state() == LinkState::Reconnecting) {
-    carry_out(st.link.handle(LinkEvent::Disconnect, link_clock()));
-    view::show_log("Disconnected to server");
+  if (st.link.state() == core::LinkState::Reconnecting) {
+    carry_out(st.link.handle(core::LinkEvent::Disconnect, core::link_clock()));
+    state::show_log("Disconnected to server");
     return;
   }
   if (st.tcp_client.IsConnected()) {
-    carry_out(st.link.handle(LinkEvent::Disconnect, link_clock()));
-    view::show_log("Disconnected to server");
+    carry_out(st.link.handle(core::LinkEvent::Disconnect, core::link_clock()));
+    state::show_log("Disconnected to server");
     return;
   }
   connect_to_field();

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::docs {
@@ -25,7 +25,7 @@ std::string code(std::string_view text) {
 }
 
 std::string_view face_part_name(int index) {
-  for (const auto& part : tables::face_parts)
+  for (const auto& part : core::face_parts)
     for (int member : part.weight_ids)
       if (member == index) return part.name;
   return "";
@@ -55,12 +55,12 @@ std::string bone_table_markdown() {
   std::string out =
       "| index | bone | parent | host bone | x | y | z | about x | about y | about z |\n"
       "| ---: | --- | --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |\n";
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-    const tables::BoneRecord& bone = tables::bone_records[b];
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+    const core::BoneRecord& bone = core::bone_records[b];
     out += "| " + std::to_string(b) + " | " + code(bone.name) + " | " + code(bone.parent) + " | " +
            code(bone.host_bone) + " |";
-    for (std::size_t k = 0; k < tables::kBlockSize; ++k)
-      out += " " + number_text(tables::t_pose_data[b * tables::kBlockSize + k]) + " |";
+    for (std::size_t k = 0; k < core::kBlockSize; ++k)
+      out += " " + number_text(core::t_pose_data[b * core::kBlockSize + k]) + " |";
     out += "\n";
   }
   return out;
@@ -70,19 +70,19 @@ std::string face_table_markdown() {
   std::string out =
       "| index | name | face part |\n"
       "| ---: | --- | --- |\n";
-  for (std::size_t k = 0; k < tables::kExpressionCount; ++k)
-    out += "| " + std::to_string(k) + " | " + code(tables::face_weight_names[k]) + " | " +
+  for (std::size_t k = 0; k < core::kFaceWeightCount; ++k)
+    out += "| " + std::to_string(k) + " | " + code(core::face_weight_names[k]) + " | " +
            std::string(face_part_name(static_cast<int>(k))) + " |\n";
   return out;
 }
 
 std::string python_bones() {
   std::string out = "BONES = [\n    # name, parent, x, y, z, about x, about y, about z\n";
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-    const tables::BoneRecord& bone = tables::bone_records[b];
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+    const core::BoneRecord& bone = core::bone_records[b];
     out += "    (\"" + std::string(bone.name) + "\", \"" + std::string(bone.parent) + "\"";
-    for (std::size_t k = 0; k < tables::kBlockSize; ++k)
-      out += ", " + number_text(tables::t_pose_data[b * tables::kBlockSize + k]);
+    for (std::size_t k = 0; k < core::kBlockSize; ++k)
+      out += ", " + number_text(core::t_pose_data[b * core::kBlockSize + k]);
     out += "),\n";
   }
   return out + "]\n";

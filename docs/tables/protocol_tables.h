@@ -11,7 +11,7 @@ namespace orvinta::docs {
 
 // One row per bone: index, name, parent, host bone, T-pose position and rotation.
 std::string bone_table_markdown();
-// One row per expression-vector index: index, name, face part.
+// One row per face weight index: index, name, face part.
 std::string face_table_markdown();
 
 // A generated section sits in a file between two marker lines: a Markdown

@@ -18,20 +18,20 @@ constexpr double kYawStep = 90.0;    // degrees, about y of the hips
 constexpr double kWeightStep = 100;  // a face weight from 0 to full
 
 bool followed(double value, double step) {
-  return std::abs(value) >= stream::kFollowedShare * std::abs(step);
+  return std::abs(value) >= core::kFollowedShare * std::abs(step);
 }
 
 // Frames of a body step until both the hips and their yaw followed it.
 int body_frames(double sensitivity) {
-  stream::BodyState state;
-  state.quaternions.assign(tables::kBoneCount + 1, QQuaternion());
+  core::BodyState state;
+  state.quaternions.assign(core::kBoneCount + 1, QQuaternion());
   for (int frame = 1; frame <= kMaxFrames; ++frame) {
-    std::vector<double> values(tables::t_pose_data.begin(), tables::t_pose_data.end());
+    std::vector<double> values(core::t_pose_data.begin(), core::t_pose_data.end());
     values[0] += kHipStep;
     values[4] = kYawStep;
-    if (stream::apply_body_values(values, true, sensitivity, state) != stream::BodyResult::Send)
+    if (core::apply_body_values(values, true, sensitivity, state) != core::BodyResult::Send)
       return kMaxFrames;
-    if (followed(values[0] - tables::t_pose_data[0], kHipStep) && followed(values[4], kYawStep))
+    if (followed(values[0] - core::t_pose_data[0], kHipStep) && followed(values[4], kYawStep))
       return frame;
   }
   return kMaxFrames;
@@ -39,13 +39,13 @@ int body_frames(double sensitivity) {
 
 // Frames of a face step until the weight followed it, on a standard face.
 int face_frames(double sensitivity) {
-  const auto count = static_cast<long>(tables::kExpressionCount);
-  std::vector<double> face_weights(tables::kExpressionCount, 0.0), device_weights;
-  const stream::FaceSettings settings{sensitivity, stream::kFacePartsOn, 0, count};
-  stream::FrameValues values{true, true, std::vector<double>(tables::kExpressionCount, 0.0)};
+  const auto count = static_cast<long>(core::kFaceWeightCount);
+  std::vector<double> face_weights(core::kFaceWeightCount, 0.0), device_weights;
+  const core::FaceSettings settings{sensitivity, core::kFacePartsOn, 0, count};
+  core::FrameValues values{true, true, std::vector<double>(core::kFaceWeightCount, 0.0)};
   values.numbers[0] = kWeightStep;
   for (int frame = 1; frame <= kMaxFrames; ++frame) {
-    stream::apply_face_values(values, settings, face_weights, device_weights);
+    core::apply_face_values(values, settings, face_weights, device_weights);
     if (followed(face_weights[0] * 100.0, kWeightStep)) return frame;
   }
   return kMaxFrames;
@@ -86,7 +86,7 @@ std::string settle_table_markdown() {
 
 std::string slider_tooltip() {
   constexpr int kLayoutValue = 10;
-  return stream::slider_tooltip(kLayoutValue, {});
+  return core::slider_tooltip(kLayoutValue, {});
 }
 
 }  // namespace orvinta::docs

@@ -11,8 +11,8 @@ namespace {
 
 std::vector<double> body_values(const py::handle& values, const char* call) {
   std::vector<double> v = numbers_arg(values, call);
-  if (v.size() != tables::kBodyValueCount)
-    throw py::value_error(std::string(call) + ": " + std::to_string(tables::kBodyValueCount) +
+  if (v.size() != core::kBodyValueCount)
+    throw py::value_error(std::string(call) + ": " + std::to_string(core::kBodyValueCount) +
                           " values expected, got " + std::to_string(v.size()));
   return v;
 }

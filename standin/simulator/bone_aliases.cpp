@@ -114,15 +114,15 @@ std::string normalised_joint_name(std::string_view name) {
   return out;
 }
 
-std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
-                                               const std::array<int, tables::kBoneCount>& match) {
+std::array<int, core::kBoneCount> match_toes(const BvhClip& clip,
+                                             const std::array<int, core::kBoneCount>& match) {
   const std::vector<std::string> names = joint_names(clip);
-  std::array<int, tables::kBoneCount> toes;
+  std::array<int, core::kBoneCount> toes;
   toes.fill(-1);
   for (std::string_view side : {"right", "left"}) {
     const std::string foot = std::string(side) + "foot";
-    for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-      if (tables::bone_records[b].name != foot || match[b] < 0) continue;
+    for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+      if (core::bone_records[b].name != foot || match[b] < 0) continue;
       for (std::string_view alias : toe_aliases) {
         const std::string wanted = expand(alias, side);
         for (std::size_t j = 0; j < names.size() && toes[b] < 0; ++j)
@@ -133,19 +133,19 @@ std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
   return toes;
 }
 
-std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip,
-                                                const std::vector<FixedMatch>& fixed) {
+std::array<int, core::kBoneCount> match_bones(const BvhClip& clip,
+                                              const std::vector<FixedMatch>& fixed) {
   const std::vector<std::string> names = joint_names(clip);
   std::vector<bool> taken(clip.joints.size(), false);
-  std::array<int, tables::kBoneCount> match;
+  std::array<int, core::kBoneCount> match;
   match.fill(-1);
   for (const auto& [bone, joint] : fixed) {
     match[bone] = joint;
     taken[static_cast<std::size_t>(joint)] = true;
   }
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
     if (match[b] >= 0) continue;
-    for (const std::string& wanted : candidates(tables::bone_records[b].name)) {
+    for (const std::string& wanted : candidates(core::bone_records[b].name)) {
       for (std::size_t j = 0; j < names.size() && match[b] < 0; ++j) {
         if (taken[j] || clip.joints[j].end_site() || names[j] != wanted) continue;
         match[b] = static_cast<int>(j);

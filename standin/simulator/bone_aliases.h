@@ -23,8 +23,8 @@ using FixedMatch = std::pair<std::size_t, int>;
 // Per bone, the index of the joint in clip.joints, or -1 when no joint matches
 // (the bone is then held at rest). A joint drives at most one bone, except as
 // `fixed` says.
-std::array<int, tables::kBoneCount> match_bones(const BvhClip& clip,
-                                                const std::vector<FixedMatch>& fixed = {});
+std::array<int, core::kBoneCount> match_bones(const BvhClip& clip,
+                                              const std::vector<FixedMatch>& fixed = {});
 
 // The naming styles the aliases know, for a refusal: "CMU and Motion Builder
 // (LeftUpLeg, LeftForeArm), ...".
@@ -33,7 +33,7 @@ std::string_view known_naming_styles();
 // For each matched foot, the file's toe joint below it ("LeftToeBase",
 // "RightToes", "l_toe"); -1 elsewhere. The stream has no toe bones: the toes
 // only give the foot its direction.
-std::array<int, tables::kBoneCount> match_toes(const BvhClip& clip,
-                                               const std::array<int, tables::kBoneCount>& match);
+std::array<int, core::kBoneCount> match_toes(const BvhClip& clip,
+                                             const std::array<int, core::kBoneCount>& match);
 
 }  // namespace orvinta::sim

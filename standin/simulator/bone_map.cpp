@@ -21,7 +21,7 @@ std::string line_error(std::size_t line, const std::string& message) {
 
 std::variant<BoneMap, std::string> read_bone_map(std::string_view text) {
   BoneMap map;
-  std::vector<std::size_t> mapped_on(tables::kBoneCount, 0);
+  std::vector<std::size_t> mapped_on(core::kBoneCount, 0);
   std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -36,8 +36,8 @@ std::variant<BoneMap, std::string> read_bone_map(std::string_view text) {
     const std::string joint(trimmed(line.substr(0, equals)));
     const std::string bone_name(trimmed(line.substr(equals + 1)));
     if (joint.empty()) return line_error(number, "no joint name before '='");
-    const std::size_t bone = tables::bone_index(bone_name);
-    if (bone >= tables::kBoneCount)
+    const std::size_t bone = core::bone_index(bone_name);
+    if (bone >= core::kBoneCount)
       return line_error(number, "'" + bone_name +
                                     "' is not one of the stream's bones (hips, spine, leftupleg, "
                                     "leftarm, ...; --help lists them all)");
@@ -72,7 +72,7 @@ std::string bone_map_help() {
       "  Bip01 Pelvis = hips\n  Bip01 L Thigh = leftupleg\n"
       "The stream's bones:\n ";
   std::size_t column = 1;
-  for (const auto& record : tables::bone_records) {
+  for (const auto& record : core::bone_records) {
     if (column + record.name.size() + 1 > 78) {
       text += "\n ";
       column = 1;

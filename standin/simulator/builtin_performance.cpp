@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "simulator/rotation.h"
 
 namespace orvinta::sim {
@@ -119,8 +119,8 @@ constexpr double finger_joint_weight[] = {0.8, 1.0, 0.7};
 
 // -1 for a name the skeleton lacks.
 int bone_index(std::string_view name) {
-  const std::size_t bone = tables::bone_index(name);
-  return bone < tables::kBoneCount ? static_cast<int>(bone) : -1;
+  const std::size_t bone = core::bone_index(name);
+  return bone < core::kBoneCount ? static_cast<int>(bone) : -1;
 }
 
 // "rightarm" -> "leftarm": the left bones have the same names after the side.
@@ -139,7 +139,7 @@ double mirror_sign(int slot) {
 }
 
 void add(BodyValues& body, int bone, int slot, double value) {
-  if (bone >= 0) body[static_cast<std::size_t>(bone) * tables::kBlockSize + slot] += value;
+  if (bone >= 0) body[static_cast<std::size_t>(bone) * core::kBlockSize + slot] += value;
 }
 
 // A right bone and its left mirror, looked up once.
@@ -196,8 +196,8 @@ void add_fingers(BodyValues& body, double t) {
 }
 
 void canonicalise_angles(BodyValues& body) {
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-    double* block = body.data() + b * tables::kBlockSize;
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+    double* block = body.data() + b * core::kBlockSize;
     const EulerAngles angles = canonical({block[3], block[4], block[5]});
     block[3] = angles.x;
     block[4] = angles.y;
@@ -209,7 +209,7 @@ void canonicalise_angles(BodyValues& body) {
 
 BodyValues builtin_body(double t) {
   const Targets& bones = targets();
-  BodyValues body = tables::t_pose_data;
+  BodyValues body = core::t_pose_data;
   for (std::size_t i = 0; i < std::size(rest_offsets); ++i)
     add_both(body, bones.offsets[i], rest_offsets[i].slot, rest_offsets[i].value,
              rest_offsets[i].value);
@@ -277,7 +277,7 @@ constexpr FaceMotion face_motions[] = {
 FaceValues builtin_face(double t) {
   FaceValues face{};
   for (const FaceMotion& m : face_motions) {
-    const int index = tables::face_weight_index(m.weight);
+    const int index = core::face_weight_index(m.weight);
     if (index < 0) continue;
     face[static_cast<std::size_t>(index)] +=
         m.base + m.amplitude * wave_value(m.wave, t, m.period, m.phase);

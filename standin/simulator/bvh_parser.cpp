@@ -298,8 +298,7 @@ void check_looks_like_bvh(std::string_view text) {
 
 std::variant<BvhClip, std::string> parse_bvh(std::string_view text) {
   try {
-    if (stream::starts_with_byte_order_mark(text))
-      text.remove_prefix(stream::kByteOrderMark.size());
+    if (core::starts_with_byte_order_mark(text)) text.remove_prefix(core::kByteOrderMark.size());
     check_looks_like_bvh(text);
     Cursor in(text);
     BvhClip clip;

@@ -20,8 +20,8 @@
 namespace orvinta::sim {
 namespace {
 
-constexpr std::size_t kBones = tables::kBoneCount;
-constexpr std::size_t kBlock = tables::kBlockSize;
+constexpr std::size_t kBones = core::kBoneCount;
+constexpr std::size_t kBlock = core::kBlockSize;
 const QVector3D kUp(0, 1, 0), kFront(0, 0, 1);
 
 using standin::AxisMap;
@@ -29,14 +29,14 @@ using standin::AxisMap;
 std::array<int, kBones> bone_parents() {
   std::array<int, kBones> parents;
   for (std::size_t b = 0; b < kBones; ++b) {
-    const std::size_t parent = tables::bone_index(tables::bone_records[b].parent);
+    const std::size_t parent = core::bone_index(core::bone_records[b].parent);
     parents[b] = parent < kBones ? static_cast<int>(parent) : -1;
   }
   return parents;
 }
 
 QVector3D t_pose_offset(std::size_t bone) {
-  const double* block = tables::t_pose_data.data() + bone * kBlock;
+  const double* block = core::t_pose_data.data() + bone * kBlock;
   return QVector3D(block[0], block[1], block[2]);
 }
 
@@ -47,7 +47,7 @@ std::array<QVector3D, kBones> t_pose_offsets() {
 }
 
 QQuaternion t_pose_rotation(std::size_t bone) {
-  const double* block = tables::t_pose_data.data() + bone * kBlock;
+  const double* block = core::t_pose_data.data() + bone * kBlock;
   return quaternion_of({block[3], block[4], block[5]});
 }
 
@@ -55,7 +55,7 @@ QQuaternion t_pose_rotation(std::size_t bone) {
 standin::RestPose stream_rest_pose(const std::array<int, kBones>& parents) {
   standin::RestPose rest;
   for (std::size_t b = 0; b < kBones; ++b) {
-    rest.names.emplace_back(tables::bone_records[b].name);
+    rest.names.emplace_back(core::bone_records[b].name);
     rest.parents.push_back(parents[b]);
     if (parents[b] < 0) {
       rest.positions.push_back(t_pose_offset(b));
@@ -70,11 +70,11 @@ standin::RestPose stream_rest_pose(const std::array<int, kBones>& parents) {
 }
 
 bool is_hand(std::size_t bone) {
-  return tables::bone_records[bone].name.ends_with("hand");
+  return core::bone_records[bone].name.ends_with("hand");
 }
 
 bool is_foot(std::size_t bone) {
-  return tables::bone_records[bone].name.ends_with("foot");
+  return core::bone_records[bone].name.ends_with("foot");
 }
 
 // The turn about the up axis that takes the heading of `from` onto that of
@@ -97,14 +97,14 @@ std::array<int, kBones> aim_bones(const std::array<int, kBones>& parents) {
   for (std::size_t b = kBones; b-- > 1;)
     aim[static_cast<std::size_t>(parents[b])] = static_cast<int>(b);
   for (std::size_t b = 0; b < kBones; ++b) {
-    const std::string_view name = tables::bone_records[b].name;
+    const std::string_view name = core::bone_records[b].name;
     if (name.ends_with("hand")) {
-      const std::size_t middle = tables::bone_index(std::string(name) + "middle1");
+      const std::size_t middle = core::bone_index(std::string(name) + "middle1");
       if (middle < kBones) aim[b] = static_cast<int>(middle);
     }
   }
   // The hips' children spread out: the hips point up the spine.
-  aim[0] = static_cast<int>(tables::bone_index("spine"));
+  aim[0] = static_cast<int>(core::bone_index("spine"));
   return aim;
 }
 
@@ -194,7 +194,7 @@ struct Retargeter {
 
   // The file's hips to neck in the stream's axes, or nothing without a neck.
   QVector3D file_chain(const FilePose& file) const {
-    const int neck = match[tables::bone_index("neck")];
+    const int neck = match[core::bone_index("neck")];
     if (neck < 0) return {};
     return to_stream.map(file.positions[static_cast<std::size_t>(neck)] -
                          file.positions[static_cast<std::size_t>(hips_joint())]);
@@ -266,7 +266,7 @@ struct Retargeter {
     // Bones that follow a bent one follow it as it now lies.
     for (std::size_t b = 0; b < kBones; ++b)
       if (match[b] < 0 && !bent[b]) world[b] = parent_world(world, b) * t_pose_rotation(b);
-    BodyValues body = tables::t_pose_data;
+    BodyValues body = core::t_pose_data;
     for (std::size_t b = 0; b < kBones; ++b) {
       if (match[b] < 0 && !bent[b]) continue;
       const EulerAngles a = angles_of(parent_world(world, b).conjugated() * world[b]);
@@ -316,9 +316,8 @@ double leg_length(const std::array<int, kBones>& match, const std::vector<QVecto
   int legs = 0;
   for (std::string_view side : {"left", "right"}) {
     const std::string s(side);
-    const int hip = match[tables::bone_index(s + "upleg")],
-              knee = match[tables::bone_index(s + "leg")],
-              ankle = match[tables::bone_index(s + "foot")];
+    const int hip = match[core::bone_index(s + "upleg")], knee = match[core::bone_index(s + "leg")],
+              ankle = match[core::bone_index(s + "foot")];
     if (hip < 0 || knee < 0 || ankle < 0) continue;
     total += (at[static_cast<std::size_t>(knee)] - at[static_cast<std::size_t>(hip)]).length() +
              (at[static_cast<std::size_t>(ankle)] - at[static_cast<std::size_t>(knee)]).length();
@@ -359,10 +358,10 @@ void report_matches(RetargetedClip& out, const std::array<int, kBones>& match) {
   out.match = match;
   for (int m : match) out.matched_bones += m >= 0;
   for (std::string_view bone : kMainBones)
-    if (match[tables::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
+    if (match[core::bone_index(bone)] < 0) out.unmatched_main.emplace_back(bone);
   out.playable =
       std::none_of(std::begin(kRequiredBones), std::end(kRequiredBones),
-                   [&](std::string_view bone) { return match[tables::bone_index(bone)] < 0; });
+                   [&](std::string_view bone) { return match[core::bone_index(bone)] < 0; });
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ struct RetargetedClip {
   std::vector<BodyValues> frames;
   double frame_time = 0.0;
   int matched_bones = 0;
-  std::array<int, tables::kBoneCount> match{};  // the file joint of each bone, -1 for none
-  std::vector<std::string> unmatched_main;      // of hips, spine, neck, head and the limbs
-  bool playable = false;                        // hips and both arm and leg chains found
-  double scale = 1.0;                           // file units to centimetres for the hip position
-  standin::AxisMap to_stream;                   // the file's axes into the stream's
-  standin::SignedAxis file_up;                  // the file's up and front directions
+  std::array<int, core::kBoneCount> match{};  // the file joint of each bone, -1 for none
+  std::vector<std::string> unmatched_main;    // of hips, spine, neck, head and the limbs
+  bool playable = false;                      // hips and both arm and leg chains found
+  double scale = 1.0;                         // file units to centimetres for the hip position
+  standin::AxisMap to_stream;                 // the file's axes into the stream's
+  standin::SignedAxis file_up;                // the file's up and front directions
   standin::SignedAxis file_front{2, 1};
   std::string up_found;  // how: "read from the rest pose", "up as --up-axis says", ...
 };

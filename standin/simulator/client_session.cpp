@@ -138,7 +138,7 @@ bool ClientSession::take_frame() {
   for (BadLine& bad : faults_.lines_before_frame()) enqueue(bad.kind, std::move(bad.line), false);
   LineKind kind = lookahead_->kind;
   if (is_real_frame(kind) && faults_.marks_frame()) {
-    lookahead_->line.insert(0, stream::kByteOrderMark);
+    lookahead_->line.insert(0, core::kByteOrderMark);
     kind = FaultLine::Malformed;
   }
   enqueue(kind, std::move(lookahead_->line), true);

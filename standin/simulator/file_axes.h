@@ -21,15 +21,15 @@ struct FileAxes {
 
 // `match`: the file joint of each stream bone (-1 for none); `file_rest`: the
 // file's joints at rest in its own axes; `up`, when given, is taken as it stands.
-FileAxes file_axes(const std::array<int, tables::kBoneCount>& match,
+FileAxes file_axes(const std::array<int, core::kBoneCount>& match,
                    const std::vector<QVector3D>& file_rest, std::optional<standin::SignedAxis> up);
 
 // Where a skeleton's head lies from its hips (or its hips from its feet, in
 // one without a head), and where its left side lies from its right, in one
 // pose (`at`: the file's joints).
-QVector3D body_up_direction(const std::array<int, tables::kBoneCount>& match,
+QVector3D body_up_direction(const std::array<int, core::kBoneCount>& match,
                             const std::vector<QVector3D>& at);
-QVector3D body_left_direction(const std::array<int, tables::kBoneCount>& match,
+QVector3D body_left_direction(const std::array<int, core::kBoneCount>& match,
                               const std::vector<QVector3D>& at);
 
 // How the up axis was found: `how` is "read from the rest pose" and the like.

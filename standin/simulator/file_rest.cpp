@@ -18,8 +18,7 @@ QVector3D axis_vector(standin::SignedAxis a) {
 
 // The up axis the motion shows: where the head lies from the hips, summed
 // over the take (a performer lying down for a moment does not turn it).
-standin::SignedAxis motion_up(const BvhClip& clip,
-                              const std::array<int, tables::kBoneCount>& match) {
+standin::SignedAxis motion_up(const BvhClip& clip, const std::array<int, core::kBoneCount>& match) {
   QVector3D sum;
   for (std::size_t f = 0; f < clip.frame_count; ++f)
     sum += body_up_direction(match, file_pose(clip, clip.frame(f)).positions).normalized();
@@ -27,8 +26,7 @@ standin::SignedAxis motion_up(const BvhClip& clip,
 }
 
 // The frame whose head stands most nearly straight above its hips.
-std::size_t most_upright_frame(const BvhClip& clip,
-                               const std::array<int, tables::kBoneCount>& match,
+std::size_t most_upright_frame(const BvhClip& clip, const std::array<int, core::kBoneCount>& match,
                                const QVector3D& up) {
   std::size_t best = 0;
   float best_dot = -2.0f;
@@ -41,12 +39,12 @@ std::size_t most_upright_frame(const BvhClip& clip,
 }
 
 // From the right joint of a pair to the left, summed over the pairs.
-QVector3D left_of(const std::array<int, tables::kBoneCount>& match,
-                  const std::vector<QVector3D>& at, std::initializer_list<std::string_view> limbs) {
+QVector3D left_of(const std::array<int, core::kBoneCount>& match, const std::vector<QVector3D>& at,
+                  std::initializer_list<std::string_view> limbs) {
   QVector3D left;
   for (std::string_view limb : limbs) {
-    const int l = match[tables::bone_index("left" + std::string(limb))];
-    const int r = match[tables::bone_index("right" + std::string(limb))];
+    const int l = match[core::bone_index("left" + std::string(limb))];
+    const int r = match[core::bone_index("right" + std::string(limb))];
     if (l >= 0 && r >= 0) left += at[static_cast<std::size_t>(l)] - at[static_cast<std::size_t>(r)];
   }
   return left;
@@ -59,8 +57,8 @@ int depth_of(const BvhClip& clip, int joint) {
 }
 
 // The joint both arms hang from (the chest), or -1.
-int arms_joint(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match) {
-  int l = match[tables::bone_index("leftarm")], r = match[tables::bone_index("rightarm")];
+int arms_joint(const BvhClip& clip, const std::array<int, core::kBoneCount>& match) {
+  int l = match[core::bone_index("leftarm")], r = match[core::bone_index("rightarm")];
   if (l < 0 || r < 0) return -1;
   while (l != r) {
     if (depth_of(clip, l) >= depth_of(clip, r))
@@ -76,7 +74,7 @@ int arms_joint(const BvhClip& clip, const std::array<int, tables::kBoneCount>& m
 // and the root) to the chest (1: the chest and all above and beside it), the
 // spine's joints in between by their place in the chain.
 std::vector<float> torso_shares(const BvhClip& clip,
-                                const std::array<int, tables::kBoneCount>& match) {
+                                const std::array<int, core::kBoneCount>& match) {
   std::vector<float> share(clip.joints.size(), 0.0f);
   const int hips = match[0], chest = arms_joint(clip, match);
   if (chest < 0 || (chest != hips && !is_below(clip, static_cast<std::size_t>(chest), hips)))
@@ -104,12 +102,12 @@ QQuaternion heading_between(const QVector3D& from, QVector3D to, const QVector3D
 
 }  // namespace
 
-bool rest_pose_stands(const std::array<int, tables::kBoneCount>& match,
+bool rest_pose_stands(const std::array<int, core::kBoneCount>& match,
                       const std::vector<QVector3D>& rest) {
   const QVector3D up = body_up_direction(match, rest).normalized();
   const QVector3D hips = rest[static_cast<std::size_t>(match[0])];
   for (std::string_view leg : {"leftfoot", "rightfoot", "leftleg", "rightleg"}) {
-    const int joint = match[tables::bone_index(leg)];
+    const int joint = match[core::bone_index(leg)];
     if (joint < 0) continue;
     const QVector3D down = rest[static_cast<std::size_t>(joint)] - hips;
     if (QVector3D::dotProduct(down, up) > -0.5f * down.length()) return false;
@@ -117,7 +115,7 @@ bool rest_pose_stands(const std::array<int, tables::kBoneCount>& match,
   return true;
 }
 
-FileRest file_rest(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match,
+FileRest file_rest(const BvhClip& clip, const std::array<int, core::kBoneCount>& match,
                    std::optional<standin::SignedAxis> up) {
   FileRest rest;
   rest.positions = file_pose(clip, {}).positions;

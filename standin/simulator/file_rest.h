@@ -28,11 +28,11 @@ struct FileRest {
 };
 
 // Whether the rest pose stands: its feet below its hips, seen from its head.
-bool rest_pose_stands(const std::array<int, tables::kBoneCount>& match,
+bool rest_pose_stands(const std::array<int, core::kBoneCount>& match,
                       const std::vector<QVector3D>& rest);
 
 // `up`, when given, is the user's: the motion then only says which pose to take.
-FileRest file_rest(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match,
+FileRest file_rest(const BvhClip& clip, const std::array<int, core::kBoneCount>& match,
                    std::optional<standin::SignedAxis> up);
 
 }  // namespace orvinta::sim

@@ -35,14 +35,13 @@ void add_file_subtree(ContactGroup& group, const BvhClip& clip, int joint) {
 // Each foot: toe tips and sole. At rest a sole lies level with the lowest
 // toe point; a file's rest rotations are all zero, so that offset under the
 // ankle is the foot joint's own.
-std::vector<ContactGroup> feet(const BvhClip& clip,
-                               const std::array<int, tables::kBoneCount>& match,
+std::vector<ContactGroup> feet(const BvhClip& clip, const std::array<int, core::kBoneCount>& match,
                                const std::vector<QVector3D>& file_rest,
                                const standin::AxisMap& to_stream, const standin::RestPose& rest,
                                const std::vector<QVector3D>& tips) {
   std::vector<ContactGroup> groups;
   for (std::string_view side : {"left", "right"}) {
-    const std::size_t b = tables::bone_index(std::string(side) + "foot");
+    const std::size_t b = core::bone_index(std::string(side) + "foot");
     const int ankle = match[b];
     if (ankle < 0) continue;
     ContactGroup& group = groups.emplace_back();
@@ -69,7 +68,7 @@ ContactGroup hand(const BvhClip& clip, int wrist, const standin::RestPose& rest,
   ContactGroup group;
   add_file_subtree(group, clip, wrist);
   add_stream_bone(group, tips, bone);
-  for (std::size_t d = bone + 1; d < tables::kBoneCount; ++d)
+  for (std::size_t d = bone + 1; d < core::kBoneCount; ++d)
     if (stream_bone_below(rest, d, bone)) add_stream_bone(group, tips, d);
   return group;
 }
@@ -83,15 +82,15 @@ bool below_a_hand(const standin::RestPose& rest, std::size_t bone) {
 }  // namespace
 
 std::vector<ContactGroup> contact_groups(const BvhClip& clip,
-                                         const std::array<int, tables::kBoneCount>& match,
+                                         const std::array<int, core::kBoneCount>& match,
                                          const std::vector<QVector3D>& file_rest,
                                          const standin::AxisMap& to_stream,
                                          const standin::RestPose& stream_rest,
                                          const std::vector<QVector3D>& stream_tips) {
   std::vector<ContactGroup> groups =
       feet(clip, match, file_rest, to_stream, stream_rest, stream_tips);
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-    const std::string_view name = tables::bone_records[b].name;
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+    const std::string_view name = core::bone_records[b].name;
     if (match[b] < 0 || name.ends_with("foot") || below_a_hand(stream_rest, b)) continue;
     if (name.ends_with("hand")) {
       groups.push_back(hand(clip, match[b], stream_rest, stream_tips, b));
@@ -154,7 +153,7 @@ std::size_t lowest_group(const std::vector<QVector3D>& points) {
 
 bool is_foot(const ContactGroup& group) {
   return group.bone >= 0 &&
-         tables::bone_records[static_cast<std::size_t>(group.bone)].name.ends_with("foot");
+         core::bone_records[static_cast<std::size_t>(group.bone)].name.ends_with("foot");
 }
 
 // The stream's height of the group that carries the body in the file; the

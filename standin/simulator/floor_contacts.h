@@ -39,7 +39,7 @@ struct ContactGroup {
 // positions in the stream's axes, which `to_stream` maps the file's into;
 // `stream_tips`: the stream's end sites, in each bone's frame.
 std::vector<ContactGroup> contact_groups(const BvhClip& clip,
-                                         const std::array<int, tables::kBoneCount>& match,
+                                         const std::array<int, core::kBoneCount>& match,
                                          const std::vector<QVector3D>& file_rest,
                                          const standin::AxisMap& to_stream,
                                          const standin::RestPose& stream_rest,

@@ -30,12 +30,12 @@ float planted(const FrameContacts& now, const FrameContacts& before, std::size_t
 
 void lock_planted_feet(std::vector<BodyValues>& frames, const std::vector<FrameContacts>& contacts,
                        const std::vector<ContactGroup>& groups,
-                       const std::array<QVector3D, tables::kBoneCount>& offsets, double floor,
+                       const std::array<QVector3D, core::kBoneCount>& offsets, double floor,
                        double frame_time) {
   std::vector<std::size_t> feet;
   for (std::size_t g = 0; g < groups.size(); ++g)
     if (groups[g].bone >= 0 &&
-        tables::bone_records[static_cast<std::size_t>(groups[g].bone)].name.ends_with("foot"))
+        core::bone_records[static_cast<std::size_t>(groups[g].bone)].name.ends_with("foot"))
       feet.push_back(g);
   QVector3D shift;
   std::vector<QVector3D> last(groups.size());

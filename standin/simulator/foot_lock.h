@@ -20,7 +20,7 @@ namespace orvinta::sim {
 // contact_groups gives them; `floor`: the file's, as contact_floor finds it.
 void lock_planted_feet(std::vector<BodyValues>& frames, const std::vector<FrameContacts>& contacts,
                        const std::vector<ContactGroup>& groups,
-                       const std::array<QVector3D, tables::kBoneCount>& offsets, double floor,
+                       const std::array<QVector3D, core::kBoneCount>& offsets, double floor,
                        double frame_time);
 
 }  // namespace orvinta::sim

@@ -12,7 +12,7 @@
 namespace orvinta::sim {
 namespace {
 
-constexpr std::size_t kLimbBlock = tables::kBlockSize;
+constexpr std::size_t kLimbBlock = core::kBlockSize;
 
 void set_local(BodyValues& body, std::size_t b, const QQuaternion& parent_world,
                const QQuaternion& world) {
@@ -110,10 +110,10 @@ int group_of(const std::vector<ContactGroup>& groups, std::size_t bone) {
 }  // namespace
 
 void lift_sunk_limbs(BodyValues& body, const std::vector<ContactGroup>& groups,
-                     const std::array<QVector3D, tables::kBoneCount>& offsets,
+                     const std::array<QVector3D, core::kBoneCount>& offsets,
                      const std::vector<float>& planted) {
   for (const Limb& limb : kLimbs) {
-    const std::size_t mid = tables::bone_index(limb.mid), end = tables::bone_index(limb.end);
+    const std::size_t mid = core::bone_index(limb.mid), end = core::bone_index(limb.end);
     const int g = group_of(groups, end);
     if (g < 0) continue;
     const auto& group = groups[static_cast<std::size_t>(g)];
@@ -128,7 +128,7 @@ void lift_sunk_limbs(BodyValues& body, const std::vector<ContactGroup>& groups,
       if (foot && knee >= 0 && planted[static_cast<std::size_t>(knee)] >= 0)
         pitch_foot(body, pose, group.stream, end, rise);
       else
-        bend_limb(body, pose, tables::bone_index(limb.root), mid, end, rise);
+        bend_limb(body, pose, core::bone_index(limb.root), mid, end, rise);
     }
   }
 }

@@ -22,7 +22,7 @@ namespace orvinta::sim {
 // down, as far as its limb reaches); any other one under the floor is lifted.
 constexpr float kPlantedBand = 1.5f;  // cm
 void lift_sunk_limbs(BodyValues& body, const std::vector<ContactGroup>& groups,
-                     const std::array<QVector3D, tables::kBoneCount>& offsets,
+                     const std::array<QVector3D, core::kBoneCount>& offsets,
                      const std::vector<float>& planted);
 
 }  // namespace orvinta::sim

@@ -66,11 +66,11 @@ std::string frame_line(std::string_view type, std::span<const double> values) {
 
 }  // namespace
 
-std::string body_line(std::span<const double, tables::kBodyValueCount> values) {
+std::string body_line(std::span<const double, core::kBodyValueCount> values) {
   return frame_line("body", values);
 }
 
-std::string face_line(std::span<const double, tables::kExpressionCount> values) {
+std::string face_line(std::span<const double, core::kFaceWeightCount> values) {
   return frame_line("bs", values);
 }
 

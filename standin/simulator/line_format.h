@@ -5,18 +5,18 @@
 #include <span>
 #include <string>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::sim {
 
-using BodyValues = std::array<double, tables::kBodyValueCount>;
-using FaceValues = std::array<double, tables::kExpressionCount>;
+using BodyValues = std::array<double, core::kBodyValueCount>;
+using FaceValues = std::array<double, core::kFaceWeightCount>;
 
 // Appends `value` rounded to four decimals, without trailing zeros ("-0" as "0").
 void append_number(std::string& out, double value);
 
-std::string body_line(std::span<const double, tables::kBodyValueCount> values);
-std::string face_line(std::span<const double, tables::kExpressionCount> values);
+std::string body_line(std::span<const double, core::kBodyValueCount> values);
+std::string face_line(std::span<const double, core::kFaceWeightCount> values);
 
 }  // namespace orvinta::sim

@@ -15,15 +15,15 @@ namespace orvinta::sim {
 // Lines that are no frame: not JSON (or not a frame object), and not UTF-8.
 enum class FaultLine { Malformed, BadUtf8 };
 
-using LineKind = std::variant<stream::FrameKind, FaultLine>;
+using LineKind = std::variant<core::FrameKind, FaultLine>;
 
 inline bool is_real_frame(const LineKind& kind) {
-  return std::holds_alternative<stream::FrameKind>(kind);
+  return std::holds_alternative<core::FrameKind>(kind);
 }
 
 // Compares with either kind of line without spelling the variant out.
-inline bool operator==(const LineKind& kind, stream::FrameKind frame) {
-  const auto* held = std::get_if<stream::FrameKind>(&kind);
+inline bool operator==(const LineKind& kind, core::FrameKind frame) {
+  const auto* held = std::get_if<core::FrameKind>(&kind);
   return held && *held == frame;
 }
 inline bool operator==(const LineKind& kind, FaultLine fault) {

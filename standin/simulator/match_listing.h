@@ -19,6 +19,6 @@ namespace orvinta::sim {
 //       LHipJoint -> no bone
 //   bones left at rest: spine2 spine3 ...
 //   warning: righthandmiddle1 (RightFingerBase) has zero length in the file: it sits on ...
-std::string match_listing(const BvhClip& clip, const std::array<int, tables::kBoneCount>& match);
+std::string match_listing(const BvhClip& clip, const std::array<int, core::kBoneCount>& match);
 
 }  // namespace orvinta::sim

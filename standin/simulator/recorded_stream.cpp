@@ -40,8 +40,8 @@ LineKind classify_line(std::string_view line) {
   const QJsonObject object = doc.object();
   if (!object.contains("type")) return FaultLine::Malformed;
   const QJsonValue type = object.value("type");
-  return type.isString() ? stream::frame_kind_of(type.toString().toStdString())
-                         : stream::FrameKind::Body;
+  return type.isString() ? core::frame_kind_of(type.toString().toStdString())
+                         : core::FrameKind::Body;
 }
 
 std::vector<RecordedLine> split_recording(std::string_view contents) {

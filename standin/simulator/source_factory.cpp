@@ -12,7 +12,7 @@ namespace orvinta::sim {
 namespace {
 
 Track builtin_face_track(double rate) {
-  return {stream::FrameKind::Face, rate, [rate](std::uint64_t i) -> std::optional<std::string> {
+  return {core::FrameKind::Face, rate, [rate](std::uint64_t i) -> std::optional<std::string> {
             return face_line(builtin_face(static_cast<double>(i) / rate));
           }};
 }
@@ -76,8 +76,8 @@ std::variant<SourceFactory, std::string> stream_factory(const SimOptions& o,
   const double body_rate = o.body_rate.value_or(kDefaultRate);
   auto lines = std::make_shared<std::vector<RecordedLine>>();
   for (RecordedLine& line : split_recording(text)) {
-    const bool off = (line.kind == stream::FrameKind::Body && !(body_rate > 0.0)) ||
-                     (line.kind == stream::FrameKind::Face && !(o.face_rate > 0.0));
+    const bool off = (line.kind == core::FrameKind::Body && !(body_rate > 0.0)) ||
+                     (line.kind == core::FrameKind::Face && !(o.face_rate > 0.0));
     if (!off) lines->push_back(std::move(line));
   }
   if (lines->empty()) return o.source_path.toStdString() + ": no lines to send";
@@ -93,7 +93,7 @@ std::variant<SourceFactory, std::string> stream_factory(const SimOptions& o,
 
 SourceFactory builtin_source(double body_rate, double face_rate) {
   return [body_rate, face_rate] {
-    Track body{stream::FrameKind::Body, body_rate,
+    Track body{core::FrameKind::Body, body_rate,
                [body_rate](std::uint64_t i) -> std::optional<std::string> {
                  return body_line(builtin_body(static_cast<double>(i) / body_rate));
                }};
@@ -104,7 +104,7 @@ SourceFactory builtin_source(double body_rate, double face_rate) {
 SourceFactory body_lines_source(std::shared_ptr<const std::vector<std::string>> body_lines,
                                 double body_rate, double face_rate, bool loop) {
   return [body_lines, body_rate, face_rate, loop] {
-    Track body{stream::FrameKind::Body, body_rate,
+    Track body{core::FrameKind::Body, body_rate,
                [body_lines, loop](std::uint64_t i) -> std::optional<std::string> {
                  if (body_lines->empty() || (!loop && i >= body_lines->size())) return std::nullopt;
                  return (*body_lines)[i % body_lines->size()];

@@ -5,16 +5,16 @@
 namespace orvinta::sim {
 
 int stream_parent(std::size_t bone) {
-  const std::size_t p = tables::bone_index(tables::bone_records[bone].parent);
-  return p < tables::kBoneCount ? static_cast<int>(p) : -1;
+  const std::size_t p = core::bone_index(core::bone_records[bone].parent);
+  return p < core::kBoneCount ? static_cast<int>(p) : -1;
 }
 
 StreamPose stream_pose(const BodyValues& body,
-                       const std::array<QVector3D, tables::kBoneCount>& offsets) {
-  StreamPose pose{std::vector<QQuaternion>(tables::kBoneCount),
-                  std::vector<QVector3D>(tables::kBoneCount)};
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
-    const double* block = body.data() + b * tables::kBlockSize;
+                       const std::array<QVector3D, core::kBoneCount>& offsets) {
+  StreamPose pose{std::vector<QQuaternion>(core::kBoneCount),
+                  std::vector<QVector3D>(core::kBoneCount)};
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
+    const double* block = body.data() + b * core::kBlockSize;
     const QQuaternion local = quaternion_of({block[3], block[4], block[5]});
     const int p = stream_parent(b);
     if (p < 0) {

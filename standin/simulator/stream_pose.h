@@ -19,7 +19,7 @@ struct StreamPose {
 
 // `offsets`: each bone's T-pose offset in its parent.
 StreamPose stream_pose(const BodyValues& body,
-                       const std::array<QVector3D, tables::kBoneCount>& offsets);
+                       const std::array<QVector3D, core::kBoneCount>& offsets);
 
 // The parent of a stream bone, or -1 for the hips.
 int stream_parent(std::size_t bone);

@@ -11,17 +11,17 @@ std::array<std::size_t, 6> chain_bones() {
   std::array<std::size_t, 6> bones{};
   std::size_t i = 0;
   for (std::string_view name : {"hips", "spine", "spine1", "spine2", "spine3", "neck"})
-    bones[i++] = tables::bone_index(name);
+    bones[i++] = core::bone_index(name);
   return bones;
 }
 
 }  // namespace
 
-std::array<bool, tables::kBoneCount> bend_torso(
-    const std::array<int, tables::kBoneCount>& match,
-    const std::array<QVector3D, tables::kBoneCount>& offsets, const QVector3D& file_chain,
+std::array<bool, core::kBoneCount> bend_torso(
+    const std::array<int, core::kBoneCount>& match,
+    const std::array<QVector3D, core::kBoneCount>& offsets, const QVector3D& file_chain,
     std::vector<QQuaternion>& world) {
-  std::array<bool, tables::kBoneCount> turned{};
+  std::array<bool, core::kBoneCount> turned{};
   const std::array<std::size_t, 6> chain = chain_bones();
   constexpr std::size_t kNeck = 5;
   if (match[chain[0]] < 0 || match[chain[kNeck]] < 0 || file_chain.lengthSquared() < 1e-8f)

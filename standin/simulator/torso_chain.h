@@ -20,9 +20,9 @@ namespace orvinta::sim {
 // their parents; `offsets`: each bone's T-pose offset in its parent;
 // `file_chain`: the file's hips to neck, in the stream's axes. Returns which
 // bones it turned (their angles are no longer the T-pose's).
-std::array<bool, tables::kBoneCount> bend_torso(
-    const std::array<int, tables::kBoneCount>& match,
-    const std::array<QVector3D, tables::kBoneCount>& offsets, const QVector3D& file_chain,
+std::array<bool, core::kBoneCount> bend_torso(
+    const std::array<int, core::kBoneCount>& match,
+    const std::array<QVector3D, core::kBoneCount>& offsets, const QVector3D& file_chain,
     std::vector<QQuaternion>& world);
 
 }  // namespace orvinta::sim

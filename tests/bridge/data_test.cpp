@@ -11,8 +11,8 @@
 #include <QTcpSocket>
 #include <cmath>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 #include "harness.h"
 #include "sample_frames.h"
@@ -25,7 +25,7 @@ std::string face_line(const std::vector<double>& weights) {
 }
 
 std::vector<double> t_pose_with(std::size_t position, double value) {
-  std::vector<double> values(tables::t_pose_data.begin(), tables::t_pose_data.end());
+  std::vector<double> values(core::t_pose_data.begin(), core::t_pose_data.end());
   values[position] = value;
   return values;
 }
@@ -87,7 +87,7 @@ TEST_F(stream, face_weights_reach_the_avatar_in_its_own_order) {
   send(face_line(weights));
   const auto data = face_data();
   ASSERT_EQ(data.size(), 1u);
-  const auto& mapping = tables::cc4_standard_mapping;  // Kevin's profile
+  const auto& mapping = core::cc4_standard_mapping;  // Kevin's profile
   ASSERT_EQ(data[0].size(), mapping.size());
   for (std::size_t i = 0; i < mapping.size(); ++i)
     EXPECT_DOUBLE_EQ(data[0][i], mapping[i] < 0 ? 0.0 : mapping[i] / 100.0) << i;
@@ -99,7 +99,7 @@ TEST_F(stream, face_capture_off_or_mouth_off) {
   const auto data = face_data();
   ASSERT_EQ(data.size(), 1u);
   const auto face_weights = bridge_attr("exps").cast<std::vector<double>>();
-  for (int k : tables::face_parts[tables::face_part_id("mouth")].weight_ids)
+  for (int k : core::face_parts[core::face_part_id("mouth")].weight_ids)
     EXPECT_EQ(face_weights[k], 0.0) << k;
   EXPECT_DOUBLE_EQ(face_weights[51], 0.8);
 
@@ -118,7 +118,7 @@ TEST_F(stream, body_frames_smoothed_by_the_slider) {
   ASSERT_EQ(data.size(), 1u);
   EXPECT_DOUBLE_EQ(data[0][0], 20.0);
   EXPECT_NEAR(data[0][6 * 5 + 4], -170.0, 1e-3);
-  EXPECT_DOUBLE_EQ(data[0][6 * 5 + 1], tables::t_pose_data[6 * 5 + 1]) << "positions pass through";
+  EXPECT_DOUBLE_EQ(data[0][6 * 5 + 1], core::t_pose_data[6 * 5 + 1]) << "positions pass through";
 
   widget<QSlider>("qtSlider").setValue(5);
   send(body_line(t_pose_with(0, 10.0)));
@@ -141,7 +141,7 @@ TEST_F(stream, every_list_holds_its_own_frame) {
   for (std::size_t frame = 0; frame < sent.size(); ++frame) {
     EXPECT_EQ(data[frame][position], sent[frame]) << frame;
     EXPECT_EQ(std::signbit(data[frame][position]), std::signbit(sent[frame])) << frame;
-    EXPECT_EQ(data[frame][position + 6], tables::t_pose_data[position + 6]) << frame;
+    EXPECT_EQ(data[frame][position + 6], core::t_pose_data[position + 6]) << frame;
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(stream, hip_glides_across_an_avatar_change_while_rotations_restart) {
 // Before any avatar was chosen, body frames move the hips and reach no device.
 TEST(body_frames, before_any_avatar) {
   auto values = py::list();
-  for (double v : tables::t_pose_data) values.append(v);
+  for (double v : core::t_pose_data) values.append(v);
   values[py::int_(0)] = 12.5;
   bridge_attr("apply_body_frame")(values);
   EXPECT_DOUBLE_EQ(bridge_attr("hip_x").cast<double>(), 12.5);

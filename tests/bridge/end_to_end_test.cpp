@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "harness.h"
 #include "host_link_stats.h"
 #include "journal.h"
@@ -52,7 +52,7 @@ class ExpectedDevices {
     for (std::size_t k = 0; k < weights.size(); ++k)
       exps_[k] = exps_[k] * 0.5 + weights[k] / 100 * 0.5;
     std::vector<double> sent;
-    for (int index : tables::cc4_standard_mapping) sent.push_back(index < 0 ? 0.0 : exps_[index]);
+    for (int index : core::cc4_standard_mapping) sent.push_back(index < 0 ? 0.0 : exps_[index]);
     return sent;
   }
 
@@ -95,7 +95,7 @@ TEST(end_to_end, split_frames_reach_the_devices_once_in_order) {
       [&](std::uint64_t, sim::LineKind kind, std::string_view line) {
         if (!sim::is_real_frame(kind)) return;
         std::lock_guard lock(mutex);
-        sent.push_back({kind == orvinta::stream::FrameKind::Face, values_of(line)});
+        sent.push_back({kind == orvinta::core::FrameKind::Face, values_of(line)});
       },
       &error);
   ASSERT_TRUE(server) << error;

@@ -36,7 +36,7 @@ bool matches(const std::string& text, const char* pattern) {
       .hasMatch();
 }
 
-std::string body_line(std::size_t count = tables::kBodyValueCount) {
+std::string body_line(std::size_t count = core::kBodyValueCount) {
   auto values = samples::body_values();
   values.resize(count);
   return samples::frame_line("body", values);
@@ -158,7 +158,7 @@ TEST_F(link_status, link_up_counts_good_frames_from_zero) {
   // stats were read within it, which a busy machine may not manage.
   EXPECT_LE(stats["body_fps"].cast<double>(), 3.0);
   EXPECT_LE(stats["face_fps"].cast<double>(), 2.0);
-  if (elapsed.count() < stream::LinkHealth::kRateWindow) {
+  if (elapsed.count() < core::LinkHealth::kRateWindow) {
     EXPECT_DOUBLE_EQ(stats["body_fps"].cast<double>(), 3.0);
     EXPECT_DOUBLE_EQ(stats["face_fps"].cast<double>(), 2.0);
   }
@@ -312,11 +312,11 @@ TEST_F(link_status, line_without_end_is_counted_once_it_passes_the_bound) {
   // the bound then counts from there.
   std::size_t sent = 0;
   while (stat("dropped_lines") == 0 &&
-         sent <= stream::StreamDecoder::kMaxPartialLine + 2 * tick.size()) {
+         sent <= core::StreamDecoder::kMaxPartialLine + 2 * tick.size()) {
     send(tick);
     sent += tick.size();
   }
-  EXPECT_GT(sent, stream::StreamDecoder::kMaxPartialLine);
+  EXPECT_GT(sent, core::StreamDecoder::kMaxPartialLine);
   EXPECT_EQ(stat("dropped_lines"), 1);
   EXPECT_EQ(link_stats()["last_drop"].cast<std::string>(), "line 1: line over 1 MiB");
   EXPECT_EQ(link_state(), "up");

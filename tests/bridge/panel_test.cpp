@@ -241,14 +241,14 @@ TEST(handlers, sensitivity_stays_in_the_filter_range_whatever_the_value) {
 
 TEST(handlers, face_part_boxes_set_their_strength_only) {
   open_panel();
-  for (const auto& part : tables::face_parts) {
+  for (const auto& part : core::face_parts) {
     clear_journal();
     auto& box = widget<QCheckBox>(part.box);
     box.setTristate(true);
     for (auto [state, expected] : {std::pair{Qt::Unchecked, 0}, std::pair{Qt::Checked, 1},
                                    std::pair{Qt::PartiallyChecked, 0}}) {
       box.setCheckState(state);
-      for (const auto& other : tables::face_parts)
+      for (const auto& other : core::face_parts)
         EXPECT_EQ(bridge_attr(std::string(other.strength_name).c_str()).cast<int>(),
                   &other == &part ? expected : 1)
             << part.box << " state " << state << " " << other.strength_name;

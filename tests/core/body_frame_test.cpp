@@ -11,19 +11,19 @@
 #include "core/skeleton_tables.h"
 #include "sample_frames.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
-using tables::kBodyValueCount;
+using core::kBodyValueCount;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr float kAngleTolerance = 1e-3f;
 
 std::vector<double> t_pose() {
-  return {tables::t_pose_data.begin(), tables::t_pose_data.end()};
+  return {core::t_pose_data.begin(), core::t_pose_data.end()};
 }
 
 double& angle(std::vector<double>& v, std::size_t bone, std::size_t axis) {
-  return v[bone * tables::kBlockSize + 3 + axis];
+  return v[bone * core::kBlockSize + 3 + axis];
 }
 
 // An avatar was chosen: 60 identity rotations, hips where module load left them.
@@ -68,7 +68,7 @@ TEST_F(body_frame, sensitivity_one_sends_the_frame_rotations) {
   auto values = samples::body_values(3), sent = values;
   ASSERT_EQ(apply_body_values(sent, true, 1.0, state), BodyResult::Send);
   for (std::size_t i = 0; i < kBodyValueCount; ++i) {
-    if (i % tables::kBlockSize < 3) {
+    if (i % core::kBlockSize < 3) {
       EXPECT_EQ(sent[i], values[i]) << i;  // positions in double, hips included
     } else {
       EXPECT_NEAR(sent[i], values[i], 2e-3) << i;  // sample angles stay in range
@@ -90,7 +90,7 @@ TEST_F(body_frame, sensitivity_zero_holds_hips_and_rotations_only) {
   auto values = samples::body_values(5), sent = values;
   ASSERT_EQ(apply_body_values(sent, true, 0.0, state), BodyResult::Send);
   for (std::size_t i = 0; i < kBodyValueCount; ++i) {
-    bool position = i % tables::kBlockSize < 3;
+    bool position = i % core::kBlockSize < 3;
     if (i < 3)
       EXPECT_EQ(sent[i], 0.0);
     else if (position)
@@ -164,4 +164,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -10,8 +10,8 @@
 
 namespace orvinta::samples {
 
-inline std::string describe(const stream::Frame& frame) {
-  std::string out = frame.kind == stream::FrameKind::Face ? "F" : "B";
+inline std::string describe(const core::Frame& frame) {
+  std::string out = frame.kind == core::FrameKind::Face ? "F" : "B";
   const auto& n = frame.values.numbers;
   if (!frame.values.present) return out + "-";
   if (!frame.values.is_array) return out + "!";

@@ -10,7 +10,7 @@
 #include "core/stream_decoder.h"
 #include "sample_frames.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 using samples::bytes;
@@ -355,9 +355,9 @@ TEST(frame_faults, names_what_is_wrong_with_the_values) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text(body_values_fault(c.values)), c.body) << c.name;
-    EXPECT_EQ(text(face_values_fault(c.values, tables::kExpressionCount)), c.face) << c.name;
+    EXPECT_EQ(text(face_values_fault(c.values, core::kFaceWeightCount)), c.face) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <vector>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -78,16 +78,16 @@ TEST_P(face_frame_part_strength, zero_holds_only_that_part) {
   settings.strengths[part] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 50))));
   std::vector<double> expected(52, 0.5);
-  for (int j : tables::face_parts[part].weight_ids) expected[j] = 0.0;
+  for (int j : core::face_parts[part].weight_ids) expected[j] = 0.0;
   EXPECT_EQ(std::vector<double>(face_weights.begin(), face_weights.begin() + 52), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(face_frame, face_frame_part_strength,
-                         testing::Range(0, static_cast<int>(tables::kFacePartCount)));
+                         testing::Range(0, static_cast<int>(core::kFacePartCount)));
 
 TEST_F(face_frame, part_rises_again_from_zero) {
   settings.sensitivity = 0.5;
-  constexpr std::size_t brow = tables::face_part_id("brow");
+  constexpr std::size_t brow = core::face_part_id("brow");
   settings.strengths[brow] = 0;
   ASSERT_TRUE(apply(array_of(std::vector<double>(52, 80))));
   settings.strengths[brow] = 1;
@@ -101,7 +101,7 @@ TEST_F(face_frame, part_rises_again_from_zero) {
 class face_frame_profile : public testing::TestWithParam<int> {};
 
 TEST_P(face_frame_profile, remaps_every_expression) {
-  auto mapping = tables::profiles[GetParam()].mapping;
+  auto mapping = core::profiles[GetParam()].mapping;
   long count = static_cast<long>(mapping.size());
   FaceSettings settings{1.0, kFacePartsOn, GetParam(), count};
   std::vector<double> face_weights(mapping.size(), 0.0), device_weights(mapping.size(), 9.0);
@@ -195,4 +195,4 @@ TEST(face_frame_unsupported_profile, unsupported_profile_still_smooths_the_next_
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

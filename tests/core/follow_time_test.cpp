@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 TEST(follow_time, no_time_at_zero_and_one_frame_at_one) {
@@ -49,4 +49,4 @@ TEST(follow_time, tooltip_gives_the_time_at_the_rates_arriving_now) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -10,7 +10,7 @@
 
 #include "describe_frame.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct LineCase {
@@ -46,8 +46,8 @@ std::vector<LineCase> line_cases() {
       {"underflow_beside_overflow", R"({"type":"bs","values":[1e-400,-0.0001e-330,1e+400,2]})",
        "F[0,-0,nan,2]"},
       // Doubles end at 1.7976931348623157e308; a decimal past half an ulp beyond overflows.
-      {"largest_double_beside_overflow",
-       R"({"type":"bs","values":[1.7976931348623158e308,1e400]})", "F[1.79769e+308,nan]"},
+      {"largest_double_beside_overflow", R"({"type":"bs","values":[1.7976931348623158e308,1e400]})",
+       "F[1.79769e+308,nan]"},
       {"rounds_up_to_overflow", R"({"type":"bs","values":[1.7976931348623159e308,2]})", "F[nan,2]"},
       {"long_integer_beside_overflow",
        R"({"type":"bs","values":[123456789012345678901234567890,1e400]})", "F[1.23457e+29,nan]"},
@@ -69,9 +69,11 @@ std::vector<LineCase> line_cases() {
       {"utf8_encoded_surrogate", "{\"type\":\"bs\",\"x\":\"\xed\xa0\x80\"}", nullptr},
       // Refused whatever simdjson's version: later ones skip a leading mark.
       {"byte_order_mark", "\xef\xbb\xbf{\"type\":\"bs\"}", nullptr},
-      {"byte_order_mark_before_a_plain_frame", "\xef\xbb\xbf{\"type\":\"bs\",\"values\":[1]}", nullptr},
+      {"byte_order_mark_before_a_plain_frame", "\xef\xbb\xbf{\"type\":\"bs\",\"values\":[1]}",
+       nullptr},
       {"byte_order_mark_after_a_blank", " \xef\xbb\xbf{\"type\":\"bs\"}", nullptr},
-      {"byte_order_mark_inside_a_text", "{\"type\":\"bs\",\"who\":\"\xef\xbb\xbf\",\"values\":[1]}", "F[1]"},
+      {"byte_order_mark_inside_a_text", "{\"type\":\"bs\",\"who\":\"\xef\xbb\xbf\",\"values\":[1]}",
+       "F[1]"},
       // Python's json reads NaN and the infinities; in "values" they are no number.
       {"non_finite_tokens_in_values", R"({"type":"bs","values":[NaN,Infinity,-Infinity,2]})",
        "F[nan,nan,nan,2]"},
@@ -199,4 +201,4 @@ TEST(frame_decoder, gives_back_what_a_long_line_took) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct Event {
@@ -120,4 +120,4 @@ TEST(link_health, host_refusals_are_apart_from_frames_and_drops) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 TEST(link_light, follows_the_state_and_the_good_frames_of_the_last_second) {
@@ -395,4 +395,4 @@ TEST(link_life, users_connect_starts_the_waits_over) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

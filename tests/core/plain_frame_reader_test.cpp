@@ -16,7 +16,7 @@
 
 #include "sample_frames.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct Reference {
@@ -150,8 +150,14 @@ std::vector<ReaderCase> reader_cases() {
       {"byte_beside_the_digits_in_a_fraction", body_with("0.1234:678901234567"), false},
       {"byte_below_the_digits_in_a_fraction", body_with("0.12345678901/34567"), false},
       // Bytes past 0x7f stop a fraction's digits whether adding to them carries or not.
-      {"high_byte_in_a_fraction", body_with("0.125\x85" "9,1"), false},
-      {"high_byte_that_carries_in_a_fraction", body_with("0.125\xba" "9,1"), false},
+      {"high_byte_in_a_fraction",
+       body_with("0.125\x85"
+                 "9,1"),
+       false},
+      {"high_byte_that_carries_in_a_fraction",
+       body_with("0.125\xba"
+                 "9,1"),
+       false},
       {"leading_zero", body_with("01"), false},
       {"bare_point", body_with("1."), false},
       {"point_before_the_exponent", body_with("1.e5"), false},
@@ -232,4 +238,4 @@ TEST(plain_frame_reader, numbers_past_the_range_match_the_full_parse) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/drop_reason.h"
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "core/follow_time.h"
 #include "core/skeleton_tables.h"
 #include "protocol_tables.h"
@@ -71,30 +71,30 @@ TEST(protocol_doc, generated_sections_are_in_step_with_the_tables) {
 
 TEST(protocol_doc, bone_rows_read_back_as_the_skeleton_tables) {
   const auto rows = body_rows(document_table("bone-table"));
-  ASSERT_EQ(rows.size(), tables::kBoneCount);
+  ASSERT_EQ(rows.size(), core::kBoneCount);
   for (std::size_t b = 0; b < rows.size(); ++b) {
     const auto& row = rows[b];
-    ASSERT_EQ(row.size(), 4 + tables::kBlockSize) << "row " << b;
+    ASSERT_EQ(row.size(), 4 + core::kBlockSize) << "row " << b;
     EXPECT_EQ(row[0], std::to_string(b));
-    EXPECT_EQ(unquoted(row[1]), tables::bone_records[b].name);
-    EXPECT_EQ(unquoted(row[2]), tables::bone_records[b].parent);
-    EXPECT_EQ(unquoted(row[3]), tables::bone_records[b].host_bone);
-    for (std::size_t k = 0; k < tables::kBlockSize; ++k)
+    EXPECT_EQ(unquoted(row[1]), core::bone_records[b].name);
+    EXPECT_EQ(unquoted(row[2]), core::bone_records[b].parent);
+    EXPECT_EQ(unquoted(row[3]), core::bone_records[b].host_bone);
+    for (std::size_t k = 0; k < core::kBlockSize; ++k)
       EXPECT_EQ(std::strtod(row[4 + k].c_str(), nullptr),
-                tables::t_pose_data[b * tables::kBlockSize + k])
-          << tables::bone_records[b].name << " value " << k << ": " << row[4 + k];
+                core::t_pose_data[b * core::kBlockSize + k])
+          << core::bone_records[b].name << " value " << k << ": " << row[4 + k];
   }
 }
 
-TEST(protocol_doc, face_rows_read_back_as_the_expression_tables) {
+TEST(protocol_doc, face_rows_read_back_as_the_face_weight_tables) {
   const auto rows = body_rows(document_table("face-table"));
-  ASSERT_EQ(rows.size(), tables::kExpressionCount);
+  ASSERT_EQ(rows.size(), core::kFaceWeightCount);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     EXPECT_EQ(rows[k][0], std::to_string(k));
-    EXPECT_EQ(unquoted(rows[k][1]), tables::face_weight_names[k]);
-    const int part = tables::face_part_index(rows[k][2]);
+    EXPECT_EQ(unquoted(rows[k][1]), core::face_weight_names[k]);
+    const int part = core::face_part_index(rows[k][2]);
     ASSERT_NE(part, -1) << rows[k][2];
-    const auto& group = tables::face_parts[part].weight_ids;
+    const auto& group = core::face_parts[part].weight_ids;
     EXPECT_NE(std::find(group.begin(), group.end(), static_cast<int>(k)), group.end())
         << rows[k][1] << " is not in the " << rows[k][2] << " group";
   }
@@ -111,8 +111,8 @@ std::string table_under(const std::string& text, std::string_view heading) {
 }
 
 TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
-  using stream::DropCause;
-  const stream::DropReason reasons[] = {
+  using core::DropCause;
+  const core::DropReason reasons[] = {
       {DropCause::NotUtf8},
       {DropCause::NotJson},
       {DropCause::NotOneValue},
@@ -122,12 +122,10 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       {DropCause::ValuesNotList},
       {.cause = DropCause::WrongCount, .count = 353, .expected = 354},
       {.cause = DropCause::WrongCount, .count = 53, .expected = 52, .at_most = true},
-      {.cause = DropCause::NotNumber,
-       .index = 7,
-       .element = stream::DropReason::Element::BodyValue},
+      {.cause = DropCause::NotNumber, .index = 7, .element = core::DropReason::Element::BodyValue},
       {.cause = DropCause::AngleOutOfRange,
        .index = 10,
-       .element = stream::DropReason::Element::BodyValue},
+       .element = core::DropReason::Element::BodyValue},
       {DropCause::LineTooLong},
       {DropCause::CutOff},
       {DropCause::EndNeverCame},
@@ -139,16 +137,16 @@ TEST(protocol_doc, drop_table_names_every_reason_as_the_plug_in_writes_it) {
       body_rows(table_under(source_file("docs/protocol.md"), "## What the plug-in drops"));
   ASSERT_EQ(rows.size(), std::size(reasons));
   for (std::size_t r = 0; r < rows.size(); ++r)
-    EXPECT_EQ(unquoted(rows[r][0]), stream::describe(reasons[r])) << "row " << r;
+    EXPECT_EQ(unquoted(rows[r][0]), core::describe(reasons[r])) << "row " << r;
 }
 
 // The line sizes the document gives: the T-pose written as the document's
 // tables write numbers, and frames with six significant digits.
 TEST(protocol_doc, line_sizes_are_as_the_document_says) {
   std::string t_pose = R"({"type":"body","values":[)";
-  for (std::size_t i = 0; i < tables::kBodyValueCount; ++i) {
+  for (std::size_t i = 0; i < core::kBodyValueCount; ++i) {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, tables::t_pose_data[i]).ptr;
+    const auto end = std::to_chars(text, text + sizeof text, core::t_pose_data[i]).ptr;
     t_pose += (i ? "," : "") + std::string(text, end);
   }
   t_pose += "]}\n";
@@ -190,7 +188,7 @@ TEST(protocol_doc, slider_runs_from_one_to_ten_and_its_tooltip_is_measured) {
   // The panel tells the time from the filter's formula: it must agree with
   // the frame steps themselves.
   for (const auto& t : times)
-    EXPECT_EQ(stream::frames_to_follow(t.slider / 10.0), t.frames) << "slider " << t.slider;
+    EXPECT_EQ(core::frames_to_follow(t.slider / 10.0), t.frames) << "slider " << t.slider;
 }
 
 }  // namespace

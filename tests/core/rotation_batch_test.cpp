@@ -13,11 +13,11 @@
 #include "core/body_frame.h"
 #include "core/skeleton_tables.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
-using tables::kBlockSize;
-using tables::kBoneCount;
+using core::kBlockSize;
+using core::kBoneCount;
 
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 constexpr double kTolerance = 1e-4;      // degrees
@@ -88,7 +88,7 @@ void expect_same_as_qt(std::vector<double> frame, BodyState& state, double s) {
 }
 
 std::vector<double> frame_of(const std::vector<Angles>& bones) {
-  std::vector<double> v(tables::t_pose_data.begin(), tables::t_pose_data.end());
+  std::vector<double> v(core::t_pose_data.begin(), core::t_pose_data.end());
   for (std::size_t bone = 0; bone < kBoneCount; ++bone) {
     const Angles& e = bones[bone % bones.size()];
     v[bone * kBlockSize + 3] = e.pitch;
@@ -170,4 +170,4 @@ TEST(rotation_batch, stored_rotations_off_unit_length_match_qt) {
 INSTANTIATE_TEST_SUITE_P(body_frame, rotation_batch, testing::Values(1.0, 0.6, 0.3, 0.05, 0.0));
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 
 namespace orvinta::samples {
@@ -34,12 +34,12 @@ inline std::string frame_line(std::string_view type, const std::vector<double>& 
 
 // The T-pose with a pose on top: every bone turned a little, frame by frame.
 inline std::vector<double> body_values(int frame = 0) {
-  std::vector<double> v(tables::t_pose_data.begin(), tables::t_pose_data.end());
-  for (std::size_t bone = 0; bone < tables::kBoneCount; ++bone) {
+  std::vector<double> v(core::t_pose_data.begin(), core::t_pose_data.end());
+  for (std::size_t bone = 0; bone < core::kBoneCount; ++bone) {
     double phase = 0.1 * frame + 0.37 * static_cast<double>(bone);
-    v[bone * tables::kBlockSize + 3] += 25.0 * std::sin(phase);
-    v[bone * tables::kBlockSize + 4] += 40.0 * std::cos(phase);
-    v[bone * tables::kBlockSize + 5] += 15.0 * std::sin(2 * phase);
+    v[bone * core::kBlockSize + 3] += 25.0 * std::sin(phase);
+    v[bone * core::kBlockSize + 4] += 40.0 * std::cos(phase);
+    v[bone * core::kBlockSize + 5] += 15.0 * std::sin(2 * phase);
   }
   v[0] += 3.0 * std::sin(0.05 * frame);
   return v;
@@ -47,7 +47,7 @@ inline std::vector<double> body_values(int frame = 0) {
 
 // 52 weights between 0 and 100, as the face tracker sends them.
 inline std::vector<double> face_values(int frame = 0) {
-  std::vector<double> v(tables::kExpressionCount);
+  std::vector<double> v(core::kFaceWeightCount);
   for (std::size_t k = 0; k < v.size(); ++k)
     v[k] = 50.0 + 50.0 * std::sin(0.2 * frame + 0.5 * static_cast<double>(k));
   return v;

@@ -12,7 +12,7 @@
 #include "describe_frame.h"
 #include "sample_frames.h"
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 using samples::body_line;
@@ -239,4 +239,4 @@ TEST(stream_decoder, partial_growing_past_the_limit_is_dropped) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

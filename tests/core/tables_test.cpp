@@ -1,4 +1,4 @@
-// Invariants of the skeleton and expression tables that the frame steps and
+// Invariants of the skeleton and face weight tables that the frame steps and
 // the devices rely on.
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "core/skeleton_tables.h"
 
-namespace orvinta::tables {
+namespace orvinta::core {
 namespace {
 
 TEST(skeleton_tables, bone_index_finds_each_bone_and_no_other) {
@@ -73,16 +73,16 @@ INSTANTIATE_TEST_SUITE_P(skeleton_tables, t_pose_block,
                                          BlockCase{40, {-3.159, -2.046, 2.377, 0, -5, 0}},
                                          BlockCase{58, {-2.368, -0.003, 0.024, 0, 0, 0}}));
 
-TEST(expression_tables, groups_are_disjoint_and_cover_all_indices) {
+TEST(face_weight_tables, groups_are_disjoint_and_cover_all_indices) {
   std::multiset<int> seen;
   for (const auto& part : face_parts) seen.insert(part.weight_ids.begin(), part.weight_ids.end());
-  EXPECT_EQ(seen.size(), kExpressionCount);
-  for (int k = 0; k < static_cast<int>(kExpressionCount); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
+  EXPECT_EQ(seen.size(), kFaceWeightCount);
+  for (int k = 0; k < static_cast<int>(kFaceWeightCount); ++k) EXPECT_EQ(seen.count(k), 1u) << k;
   const auto& jaw = face_parts[face_part_id("jaw")].weight_ids;
   EXPECT_EQ(std::count(jaw.begin(), jaw.end(), 51), 1);
 }
 
-TEST(expression_tables, profile_lookup_is_exact) {
+TEST(face_weight_tables, profile_lookup_is_exact) {
   EXPECT_EQ(profile_index("IC7 Standard"), 0);
   EXPECT_EQ(profile_index("CC4 Standard"), 1);
   EXPECT_EQ(profile_index("CC4 Extended"), 2);
@@ -117,11 +117,11 @@ TEST_P(profile_mapping, shape) {
   for (auto [index, n] : counts)
     if (n > 1) repeated[index] = n;
   EXPECT_EQ(repeated, c.repeated);
-  EXPECT_EQ(counts.size(), kExpressionCount);  // every index 0..51 is used
+  EXPECT_EQ(counts.size(), kFaceWeightCount);  // every index 0..51 is used
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    expression_tables, profile_mapping,
+    face_weight_tables, profile_mapping,
     testing::Values(MappingCase{0, 132, 79, {{43, 2}}, {43, 43, 44, 45, 41, 42}, 51},
                     MappingCase{1, 65, 11, {{43, 2}, {46, 2}}, {43, 43, 44, 45, 41, 42}, 16},
                     MappingCase{2,
@@ -147,4 +147,4 @@ INSTANTIATE_TEST_SUITE_P(
                                 14}));
 
 }  // namespace
-}  // namespace orvinta::tables
+}  // namespace orvinta::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::stream {
+namespace orvinta::core {
 namespace {
 
 struct Event {
@@ -155,4 +155,4 @@ TEST(take_tally, counts_nothing_outside_a_take) {
 }
 
 }  // namespace
-}  // namespace orvinta::stream
+}  // namespace orvinta::core

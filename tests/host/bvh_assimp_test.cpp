@@ -54,7 +54,7 @@ void pose(const Imported& imported, const aiNode* node, const aiMatrix4x4& paren
 
 TEST(bvh_assimp, standard_importer_gives_the_same_pose) {
   std::ostringstream text;
-  write_bvh(text, test::capture_take(6));
+  logic::write_bvh(text, test::capture_take(6));
   const test::BvhFile file = test::read_bvh(text.str());
   Imported imported;
   import_take(imported, text.str());

@@ -16,7 +16,7 @@ namespace {
 
 test::BvhFile round_trip(const Take& take) {
   std::ostringstream out;
-  write_bvh(out, take);
+  logic::write_bvh(out, take);
   return test::read_bvh(out.str());
 }
 
@@ -55,10 +55,10 @@ TEST(bvh_writer, world_positions_match_the_viewport_pose) {
     take.settings.front_axis = c.front;
     take.settings.coordinate_system = c.system;
     const test::BvhFile file = round_trip(take);
-    const Skeleton skeleton = skeleton_from(take.bones);
+    const logic::Skeleton skeleton = logic::skeleton_from(take.bones);
     const AxisMap from_bvh = stream_file_mirror();  // a mirror of x is its own inverse
     for (std::size_t f = 0; f < take.body.size(); ++f) {
-      const auto expected = view_positions(skeleton, take.body[f].values, take.settings);
+      const auto expected = logic::view_positions(skeleton, take.body[f].values, take.settings);
       const auto actual = test::bvh_world_positions(file, f);
       ASSERT_EQ(actual.size(), expected.size());
       for (std::size_t j = 0; j < actual.size(); ++j) {
@@ -73,7 +73,8 @@ TEST(bvh_writer, world_positions_match_the_viewport_pose) {
             << c.up << c.system << " frame " << f << " " << file.joints[j].name;
       }
       // The End Sites land where the viewport draws the tips.
-      const auto tips = view_end_sites(skeleton, take.t_pose, take.body[f].values, take.settings);
+      const auto tips =
+          logic::view_end_sites(skeleton, take.t_pose, take.body[f].values, take.settings);
       const auto file_tips = test::bvh_end_site_positions(file, f);
       ASSERT_EQ(file_tips.size(), tips.size());
       for (std::size_t e = 0; e < tips.size(); ++e) {
@@ -148,10 +149,10 @@ TEST(bvh_writer, rejects_short_data) {
   Take take = test::capture_take(1);
   take.body[0].values.resize(100);
   std::ostringstream out;
-  EXPECT_THROW(write_bvh(out, take), std::invalid_argument);
+  EXPECT_THROW(logic::write_bvh(out, take), std::invalid_argument);
   take = test::capture_take(1);
   take.t_pose.resize(10);
-  EXPECT_THROW(write_bvh(out, take), std::invalid_argument);
+  EXPECT_THROW(logic::write_bvh(out, take), std::invalid_argument);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ standin::Take take_of(const std::vector<BodyFrame>& frames, double frame_time) {
 
 BvhFile recorded(const standin::Take& take) {
   std::ostringstream out;
-  standin::app::write_bvh(out, take);
+  standin::logic::write_bvh(out, take);
   return read_bvh(out.str());
 }
 

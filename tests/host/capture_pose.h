@@ -51,7 +51,7 @@ double percentile(std::vector<double> values, double share);
 
 // Body frames as a take of the capture skeleton, and that take as its BVH
 // file reads back.
-using BodyFrame = std::array<double, tables::kBodyValueCount>;
+using BodyFrame = std::array<double, core::kBodyValueCount>;
 standin::Take take_of(const std::vector<BodyFrame>& frames, double frame_time);
 BvhFile recorded(const standin::Take& take);
 

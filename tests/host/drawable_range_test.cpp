@@ -20,24 +20,28 @@ constexpr double kMax = std::numeric_limits<double>::max();
 TEST(drawable_blocks, positions_held_in_reach_and_angles_within_a_turn) {
   const struct {
     double sent, drawn;
-  } positions[] = {
-      {12.5, 12.5}, {1e9, kDrawnReach}, {-1e300, -kDrawnReach}, {kMax, kDrawnReach}, {kNaN, 0}};
-  const FrameConvention convention;
+  } positions[] = {{12.5, 12.5},
+                   {1e9, logic::kDrawnReach},
+                   {-1e300, -logic::kDrawnReach},
+                   {kMax, logic::kDrawnReach},
+                   {kNaN, 0}};
+  const logic::FrameConvention convention;
   for (const auto& p : positions) {
-    const std::vector<double> drawn = drawable_blocks({p.sent, 0, 0, 0, 0, 0}, convention);
+    const std::vector<double> drawn = logic::drawable_blocks({p.sent, 0, 0, 0, 0, 0}, convention);
     EXPECT_EQ(drawn[0], p.drawn) << p.sent;
   }
   // The same rotation, one turn at most: what the viewport draws is what was sent.
   for (const double angle : {30.0, -359.0, 725.0, -1e6 - 30, 1e300, kMax}) {
-    const std::vector<double> drawn = drawable_blocks({0, 0, 0, angle, angle, angle}, convention);
+    const std::vector<double> drawn =
+        logic::drawable_blocks({0, 0, 0, angle, angle, angle}, convention);
     for (int a = 3; a < 6; ++a) EXPECT_LT(std::abs(drawn[a]), 360.0) << angle;
     if (std::abs(angle) < 1e7) {
-      const QQuaternion sent = local_rotation(convention, {angle, angle, angle});
-      const QQuaternion shown = local_rotation(convention, {drawn[3], drawn[4], drawn[5]});
+      const QQuaternion sent = logic::local_rotation(convention, {angle, angle, angle});
+      const QQuaternion shown = logic::local_rotation(convention, {drawn[3], drawn[4], drawn[5]});
       EXPECT_NEAR(std::abs(QQuaternion::dotProduct(sent, shown)), 1.0, 1e-5) << angle;
     }
   }
-  EXPECT_EQ(drawable_blocks({0, 0, 0, kNaN, 0, 0}, convention)[3], 0.0);
+  EXPECT_EQ(logic::drawable_blocks({0, 0, 0, kNaN, 0, 0}, convention)[3], 0.0);
 }
 
 TEST(screen_clip, lines_are_cut_to_the_bounds) {
@@ -57,7 +61,7 @@ TEST(screen_clip, lines_are_cut_to_the_bounds) {
       {"infinite", {0, 0, std::numeric_limits<double>::infinity(), 10}, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto cut = clipped_line(c.line, bounds);
+    const auto cut = logic::clipped_line(c.line, bounds);
     ASSERT_EQ(cut.has_value(), c.cut.has_value()) << c.name;
     if (!cut) continue;
     EXPECT_NEAR(cut->x1(), c.cut->x1(), 1e-6) << c.name;
@@ -70,15 +74,17 @@ TEST(screen_clip, lines_are_cut_to_the_bounds) {
 TEST(screen_clip, polygons_are_cut_to_the_bounds) {
   const QRectF bounds(0, 0, 100, 100);
   const QPolygonF inside({{10, 10}, {90, 10}, {50, 90}});
-  EXPECT_EQ(clipped_polygon(inside, bounds), inside);
+  EXPECT_EQ(logic::clipped_polygon(inside, bounds), inside);
   // A floor whose far corners project millions of pixels away.
   const QPolygonF huge({{-1e9, 50}, {1e9, 50}, {1e9, 1e9}, {-1e9, 1e9}});
-  const QPolygonF cut = clipped_polygon(huge, bounds);
+  const QPolygonF cut = logic::clipped_polygon(huge, bounds);
   ASSERT_FALSE(cut.isEmpty());
   EXPECT_EQ(cut.boundingRect(), QRectF(0, 50, 100, 50));
-  EXPECT_TRUE(clipped_polygon(QPolygonF({{200, 200}, {300, 200}, {250, 300}}), bounds).isEmpty());
-  EXPECT_TRUE(clipped_polygon(QPolygonF({{10, 10}, {kNaN, 10}, {50, 90}}), bounds).isEmpty());
-  EXPECT_EQ(drawing_bounds(QSize(640, 480)), QRectF(-640, -480, 1920, 1440));
+  EXPECT_TRUE(
+      logic::clipped_polygon(QPolygonF({{200, 200}, {300, 200}, {250, 300}}), bounds).isEmpty());
+  EXPECT_TRUE(
+      logic::clipped_polygon(QPolygonF({{10, 10}, {kNaN, 10}, {50, 90}}), bounds).isEmpty());
+  EXPECT_EQ(logic::drawing_bounds(QSize(640, 480)), QRectF(-640, -480, 1920, 1440));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::vector<QString> interpreters() {
   return found;
 }
 
-int bone(const Skeleton& skeleton, const std::string& name) {
+int bone(const logic::Skeleton& skeleton, const std::string& name) {
   const auto at = std::find(skeleton.names.begin(), skeleton.names.end(), name);
   return at == skeleton.names.end() ? -1 : static_cast<int>(at - skeleton.names.begin());
 }
@@ -70,8 +70,9 @@ struct ArmSample {
 
 // The right and left arm as the body device's last frame poses them.
 ArmSample arm_sample(const BodyDeviceModel& device) {
-  const Skeleton skeleton = skeleton_from(device.bones);
-  const auto pose = pose_skeleton(skeleton, device.latest, frame_convention(device.settings));
+  const logic::Skeleton skeleton = logic::skeleton_from(device.bones);
+  const auto pose =
+      logic::pose_skeleton(skeleton, device.latest, logic::frame_convention(device.settings));
   auto at = [&](const char* name) { return pose.at(bone(skeleton, name)).position; };
   return {at("righthand").x(), at("righthand").y() - at("rightarm").y(),
           at("lefthand").y() - at("leftarm").y()};
@@ -83,14 +84,14 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
   set_main_window(&window);
   ASSERT_TRUE(load_plugin(qEnvironmentVariable("ORVINTA_PLUGIN_DIR").toStdString()));
   CommandRunner runner(window, "");
-  ASSERT_EQ(runner.run(parse_command_script("menu")), 0);
+  ASSERT_EQ(runner.run(logic::parse_command_script("menu")), 0);
 
   for (const QString& python : interpreters()) {
     SCOPED_TRACE(python.toStdString());
     ExampleServer server(python);
     ASSERT_NE(server.port(), 0) << server.errors().toStdString();
-    ASSERT_EQ(runner.run(parse_command_script("connect 127.0.0.1:" + std::to_string(server.port()) +
-                                              "; preview 0.5")),
+    ASSERT_EQ(runner.run(logic::parse_command_script(
+                  "connect 127.0.0.1:" + std::to_string(server.port()) + "; preview 0.5")),
               0);
     const MocapManagerModel& manager = MocapManagerModel::instance();
     ASSERT_NE(manager.body_device(), nullptr);
@@ -116,7 +117,7 @@ TEST(example_server, right_hand_waves_above_the_right_shoulder) {
     }
     EXPECT_GT(max_x - min_x, 10) << "the hand waves from side to side";
     EXPECT_GT(manager.facial_device()->frames_received, 0u);
-    ASSERT_EQ(runner.run(parse_command_script("stop; disconnect")), 0);
+    ASSERT_EQ(runner.run(logic::parse_command_script("stop; disconnect")), 0);
   }
   set_main_window(nullptr);
   fs::remove_all(takes);

@@ -17,12 +17,12 @@ void expect_near(const QVector3D& actual, const QVector3D& expected, float toler
 }
 
 TEST(frame_convention, zxy_degrees_is_qt_from_euler_angles) {
-  const FrameConvention convention = frame_convention(BodyDeviceSettings{});
+  const logic::FrameConvention convention = logic::frame_convention(BodyDeviceSettings{});
   const std::array<double, 3> cases[] = {{0, 0, 0},      {30, 0, 0},       {0, 45, 0}, {0, 0, 60},
                                          {20, -110, 35}, {-80, 170, -150}, {89, 10, 5}};
   for (const auto& [x, y, z] : cases) {
     const QQuaternion expected = QQuaternion::fromEulerAngles(x, y, z);
-    const QQuaternion actual = local_rotation(convention, {x, y, z});
+    const QQuaternion actual = logic::local_rotation(convention, {x, y, z});
     // q and -q are the same rotation.
     EXPECT_NEAR(std::abs(QQuaternion::dotProduct(expected, actual)), 1.0f, 1e-5f)
         << x << " " << y << " " << z;
@@ -34,20 +34,21 @@ TEST(frame_convention, reads_units_and_order_from_settings) {
   settings.euler_order = "EEulerOrder_XYZ";
   settings.rotation_unit = "ERotationUnit_Radians";
   settings.position_unit = "EPositionUnit_Meters";
-  const FrameConvention convention = frame_convention(settings);
+  const logic::FrameConvention convention = logic::frame_convention(settings);
   EXPECT_EQ(convention.euler_order, (std::array<int, 3>{0, 1, 2}));
   EXPECT_NEAR(convention.degrees_per_unit, 57.2958, 1e-3);
   EXPECT_EQ(convention.cm_per_unit, 100.0);
   // X first, then Y: the x rotation is the inner one.
-  const QQuaternion q = local_rotation(convention, {M_PI / 2, M_PI / 2, 0});
+  const QQuaternion q = logic::local_rotation(convention, {M_PI / 2, M_PI / 2, 0});
   const QQuaternion expected =
       QQuaternion::fromAxisAndAngle(0, 1, 0, 90) * QQuaternion::fromAxisAndAngle(1, 0, 0, 90);
   EXPECT_NEAR(std::abs(QQuaternion::dotProduct(q, expected)), 1.0f, 1e-5f);
 }
 
 TEST(forward_kinematics, t_pose_stacks_offsets_up_the_spine) {
-  const Skeleton skeleton = skeleton_from(test::capture_bones());
-  const auto pose = pose_skeleton(skeleton, test::capture_t_pose(), FrameConvention{});
+  const logic::Skeleton skeleton = logic::skeleton_from(test::capture_bones());
+  const auto pose =
+      logic::pose_skeleton(skeleton, test::capture_t_pose(), logic::FrameConvention{});
   // hips, spine, spine1, spine2, spine3, neck, head: no rotation on the way.
   const float head_y = 87.879f + 18.509f + 11.312f + 17.76f + 11.312f + 28.309f + 7.258f;
   expect_near(pose[12].position, {0, head_y, 0.247f});
@@ -56,10 +57,10 @@ TEST(forward_kinematics, t_pose_stacks_offsets_up_the_spine) {
 }
 
 TEST(forward_kinematics, parent_rotation_carries_children) {
-  const Skeleton skeleton = skeleton_from(test::capture_bones());
+  const logic::Skeleton skeleton = logic::skeleton_from(test::capture_bones());
   std::vector<double> frame = test::capture_t_pose();
   frame[4] = 90;  // hips yaw
-  const auto pose = pose_skeleton(skeleton, frame, FrameConvention{});
+  const auto pose = logic::pose_skeleton(skeleton, frame, logic::FrameConvention{});
   // Yaw 90 about y turns +x into -z.
   expect_near(pose[1].position - pose[0].position, {-0.055f, 5.136f, -9.124f});
   // The shoulder's own z rotation composes under the hips' yaw.
@@ -69,18 +70,19 @@ TEST(forward_kinematics, parent_rotation_carries_children) {
 }
 
 TEST(forward_kinematics, rejects_bad_skeletons_and_short_frames) {
-  EXPECT_THROW(skeleton_from({{"child", "root", ""}, {"root", "", ""}}), std::invalid_argument);
-  const Skeleton skeleton = skeleton_from(test::capture_bones());
-  EXPECT_THROW(pose_skeleton(skeleton, std::vector<double>(353), FrameConvention{}),
+  EXPECT_THROW(logic::skeleton_from({{"child", "root", ""}, {"root", "", ""}}),
+               std::invalid_argument);
+  const logic::Skeleton skeleton = logic::skeleton_from(test::capture_bones());
+  EXPECT_THROW(logic::pose_skeleton(skeleton, std::vector<double>(353), logic::FrameConvention{}),
                std::invalid_argument);
 }
 
 TEST(forward_kinematics, world_space_blocks_are_taken_as_they_are) {
   BodyDeviceSettings settings;
   settings.position_space = settings.rotation_space = "ECoordinateSpace_World";
-  const Skeleton skeleton = skeleton_from({{"root", "", ""}, {"tip", "root", ""}});
-  const auto pose =
-      pose_skeleton(skeleton, {0, 10, 0, 0, 90, 0, 5, 10, 0, 0, 0, 0}, frame_convention(settings));
+  const logic::Skeleton skeleton = logic::skeleton_from({{"root", "", ""}, {"tip", "root", ""}});
+  const auto pose = logic::pose_skeleton(skeleton, {0, 10, 0, 0, 90, 0, 5, 10, 0, 0, 0, 0},
+                                         logic::frame_convention(settings));
   expect_near(pose[1].position, {5, 10, 0});
 }
 
@@ -131,8 +133,8 @@ TEST(coordinate_basis, view_positions_honour_the_device_frame) {
   settings.up_axis = "ECoordinateAxis_Z";
   settings.front_axis = "ECoordinateAxis_Y";
   settings.coordinate_system = "ECoordinateSystem_RightHand";
-  const Skeleton skeleton = skeleton_from({{"hips", "", ""}});
-  const auto points = view_positions(skeleton, {0, 0, 90, 0, 0, 0}, settings);
+  const logic::Skeleton skeleton = logic::skeleton_from({{"hips", "", ""}});
+  const auto points = logic::view_positions(skeleton, {0, 0, 90, 0, 0, 0}, settings);
   expect_near(points[0], {0, 90, 0});
 }
 

@@ -208,7 +208,7 @@ TEST_F(host_headless, records_a_take_in_a_comma_locale) {
   EXPECT_EQ(file.joints.size(), 59u);
   EXPECT_FALSE(file.frames.empty());
   std::ostringstream c_locale;
-  orvinta::standin::app::write_bvh(c_locale, orvinta::test::capture_take(1));
+  orvinta::standin::logic::write_bvh(c_locale, orvinta::test::capture_take(1));
   const auto hierarchy = [](const std::string& text) {
     return text.substr(0, text.find("MOTION"));
   };
@@ -306,13 +306,14 @@ TEST(host_help, names_the_menu_actions_the_buttons_and_the_exit_codes) {
   ASSERT_TRUE(host.waitForFinished(orvinta::kHangBoundMs));
   EXPECT_EQ(host.exitCode(), 0);
   const QString help = QString::fromLocal8Bit(host.readAllStandardOutput());
-  for (const char* verb : orvinta::standin::app::verb_names())
+  for (const char* verb : orvinta::standin::logic::verb_names())
     EXPECT_TRUE(help.contains(QString("\n  %1").arg(verb))) << "no help for the command " << verb;
-  for (const char* action : orvinta::menu_name::actions)
+  for (const char* action : orvinta::state::menu_name::actions)
     EXPECT_TRUE(help.contains(action)) << action;
-  for (const char* button : orvinta::widget_name::clickable)
+  for (const char* button : orvinta::state::widget_name::clickable)
     EXPECT_TRUE(help.contains(button)) << button;
-  for (const char* box : orvinta::widget_name::selectable) EXPECT_TRUE(help.contains(box)) << box;
+  for (const char* box : orvinta::state::widget_name::selectable)
+    EXPECT_TRUE(help.contains(box)) << box;
   for (const char* code : {"Exit codes: 0 ", "1 when a script", "2 for a bad option", "128+N"})
     EXPECT_TRUE(help.contains(code)) << code << "\n" << help.toStdString();
 }

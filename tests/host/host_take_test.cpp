@@ -86,7 +86,7 @@ TEST_F(host_take, recorded_take_reads_back_with_every_frame_and_the_viewport_pos
   manager.stop();
 
   ASSERT_EQ(window_->takes().size(), 1u);
-  const TakeFiles& files = window_->takes()[0];
+  const logic::TakeFiles& files = window_->takes()[0];
   const test::BvhFile bvh = test::read_bvh(read_file(files.bvh));
   EXPECT_EQ(bvh.joints.size(), 59u);
   ASSERT_EQ(bvh.frames.size(), recorded);
@@ -180,7 +180,7 @@ TEST_F(host_take, far_values_are_drawn_in_range_and_recorded_as_sent) {
     ASSERT_FALSE(window_->viewport()->grab().isNull()) << c.name;
     for (const QVector3D& joint : window_->viewport()->pose().joints)
       for (const float v : {joint.x(), joint.y(), joint.z()})
-        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= kDrawnReach) << c.name << ": " << v;
+        ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= logic::kDrawnReach) << c.name << ": " << v;
     manager.body_process(body_, test::moving_frame(4));  // and back
     window_->sync_viewport();
     ASSERT_FALSE(window_->viewport()->grab().isNull()) << c.name;

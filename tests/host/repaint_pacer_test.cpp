@@ -12,7 +12,7 @@
 namespace orvinta::standin::app {
 namespace {
 
-using Clock = RepaintPacer::Clock;
+using Clock = logic::RepaintPacer::Clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 Clock::time_point at(double ms) {
@@ -46,7 +46,7 @@ std::vector<Arrival> arrivals(const Stream& stream, double seconds) {
 // runs join its repaint.
 std::vector<double> repaint_times(const std::vector<Arrival>& frames, double screen_hz) {
   constexpr double kTimerLateMs = 0.3;
-  RepaintPacer pacer(std::chrono::duration_cast<Clock::duration>(Ms(1000 / screen_hz)));
+  logic::RepaintPacer pacer(std::chrono::duration_cast<Clock::duration>(Ms(1000 / screen_hz)));
   std::vector<double> repaints;
   const auto repaint = [&](double ms) {
     repaints.push_back(ms);
@@ -114,7 +114,7 @@ TEST(repaint_pacer, shows_every_frame_up_to_the_screens_rate) {
 // After a pause the first frame shows at once; one that comes soon after a
 // repaint waits for the end of the refresh it came in.
 TEST(repaint_pacer, waits_only_within_a_refresh_of_the_last_repaint) {
-  RepaintPacer pacer(std::chrono::milliseconds(16));
+  logic::RepaintPacer pacer(std::chrono::milliseconds(16));
   EXPECT_EQ(pacer.wait_at(at(0)), Clock::duration::zero());
   pacer.repainted(at(0));
   EXPECT_EQ(pacer.wait_at(at(4)), std::chrono::milliseconds(10));  // two of the 16 may come early

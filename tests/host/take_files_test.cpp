@@ -39,7 +39,7 @@ class take_folder : public ::testing::Test {
 };
 
 TEST_F(take_folder, face_csv_has_a_row_per_face_frame_and_named_columns) {
-  const TakeFiles files = write_take(dir_ / "nested", test::capture_take(7), when_);
+  const logic::TakeFiles files = logic::write_take(dir_ / "nested", test::capture_take(7), when_);
   const auto lines = lines_of(files.csv);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "time,Brow_Raise_L,Jaw_Open,\"Mouth, Smile\"");
@@ -47,8 +47,8 @@ TEST_F(take_folder, face_csv_has_a_row_per_face_frame_and_named_columns) {
 }
 
 TEST_F(take_folder, names_carry_time_and_avatar_and_never_overwrite) {
-  const TakeFiles first = write_take(dir_, test::capture_take(2), when_);
-  const TakeFiles second = write_take(dir_, test::capture_take(2), when_);
+  const logic::TakeFiles first = logic::write_take(dir_, test::capture_take(2), when_);
+  const logic::TakeFiles second = logic::write_take(dir_, test::capture_take(2), when_);
   EXPECT_TRUE(first.bvh.filename().string().ends_with("_Kim Lee.bvh"));
   EXPECT_EQ(first.bvh.stem(), first.csv.stem());
   EXPECT_EQ(second.bvh.stem().string(), first.bvh.stem().string() + "-2");
@@ -58,7 +58,7 @@ TEST_F(take_folder, names_carry_time_and_avatar_and_never_overwrite) {
 TEST_F(take_folder, a_take_without_face_frames_writes_only_the_body) {
   Take take = test::capture_take(3);
   take.face.clear();
-  const TakeFiles files = write_take(dir_, take, when_);
+  const logic::TakeFiles files = logic::write_take(dir_, take, when_);
   EXPECT_TRUE(fs::exists(files.bvh));
   EXPECT_TRUE(files.csv.empty());
 }
@@ -69,10 +69,10 @@ TEST_F(take_folder, a_full_disk_leaves_no_cut_file) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const Take take = test::capture_take(400);
   fs::create_directories(dir_);
-  const std::string stem = take_stem(dir_, take.avatar, when_);
+  const std::string stem = logic::take_stem(dir_, take.avatar, when_);
   fs::create_symlink("/dev/full", dir_ / (stem + ".bvh.part"));
   try {
-    write_take(dir_, take, when_);
+    logic::write_take(dir_, take, when_);
     ADD_FAILURE() << "the write did not fail";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
@@ -123,7 +123,7 @@ TEST_F(take_folder, body_and_face_share_one_timeline) {
       take.body.back().values[1] = 100.0 * t;
     }
     for (double t : c.face) take.face.push_back({t, {t, 0, 0}});
-    const TakeFiles files = write_take(dir_ / c.name, take, when_);
+    const logic::TakeFiles files = logic::write_take(dir_ / c.name, take, when_);
     std::ifstream bvh_in(files.bvh);
     const test::BvhFile bvh =
         test::read_bvh(std::string(std::istreambuf_iterator<char>(bvh_in), {}));
@@ -132,7 +132,7 @@ TEST_F(take_folder, body_and_face_share_one_timeline) {
     if (c.every_body_frame_kept) {
       EXPECT_EQ(bvh.frames.size(), c.body.size()) << c.name;
     }
-    const double bound = kTimelineSlack + bvh.frame_time + 1e-6;
+    const double bound = logic::kTimelineSlack + bvh.frame_time + 1e-6;
     double worst = 0;
     const auto rows = lines_of(files.csv);
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -167,11 +167,11 @@ TEST(take_files, file_safe_names) {
       {"???", "avatar"},
       {"Camila_2.0", "Camila_2.0"},
   };
-  for (const auto& [name, safe] : cases) EXPECT_EQ(file_safe(name), safe) << name;
+  for (const auto& [name, safe] : cases) EXPECT_EQ(logic::file_safe(name), safe) << name;
   // A name too long for a file name is cut between two characters.
   std::string long_name;
   for (int i = 0; i < 200; ++i) long_name += "\u674e";
-  const std::string cut = file_safe(long_name);
+  const std::string cut = logic::file_safe(long_name);
   EXPECT_LE(cut.size(), 120u);
   EXPECT_EQ(cut.size() % 3, 0u) << "cut inside a character";
   EXPECT_EQ(cut, long_name.substr(0, cut.size()));
@@ -182,9 +182,9 @@ TEST(face_csv, short_samples_leave_cells_empty) {
   take.expression_names = {"a", "b"};
   take.face = {{0.5, {0.25}}};
   std::ostringstream out;
-  write_face_csv(out, take);
+  logic::write_face_csv(out, take);
   EXPECT_EQ(out.str(), "time,a,b\n0.500000,0.25,\n");
-  EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(logic::csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
 }  // namespace

@@ -9,14 +9,14 @@ namespace orvinta::test {
 
 std::vector<standin::BoneSetup> capture_bones() {
   std::vector<standin::BoneSetup> bones;
-  for (const auto& record : tables::bone_records)
+  for (const auto& record : core::bone_records)
     bones.push_back(
         {std::string(record.name), std::string(record.parent), std::string(record.host_bone)});
   return bones;
 }
 
 std::vector<double> capture_t_pose() {
-  return {tables::t_pose_data.begin(), tables::t_pose_data.end()};
+  return {core::t_pose_data.begin(), core::t_pose_data.end()};
 }
 
 std::vector<double> moving_frame(std::size_t i) {
@@ -24,7 +24,7 @@ std::vector<double> moving_frame(std::size_t i) {
   const double t = static_cast<double>(i);
   values[0] += 3.0 * std::sin(t * 0.3);
   values[2] += 10.0 * t;
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
     const double phase = static_cast<double>(b) * 0.7 + t * 0.2;
     values[6 * b + 3] += 40.0 * std::sin(phase);
     values[6 * b + 4] += 120.0 * std::cos(phase * 1.3);

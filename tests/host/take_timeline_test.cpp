@@ -48,26 +48,26 @@ TEST(take_timeline, frame_time_is_the_steady_rate) {
        samples({{0, 3, 60}, {10, 10.9, 2000}, {10.9, 14, 60}}), 1.0 / 60},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(frame_time(c.samples), c.frame_time, 1e-3 * c.frame_time) << c.name;
+    EXPECT_NEAR(logic::frame_time(c.samples), c.frame_time, 1e-3 * c.frame_time) << c.name;
 }
 
 // A steady stream keeps every frame, once and in order; a gap holds the pose
 // before it.
 TEST(take_timeline, steady_frames_stay_and_a_gap_holds_the_pose) {
   const std::vector<BodySample> steady = samples({{0, 4, 60}});
-  const BodyTimeline kept = body_timeline(steady);
+  const logic::BodyTimeline kept = logic::body_timeline(steady);
   ASSERT_EQ(kept.frames.size(), steady.size());
   for (std::size_t i = 0; i < steady.size(); ++i) EXPECT_EQ(kept.frames[i], &steady[i]);
 
   const std::vector<BodySample> stalled = samples({{0, 3, 60}, {8, 11, 60}});
-  const BodyTimeline held = body_timeline(stalled);
+  const logic::BodyTimeline held = logic::body_timeline(stalled);
   ASSERT_NEAR(held.frame_time, 1.0 / 60, 1e-6);
-  EXPECT_NEAR(held.frames.size() * held.frame_time, 11.0, kTimelineSlack + held.frame_time);
+  EXPECT_NEAR(held.frames.size() * held.frame_time, 11.0, logic::kTimelineSlack + held.frame_time);
   const BodySample* before_gap = &stalled[3 * 60 - 1];
   const auto frame_at = [&](double t) { return held.frames[static_cast<std::size_t>(t * 60)]; };
   EXPECT_EQ(frame_at(3.5), before_gap);
   EXPECT_EQ(frame_at(7.5), before_gap);
-  EXPECT_NEAR(frame_at(9.0)->time_s, 9.0, kTimelineSlack + held.frame_time);
+  EXPECT_NEAR(frame_at(9.0)->time_s, 9.0, logic::kTimelineSlack + held.frame_time);
 }
 
 }  // namespace

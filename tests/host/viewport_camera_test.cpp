@@ -20,12 +20,12 @@ QVector3D facing_at(float degrees) {
 
 // The capture skeleton posed from one frame of blocks, as the viewport gets it.
 ViewportPose device_pose(const std::vector<double>& blocks) {
-  const Skeleton skeleton = skeleton_from(test::capture_bones());
+  const logic::Skeleton skeleton = logic::skeleton_from(test::capture_bones());
   const BodyDeviceSettings settings;
   const std::vector<double> t_pose = test::capture_t_pose();
-  const FacingBones facing = device_facing_bones(skeleton, t_pose, settings);
-  ViewFrame frame =
-      view_frame(skeleton, device_end_sites(skeleton, t_pose, settings), blocks, settings, facing);
+  const logic::FacingBones facing = logic::device_facing_bones(skeleton, t_pose, settings);
+  logic::ViewFrame frame = logic::view_frame(
+      skeleton, logic::device_end_sites(skeleton, t_pose, settings), blocks, settings, facing);
   ViewportPose pose;
   pose.skeleton = skeleton;
   pose.joints = std::move(frame.joints);
@@ -55,10 +55,10 @@ TEST(orbit_camera, turns_with_the_hips_past_a_slack) {
       {0, 90, 0.8f, 56.9f},   // after one time constant, two thirds of the way
   };
   for (const auto& row : rows) {
-    OrbitCamera camera;
+    logic::OrbitCamera camera;
     camera.facing = row.start;
     for (float t = 0; t < row.seconds - 1e-4f; t += 0.01f)
-      turn_with(camera, facing_at(row.hips), 0.01f);
+      logic::turn_with(camera, facing_at(row.hips), 0.01f);
     EXPECT_NEAR(std::remainder(camera.facing - row.expected, 360.0f), 0, 2.5f)
         << row.start << " -> " << row.hips << " in " << row.seconds << " s";
   }
@@ -77,7 +77,7 @@ TEST(orbit_camera, presets_frame_every_pose_the_bones_allow) {
     along[j] = along[p] + (pose.joints[j] - pose.joints[p]).length();
     reach = std::max(reach, along[j]);
   }
-  for (const EndSitePoint& tip : pose.end_sites)
+  for (const logic::EndSitePoint& tip : pose.end_sites)
     reach = std::max(reach, along[tip.bone] + (tip.position - pose.joints[tip.bone]).length());
   ASSERT_GT(reach, 100.0f);
   std::vector<QVector3D> reachable;
@@ -90,11 +90,12 @@ TEST(orbit_camera, presets_frame_every_pose_the_bones_allow) {
       if (p.y() >= 0) reachable.push_back(p);
     }
   for (const QSize size : {QSize(640, 480), QSize(1600, 500), QSize(400, 900)})
-    for (const ViewPreset preset : {ViewPreset::Front, ViewPreset::Side, ViewPreset::Top}) {
-      OrbitCamera camera;
-      apply_preset(camera, preset);
-      frame_body(camera, {pose.joints, pose.skeleton.parents, pose.end_sites}, size);
-      const Projector project(camera, size);
+    for (const logic::ViewPreset preset :
+         {logic::ViewPreset::Front, logic::ViewPreset::Side, logic::ViewPreset::Top}) {
+      logic::OrbitCamera camera;
+      logic::apply_preset(camera, preset);
+      logic::frame_body(camera, {pose.joints, pose.skeleton.parents, pose.end_sites}, size);
+      const logic::Projector project(camera, size);
       int outside = 0;
       for (const QVector3D& p : reachable) {
         const auto at = project(p);
@@ -115,10 +116,10 @@ TEST(viewport_face_marker, shows_where_the_head_faces) {
     const ViewportPose t_pose = device_pose(blocks);
     blocks[6 * bone(t_pose, "head") + 4] = head_yaw;
     const ViewportPose pose = device_pose(blocks);
-    OrbitCamera camera;
-    apply_preset(camera, ViewPreset::Front);
-    frame_body(camera, {pose.joints, pose.skeleton.parents, pose.end_sites}, size);
-    return picture_body(pose, Projector(camera, size), size).face;
+    logic::OrbitCamera camera;
+    logic::apply_preset(camera, logic::ViewPreset::Front);
+    logic::frame_body(camera, {pose.joints, pose.skeleton.parents, pose.end_sites}, size);
+    return picture_body(pose, logic::Projector(camera, size), size).face;
   };
   const FaceMarker ahead = nose_of(0), turned = nose_of(45);
   ASSERT_FALSE(ahead.ring.isEmpty());

@@ -115,10 +115,9 @@ TEST(probe_command, json_summary_counts_every_drop) {
 TEST(probe_command, strict_fails_a_stream_that_gave_a_warning) {
   QTemporaryFile take;
   ASSERT_TRUE(take.open());
-  std::vector<double> radians(orvinta::tables::t_pose_data.begin(),
-                              orvinta::tables::t_pose_data.end());
+  std::vector<double> radians(orvinta::core::t_pose_data.begin(), orvinta::core::t_pose_data.end());
   for (std::size_t i = 0; i < radians.size(); ++i)
-    if (i % orvinta::tables::kBlockSize >= 3) radians[i] = 0.5 * std::sin(0.1 * double(i));
+    if (i % orvinta::core::kBlockSize >= 3) radians[i] = 0.5 * std::sin(0.1 * double(i));
   take.write(QByteArray::fromStdString(orvinta::samples::frame_line("body", radians)));
   take.close();
   for (const bool strict : {false, true}) {

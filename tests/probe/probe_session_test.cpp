@@ -253,16 +253,16 @@ TEST(probe_session, stall_is_warned_while_the_link_is_open) {
 // (A rate needs the machine's own pace: the lint's tests hold that warning.)
 TEST(probe_session, strict_fails_each_warning) {
   using samples::frame_line;
-  std::vector<double> t_pose(tables::t_pose_data.begin(), tables::t_pose_data.end());
-  t_pose[14 * tables::kBlockSize + 5] = 70;  // rightarm raised
+  std::vector<double> t_pose(core::t_pose_data.begin(), core::t_pose_data.end());
+  t_pose[14 * core::kBlockSize + 5] = 70;  // rightarm raised
   auto radians = t_pose, metres = t_pose, wrong_order = t_pose;
   for (std::size_t i = 0; i < t_pose.size(); ++i) {
-    if (i % tables::kBlockSize >= 3) radians[i] *= std::numbers::pi / 180;
-    if (i >= tables::kBlockSize && i % tables::kBlockSize < 3) metres[i] /= 100;
+    if (i % core::kBlockSize >= 3) radians[i] *= std::numbers::pi / 180;
+    if (i >= core::kBlockSize && i % core::kBlockSize < 3) metres[i] /= 100;
   }
-  std::swap_ranges(wrong_order.begin() + 3 * tables::kBlockSize,
-                   wrong_order.begin() + 4 * tables::kBlockSize,
-                   wrong_order.begin() + 30 * tables::kBlockSize);
+  std::swap_ranges(wrong_order.begin() + 3 * core::kBlockSize,
+                   wrong_order.begin() + 4 * core::kBlockSize,
+                   wrong_order.begin() + 30 * core::kBlockSize);
   auto repeated = [](const std::string& line, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += line;

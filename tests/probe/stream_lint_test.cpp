@@ -20,10 +20,10 @@
 namespace orvinta::probe {
 namespace {
 
-using tables::kBlockSize;
+using core::kBlockSize;
 
 std::vector<double> t_pose() {
-  return {tables::t_pose_data.begin(), tables::t_pose_data.end()};
+  return {core::t_pose_data.begin(), core::t_pose_data.end()};
 }
 
 using samples::frame_line;
@@ -135,13 +135,13 @@ struct LintRun {
 LintRun run_lint(const std::vector<Piece>& pieces) {
   LintRun run;
   StreamLint lint([&](const LintWarning& w) { run.warnings.push_back(w); });
-  stream::StreamDecoder decoder;
+  core::StreamDecoder decoder;
   for (const Piece& piece : pieces) {
     const std::span<const std::uint8_t> bytes{
         reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size()};
     decoder.feed(
-        bytes, [&](stream::Frame& frame) { lint.on_frame(frame, piece.at); },
-        [&](const stream::Drop& drop) { lint.on_drop(drop); });
+        bytes, [&](core::Frame& frame) { lint.on_frame(frame, piece.at); },
+        [&](const core::Drop& drop) { lint.on_drop(drop); });
     if (piece.body_rate) lint.on_rates(*piece.body_rate, 0);
     if (piece.silent_for) lint.on_silence(*piece.silent_for);
   }

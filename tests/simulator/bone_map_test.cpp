@@ -18,9 +18,9 @@ TEST(bone_map, reads_joint_and_bone_per_line) {
   const BoneMap& entries = std::get<BoneMap>(map);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].joint, "Bip01 Pelvis");
-  EXPECT_EQ(entries[0].bone, tables::bone_index("hips"));
+  EXPECT_EQ(entries[0].bone, core::bone_index("hips"));
   EXPECT_EQ(entries[1].joint, "Bip01 L Thigh");
-  EXPECT_EQ(entries[1].bone, tables::bone_index("leftupleg"));
+  EXPECT_EQ(entries[1].bone, core::bone_index("leftupleg"));
   EXPECT_EQ(entries[1].line, 4u);
 }
 

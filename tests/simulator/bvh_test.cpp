@@ -14,8 +14,8 @@ namespace orvinta::sim {
 namespace {
 
 std::size_t bone(std::string_view name) {
-  const std::size_t b = tables::bone_index(name);
-  if (b < tables::kBoneCount) return b;
+  const std::size_t b = core::bone_index(name);
+  if (b < core::kBoneCount) return b;
   ADD_FAILURE() << "no bone " << name;
   return 0;
 }
@@ -216,7 +216,7 @@ TEST(bvh_retarget, scales_the_hips_by_leg_length_and_holds_unmatched_bones) {
   EXPECT_TRUE(out.playable);
   EXPECT_EQ(out.matched_bones, 12);
   const auto length = [](std::size_t b) {
-    const double* o = tables::t_pose_data.data() + 6 * b;
+    const double* o = core::t_pose_data.data() + 6 * b;
     return std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
   };
   EXPECT_NEAR(out.scale, (length(bone("leftleg")) + length(bone("leftfoot"))) / 80.0, 1e-5);
@@ -225,10 +225,10 @@ TEST(bvh_retarget, scales_the_hips_by_leg_length_and_holds_unmatched_bones) {
   EXPECT_NEAR(out.frames[1][1] - out.frames[0][1], 4.0 * out.scale, 1e-4);
   EXPECT_NEAR(out.frames[1][2] - out.frames[0][2], -4.0 * out.scale, 1e-4);
   const auto match = match_bones(clip);
-  for (std::size_t b = 1; b < tables::kBoneCount; ++b) {
+  for (std::size_t b = 1; b < core::kBoneCount; ++b) {
     if (match[b] >= 0) continue;
     for (std::size_t i = 6 * b; i < 6 * b + 6; ++i)
-      EXPECT_NEAR(out.frames[1][i], tables::t_pose_data[i], 1e-4) << tables::bone_records[b].name;
+      EXPECT_NEAR(out.frames[1][i], core::t_pose_data[i], 1e-4) << core::bone_records[b].name;
   }
 }
 
@@ -256,7 +256,7 @@ TEST(bvh_retarget, joint_without_counterpart_keeps_the_segment_direction) {
   const QVector3D file_direction =
       QVector3D(0, 5 + 5 * std::cos(tip), 5 * std::sin(tip)).normalized();
   QQuaternion world;
-  for (std::size_t b = bone("neck");; b = bone(tables::bone_records[b].parent)) {
+  for (std::size_t b = bone("neck");; b = bone(core::bone_records[b].parent)) {
     const double* block = out.frames[0].data() + 6 * b;
     world = quaternion_of({block[3], block[4], block[5]}) * world;
     if (b == 0) break;

@@ -14,7 +14,7 @@ namespace orvinta::sim::variant_tests {
 namespace {
 
 std::size_t bone(std::string_view name) {
-  return tables::bone_index(name);
+  return core::bone_index(name);
 }
 
 BvhClip parse_ok(const std::string& text) {
@@ -25,13 +25,13 @@ BvhClip parse_ok(const std::string& text) {
 
 // The stream skeleton's joints in the world, cm, from one body frame.
 std::vector<QVector3D> stream_joints(const BodyValues& body) {
-  std::vector<QVector3D> at(tables::kBoneCount);
-  std::vector<QQuaternion> world(tables::kBoneCount);
-  for (std::size_t b = 0; b < tables::kBoneCount; ++b) {
+  std::vector<QVector3D> at(core::kBoneCount);
+  std::vector<QQuaternion> world(core::kBoneCount);
+  for (std::size_t b = 0; b < core::kBoneCount; ++b) {
     const double* block = body.data() + 6 * b;
     const QVector3D offset(block[0], block[1], block[2]);
     const QQuaternion local = quaternion_of({block[3], block[4], block[5]});
-    const std::size_t p = tables::bone_index(tables::bone_records[b].parent);
+    const std::size_t p = core::bone_index(core::bone_records[b].parent);
     at[b] = p < b ? at[p] + world[p].rotatedVector(offset) : offset;
     world[b] = p < b ? world[p] * local : local;
   }
@@ -122,7 +122,7 @@ TEST(bvh_retarget, aims_a_hand_at_its_fingers_and_never_along_the_thumb) {
   }
   // The stream's fingers the file lacks keep their rest rotation.
   for (std::size_t f = 0; f < thumb_only.frames.size(); f += 100)
-    EXPECT_LT(degrees_apart(thumb_only.frames[f], tables::t_pose_data, bone("lefthandmiddle1")),
+    EXPECT_LT(degrees_apart(thumb_only.frames[f], core::t_pose_data, bone("lefthandmiddle1")),
               1e-3);
 }
 

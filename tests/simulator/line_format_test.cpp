@@ -48,11 +48,10 @@ TEST(line_format, frames_are_one_json_object_without_spaces) {
   ASSERT_EQ(parsed.values.size(), 52u);
   EXPECT_EQ(parsed.values[17], 42.5);
 
-  const auto body = testing::parse_frame(body_line(tables::t_pose_data));
+  const auto body = testing::parse_frame(body_line(core::t_pose_data));
   ASSERT_TRUE(body.ok);
   EXPECT_EQ(body.type, "body");
-  EXPECT_EQ(body.values,
-            std::vector<double>(tables::t_pose_data.begin(), tables::t_pose_data.end()));
+  EXPECT_EQ(body.values, std::vector<double>(core::t_pose_data.begin(), core::t_pose_data.end()));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/expression_tables.h"
 #include "core/face_parts.h"
+#include "core/face_weight_tables.h"
 #include "frame_checks.h"
 #include "simulator/builtin_performance.h"
 
@@ -31,9 +31,9 @@ TEST(builtin_performance, body_frames_are_valid_and_in_range) {
     EXPECT_TRUE(testing::angles_in_range(frame.values)) << t;
     EXPECT_GT(frame.values[1], 80.0) << "hips stay near standing height at " << t;
     EXPECT_LT(frame.values[1], 95.0) << t;
-    for (std::size_t b = 1; b < tables::kBoneCount; ++b)
+    for (std::size_t b = 1; b < core::kBoneCount; ++b)
       for (std::size_t k = 0; k < 3; ++k)
-        ASSERT_EQ(frame.values[6 * b + k], tables::t_pose_data[6 * b + k]) << "bone " << b;
+        ASSERT_EQ(frame.values[6 * b + k], core::t_pose_data[6 * b + k]) << "bone " << b;
   }
 }
 
@@ -65,7 +65,7 @@ TEST(builtin_performance, frames_do_not_depend_on_earlier_frames) {
 
 // The performer moves: over a loop each of these channels sweeps a real range.
 TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
-  const auto bone = [](std::string_view name) { return tables::bone_index(name); };
+  const auto bone = [](std::string_view name) { return core::bone_index(name); };
   const struct {
     std::size_t index;  // into the body values
     double min_sweep;
@@ -93,8 +93,7 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
       body_range[i].second = std::max(body_range[i].second, body[body_rows[i].index]);
     }
     for (std::size_t i = 0; i < std::size(face_rows); ++i) {
-      const double w =
-          face[static_cast<std::size_t>(tables::face_weight_index(face_rows[i].weight))];
+      const double w = face[static_cast<std::size_t>(core::face_weight_index(face_rows[i].weight))];
       face_range[i].first = std::min(face_range[i].first, w);
       face_range[i].second = std::max(face_range[i].second, w);
     }
@@ -113,19 +112,19 @@ TEST(builtin_performance, moves_legs_arms_fingers_and_face) {
 TEST(face_weights, follow_the_order_of_the_face_parts) {
   const std::map<std::string_view, std::vector<std::string_view>> also = {{"nose", {"cheek"}},
                                                                           {"jaw", {"tongue"}}};
-  for (const auto& part : tables::face_parts) {
+  for (const auto& part : core::face_parts) {
     std::vector<std::string_view> prefixes = {part.name};
     if (const auto more = also.find(part.name); more != also.end())
       prefixes.insert(prefixes.end(), more->second.begin(), more->second.end());
     for (int id : part.weight_ids) {
-      const std::string_view name = tables::face_weight_names[static_cast<std::size_t>(id)];
+      const std::string_view name = core::face_weight_names[static_cast<std::size_t>(id)];
       EXPECT_TRUE(std::any_of(prefixes.begin(), prefixes.end(),
                               [&](std::string_view p) { return name.starts_with(p); }))
           << id << " " << name << " in the " << part.name << " part";
     }
   }
-  EXPECT_EQ(tables::face_weight_index("jawOpen"), 17);
-  EXPECT_EQ(tables::face_weight_index("JawOpen"), -1);
+  EXPECT_EQ(core::face_weight_index("jawOpen"), 17);
+  EXPECT_EQ(core::face_weight_index("JawOpen"), -1);
 }
 
 }  // namespace

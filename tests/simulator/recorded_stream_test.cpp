@@ -10,10 +10,10 @@ TEST(recorded_stream, classifies_lines_as_a_receiver_reads_them) {
     std::string line;
     LineKind kind;
   } rows[] = {
-      {R"({"type":"bs","values":[1,2]})", stream::FrameKind::Face},
-      {R"({"type":"body","values":[1]})", stream::FrameKind::Body},
-      {R"({"type":"BS","values":[]})", stream::FrameKind::Body},
-      {R"({"type":7})", stream::FrameKind::Body},
+      {R"({"type":"bs","values":[1,2]})", core::FrameKind::Face},
+      {R"({"type":"body","values":[1]})", core::FrameKind::Body},
+      {R"({"type":"BS","values":[]})", core::FrameKind::Body},
+      {R"({"type":7})", core::FrameKind::Body},
       {R"({"values":[1]})", FaultLine::Malformed},
       {R"([1,2])", FaultLine::Malformed},
       {R"({"type":"bs","values":[1,)", FaultLine::Malformed},
@@ -42,9 +42,9 @@ TEST(recorded_stream, splits_at_line_feeds_and_leaves_out_empty_lines) {
   const auto lines = split_recording(
       "{\"type\":\"bs\",\"values\":[0]}\n\n{\"type\":\"body\",\"values\":[0]}\r\nlast");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].kind, stream::FrameKind::Face);
+  EXPECT_EQ(lines[0].kind, core::FrameKind::Face);
   EXPECT_EQ(lines[1].text, "{\"type\":\"body\",\"values\":[0]}\r");  // kept as sent
-  EXPECT_EQ(lines[1].kind, stream::FrameKind::Body);
+  EXPECT_EQ(lines[1].kind, core::FrameKind::Body);
   EXPECT_EQ(lines[2].kind, FaultLine::Malformed);
 }
 

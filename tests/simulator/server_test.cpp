@@ -67,7 +67,7 @@ TEST(capture_server, sends_the_frame_budget_then_closes_and_finishes) {
     EXPECT_EQ(s.sent[i].line, lines[i]);
     const auto frame = testing::parse_frame(lines[i]);
     ASSERT_TRUE(frame.ok);
-    const bool body = s.sent[i].kind == stream::FrameKind::Body;
+    const bool body = s.sent[i].kind == core::FrameKind::Body;
     bodies += body;
     EXPECT_EQ(frame.type, body ? "body" : "bs");
     EXPECT_EQ(frame.values.size(), body ? 354u : 52u);
@@ -82,7 +82,7 @@ TEST(capture_server, a_rate_of_zero_turns_a_kind_off) {
   Server s(o);
   StreamClient client(s.port());
   ASSERT_TRUE(client.wait_closed());
-  for (const SentLine& line : s.sent) EXPECT_EQ(line.kind, stream::FrameKind::Body);
+  for (const SentLine& line : s.sent) EXPECT_EQ(line.kind, core::FrameKind::Body);
 }
 
 TEST(capture_server, every_client_gets_the_stream_from_its_start) {

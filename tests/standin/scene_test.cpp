@@ -3,7 +3,7 @@
 #include <set>
 
 #include "avatar_scene.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "rlpy_fixture.h"
 
 namespace standin = orvinta::standin;
@@ -30,7 +30,7 @@ TEST_F(rlpy, default_scene_covers_supported_and_unsupported_profiles) {
                       {"Custom Rig", 40}};
   const auto avatars = standin::default_scene();
   ASSERT_EQ(avatars.size(), std::size(rows));
-  EXPECT_GE(orvinta::tables::profile_index(avatars[0].expression_set), 0);
+  EXPECT_GE(orvinta::core::profile_index(avatars[0].expression_set), 0);
   for (std::size_t i = 0; i < avatars.size(); ++i) {
     SCOPED_TRACE(avatars[i].name);
     EXPECT_EQ(avatars[i].expression_set, rows[i].set);

@@ -50,7 +50,8 @@ void mark_line(TileMask& mask, const QPointF& from, const QPointF& to) {
 
 // The face sits on the head's front, the nose points the way it faces; both
 // scale with the head (its joint to its top), 20 cm where no top is known.
-FaceMarker face_marker(const ViewportPose& pose, const Projector& project, const QRectF& bounds) {
+FaceMarker face_marker(const ViewportPose& pose, const logic::Projector& project,
+                       const QRectF& bounds) {
   FaceMarker marker;
   const int head = pose.head;
   const QVector3D front = pose.facing.head_front.normalized(),
@@ -59,7 +60,7 @@ FaceMarker face_marker(const ViewportPose& pose, const Projector& project, const
     return marker;
   const QVector3D joint = pose.joints[static_cast<std::size_t>(head)];
   QVector3D top = joint + 20 * up;
-  for (const EndSitePoint& tip : pose.end_sites)
+  for (const logic::EndSitePoint& tip : pose.end_sites)
     if (tip.bone == head) top = tip.position;
   const float length = (top - joint).length();
   const QVector3D centre = (joint + top) / 2 + 0.45f * length * front;
@@ -73,8 +74,8 @@ FaceMarker face_marker(const ViewportPose& pose, const Projector& project, const
   }
   const auto from = project(centre), to = project(centre + 0.9f * length * front);
   if (!from || !to) return {};
-  const auto nose = clipped_line({*from, *to}, bounds);
-  marker.ring = clipped_polygon(marker.ring, bounds);
+  const auto nose = logic::clipped_line({*from, *to}, bounds);
+  marker.ring = logic::clipped_polygon(marker.ring, bounds);
   if (!nose || marker.ring.isEmpty()) return {};
   marker.nose = *nose;
   return marker;
@@ -82,20 +83,20 @@ FaceMarker face_marker(const ViewportPose& pose, const Projector& project, const
 
 }  // namespace
 
-BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget) {
+BodyPicture picture_body(const ViewportPose& pose, const logic::Projector& project, QSize widget) {
   BodyPicture body;
   const auto& parents = pose.skeleton.parents;
   if (pose.joints.size() != parents.size()) return body;
   TileMask covered(widget);
   // Every shape is cut to what a paint can reach before it is drawn or marked.
-  const QRectF bounds = drawing_bounds(widget);
+  const QRectF bounds = logic::drawing_bounds(widget);
   std::vector<std::optional<QPointF>> projected;
   for (const QVector3D& joint : pose.joints) projected.push_back(project(joint));
   for (const auto& point : projected)
     body.joints.push_back(point && bounds.contains(*point) ? point : std::nullopt);
   std::map<QRgb, QVector<QLineF>> bones;
   const auto add_bone = [&](int from, const QPointF& to) {
-    const auto seen = clipped_line({*projected[from], to}, bounds);
+    const auto seen = logic::clipped_line({*projected[from], to}, bounds);
     if (!seen) return;
     bones[bone_color(pose.skeleton.names[from]).rgb()].append(*seen);
     mark_line(covered, seen->p1(), seen->p2());
@@ -105,7 +106,7 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSi
     if (projected[j] && parents[j] >= 0 && projected[parents[j]])
       add_bone(parents[j], *projected[j]);
   }
-  for (const EndSitePoint& tip : pose.end_sites) {
+  for (const logic::EndSitePoint& tip : pose.end_sites) {
     const auto at = project(tip.position);
     if (tip.bone < 0 || static_cast<std::size_t>(tip.bone) >= projected.size() || !at ||
         !projected[tip.bone])
@@ -119,7 +120,7 @@ BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSi
     mark_line(covered, body.face.nose.p1(), body.face.nose.p2());
   }
   for (ContactShadow& shadow : contact_shadows(project, pose)) {
-    shadow.outline = clipped_polygon(shadow.outline, bounds);
+    shadow.outline = logic::clipped_polygon(shadow.outline, bounds);
     if (shadow.outline.isEmpty()) continue;
     covered.mark(around(shadow.outline.boundingRect()));
     body.shadows.push_back(std::move(shadow));

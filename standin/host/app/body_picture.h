@@ -34,7 +34,7 @@ struct BodyPicture {
   QRegion covered;  // with room for line caps, joint dots and shadow edges
 };
 
-BodyPicture picture_body(const ViewportPose& pose, const Projector& project, QSize widget);
+BodyPicture picture_body(const ViewportPose& pose, const logic::Projector& project, QSize widget);
 void draw_body(QPainter& painter, const BodyPicture& body);
 
 }  // namespace orvinta::standin::app

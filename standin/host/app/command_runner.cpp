@@ -64,7 +64,7 @@ bool wait_until(const std::function<bool()>& done, double seconds) {
 
 // The plug-in's last log entry, to say why a step did not take.
 std::string last_log(QMainWindow& window) {
-  auto* log = find_panel_widget<QTextEdit>(window, widget_name::log_view);
+  auto* log = find_panel_widget<QTextEdit>(window, state::widget_name::log_view);
   if (!log) return "";
   const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
   return lines.isEmpty() ? "" : " (panel log: " + lines.last().toStdString() + ")";
@@ -92,15 +92,15 @@ void pump_events(double seconds) {
 CommandRunner::CommandRunner(HostWindow& window, QString screenshot_path)
     : window_(window), screenshot_path_(std::move(screenshot_path)) {}
 
-int CommandRunner::run(const std::vector<CommandStep>& steps) {
-  for (const CommandStep& step : steps) {
+int CommandRunner::run(const std::vector<logic::CommandStep>& steps) {
+  for (const logic::CommandStep& step : steps) {
     QString args;
     for (const auto& arg : step.args) args += " " + QString::fromStdString(arg);
     if (aborted()) return 1;
-    window_.host_line(QString("script: %1%2").arg(verb_name(step.verb), args));
+    window_.host_line(QString("script: %1%2").arg(logic::verb_name(step.verb), args));
     try {
       // Quitting ends a recording the way Stop does, so its take is saved.
-      if (step.verb == Verb::Quit) {
+      if (step.verb == logic::Verb::Quit) {
         quit_reached_ = true;
         stop();
         return 0;
@@ -109,7 +109,7 @@ int CommandRunner::run(const std::vector<CommandStep>& steps) {
     } catch (const std::exception& error) {
       window_.host_line(QString("script failed at step %1 (%2): %3")
                             .arg(step.line)
-                            .arg(verb_name(step.verb), error.what()),
+                            .arg(logic::verb_name(step.verb), error.what()),
                         true);
       return 1;
     }
@@ -117,41 +117,41 @@ int CommandRunner::run(const std::vector<CommandStep>& steps) {
   return 0;
 }
 
-void CommandRunner::run_step(const CommandStep& step) {
+void CommandRunner::run_step(const logic::CommandStep& step) {
   const auto arg = [&](const char* fallback) {
     return QString::fromStdString(step.args.empty() ? fallback : step.args[0]);
   };
   switch (step.verb) {
-    case Verb::Menu:
-      return trigger_menu(arg(menu_name::open_panel));
-    case Verb::Connect:
+    case logic::Verb::Menu:
+      return trigger_menu(arg(state::menu_name::open_panel));
+    case logic::Verb::Connect:
       // Without an address: the one the host was started for (--server).
       return connect_to(!step.args.empty()                   ? arg("")
                         : window_.server_address().isEmpty() ? QString("127.0.0.1:8765")
                                                              : window_.server_address());
-    case Verb::Disconnect:
+    case logic::Verb::Disconnect:
       return disconnect();
-    case Verb::Preview:
+    case logic::Verb::Preview:
       return capture(false, step.seconds);
-    case Verb::Record:
+    case logic::Verb::Record:
       return capture(true, step.seconds);
-    case Verb::Stop:
+    case logic::Verb::Stop:
       return stop();
-    case Verb::Wait:
+    case logic::Verb::Wait:
       return pump_events(step.seconds);
-    case Verb::Click:
+    case logic::Verb::Click:
       return click(arg(""));
-    case Verb::ClosePanel:
+    case logic::Verb::ClosePanel:
       return close_panel();
-    case Verb::Select:
+    case logic::Verb::Select:
       return select(arg(""), step.args[1]);
-    case Verb::Refuse:
+    case logic::Verb::Refuse:
       return refuse(step.args[0], step.args.size() > 1 ? step.args[1] : "1");
-    case Verb::RemoveAvatar:
+    case logic::Verb::RemoveAvatar:
       return remove_avatar(step.args[0]);
-    case Verb::Screenshot:
+    case logic::Verb::Screenshot:
       return save_screenshot(step.args.empty() ? screenshot_path_ : arg(""));
-    case Verb::Quit:
+    case logic::Verb::Quit:
       return;
   }
 }
@@ -159,9 +159,9 @@ void CommandRunner::run_step(const CommandStep& step) {
 void CommandRunner::trigger_menu(const QString& object_name) {
   const auto actions = window_.findChildren<QAction*>(object_name);
   if (actions.isEmpty()) {
-    const bool loaded = !window_.findChildren<QAction*>(menu_name::open_panel).isEmpty();
+    const bool loaded = !window_.findChildren<QAction*>(state::menu_name::open_panel).isEmpty();
     throw StepFailure("no menu entry '" + object_name.toStdString() + "': " +
-                      (loaded ? "the plug-in's are " + listed(menu_name::actions)
+                      (loaded ? "the plug-in's are " + listed(state::menu_name::actions)
                               : std::string("the plug-in added none (did it load?)")));
   }
   actions.last()->trigger();
@@ -171,8 +171,8 @@ void CommandRunner::trigger_menu(const QString& object_name) {
 void CommandRunner::connect_to(const QString& address) {
   const auto linked = [] { return plugin_flag("connected"); };
   if (linked()) return;
-  require_panel_widget<QLineEdit>(window_, widget_name::server_edit).setText(address);
-  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
+  require_panel_widget<QLineEdit>(window_, state::widget_name::server_edit).setText(address);
+  require_panel_widget<QAbstractButton>(window_, state::widget_name::connect_button).click();
   // The attempt is over when the host's client is down again without a link.
   wait_until([&] { return linked() || host_link_stats().state == LinkState::Down; },
              kConnectTimeout);
@@ -183,7 +183,7 @@ void CommandRunner::connect_to(const QString& address) {
 // As a user does: the connect button, while the plug-in holds the link.
 void CommandRunner::disconnect() {
   if (!plugin_holds_link()) return;
-  require_panel_widget<QAbstractButton>(window_, widget_name::connect_button).click();
+  require_panel_widget<QAbstractButton>(window_, state::widget_name::connect_button).click();
   if (!wait_until([] { return !plugin_holds_link(); }, kButtonTimeout))
     throw StepFailure("the link did not close" + last_log(window_));
 }
@@ -191,9 +191,9 @@ void CommandRunner::disconnect() {
 void CommandRunner::capture(bool record, double seconds) {
   stop();  // the mode buttons are locked while a capture runs
   require_panel_widget<QRadioButton>(
-      window_, record ? widget_name::record_button : widget_name::preview_button)
+      window_, record ? state::widget_name::record_button : state::widget_name::preview_button)
       .setChecked(true);
-  require_panel_widget<QAbstractButton>(window_, widget_name::start_button).click();
+  require_panel_widget<QAbstractButton>(window_, state::widget_name::start_button).click();
   if (!wait_until([] { return plugin_flag("do_mocap"); }, kButtonTimeout))
     throw StepFailure(std::string(record ? "recording" : "preview") + " did not start" +
                       last_log(window_));
@@ -204,7 +204,7 @@ void CommandRunner::stop() {
   if (!plugin_flag("do_mocap")) return;
   const auto takes_before = window_.takes().size();
   const bool recording = MocapManagerModel::instance().state() == MocapState::Record;
-  require_panel_widget<QAbstractButton>(window_, widget_name::start_button).click();
+  require_panel_widget<QAbstractButton>(window_, state::widget_name::start_button).click();
   if (!wait_until([] { return !plugin_flag("do_mocap"); }, kButtonTimeout))
     throw StepFailure("capture did not stop" + last_log(window_));
   if (recording && window_.takes().size() == takes_before)
@@ -217,7 +217,7 @@ void CommandRunner::click(const QString& object_name) {
   auto* button = find_panel_widget<QAbstractButton>(window_, object_name);
   if (!button)
     throw StepFailure("the panel has no button '" + object_name.toStdString() +
-                      "' to click; a script clicks " + listed(widget_name::clickable));
+                      "' to click; a script clicks " + listed(state::widget_name::clickable));
   button->click();
   pump_events(0.05);
 }
@@ -225,7 +225,7 @@ void CommandRunner::click(const QString& object_name) {
 // As the user does with the dock's close button: the host deletes the dock
 // and the panel in it.
 void CommandRunner::close_panel() {
-  QWidget* inside = &require_panel_widget<QLineEdit>(window_, widget_name::server_edit);
+  QWidget* inside = &require_panel_widget<QLineEdit>(window_, state::widget_name::server_edit);
   while (inside && !qobject_cast<QDockWidget*>(inside)) inside = inside->parentWidget();
   if (!inside) throw StepFailure("the panel is in no dock window");
   inside->close();

@@ -22,13 +22,13 @@ class CommandRunner {
   CommandRunner(HostWindow& window, QString screenshot_path);
   // Runs every step up to `quit` or the end; 0 when all of them succeeded.
   // A failing step is reported on the console and ends the run.
-  int run(const std::vector<CommandStep>& steps);
+  int run(const std::vector<logic::CommandStep>& steps);
   const QString& screenshot() const { return screenshot_saved_; }
   // True once a `quit` step ran: the host ends, window or not.
   bool quit_reached() const { return quit_reached_; }
 
  private:
-  void run_step(const CommandStep& step);
+  void run_step(const logic::CommandStep& step);
   void trigger_menu(const QString& object_name);
   void connect_to(const QString& address);
   void disconnect();

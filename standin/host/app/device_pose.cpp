@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "avatar_scene.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 #include "drawable_range.h"
 #include "frame_convention.h"
 #include "mocap_manager.h"
@@ -15,10 +15,11 @@ const DevicePoseReader::Setup& DevicePoseReader::setup_of(const BodyDeviceModel&
       setup_->settings == body.settings)
     return *setup_;
   setup_.reset();  // until the new one is whole: a bad set-up throws
-  Setup setup{body.bones, body.t_pose, body.settings, skeleton_from(body.bones), {}, {}};
-  const std::vector<double> t_pose = drawable_blocks(body.t_pose, frame_convention(body.settings));
-  setup.end_site_offsets = device_end_sites(setup.skeleton, t_pose, body.settings);
-  setup.facing = device_facing_bones(setup.skeleton, t_pose, body.settings);
+  Setup setup{body.bones, body.t_pose, body.settings, logic::skeleton_from(body.bones), {}, {}};
+  const std::vector<double> t_pose =
+      logic::drawable_blocks(body.t_pose, logic::frame_convention(body.settings));
+  setup.end_site_offsets = logic::device_end_sites(setup.skeleton, t_pose, body.settings);
+  setup.facing = logic::device_facing_bones(setup.skeleton, t_pose, body.settings);
   return setup_.emplace(std::move(setup));
 }
 
@@ -32,9 +33,10 @@ ViewportPose DevicePoseReader::read(bool at_rest) {
       pose.skeleton = setup.skeleton;
       // Before the first frame the avatar stands in the device's T-pose.
       const auto& blocks = body->latest.empty() || at_rest ? body->t_pose : body->latest;
-      ViewFrame frame = view_frame(setup.skeleton, setup.end_site_offsets,
-                                   drawable_blocks(blocks, frame_convention(body->settings)),
-                                   body->settings, setup.facing);
+      logic::ViewFrame frame =
+          logic::view_frame(setup.skeleton, setup.end_site_offsets,
+                            logic::drawable_blocks(blocks, logic::frame_convention(body->settings)),
+                            body->settings, setup.facing);
       pose.joints = std::move(frame.joints);
       pose.end_sites = std::move(frame.end_sites);
       pose.facing = frame.facing;
@@ -59,7 +61,7 @@ namespace {
 // The plug-in drives only the face profiles of its table.
 bool profile_is_driven(const std::string& avatar) {
   for (const AvatarModel& model : scene())
-    if (model.name == avatar) return tables::profile_index(model.expression_set) >= 0;
+    if (model.name == avatar) return core::profile_index(model.expression_set) >= 0;
   return true;  // not in the scene: nothing to say about it
 }
 

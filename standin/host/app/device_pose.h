@@ -26,9 +26,9 @@ class DevicePoseReader {
     std::vector<BoneSetup> bones;
     std::vector<double> t_pose;
     BodyDeviceSettings settings;
-    Skeleton skeleton;
+    logic::Skeleton skeleton;
     std::vector<QVector3D> end_site_offsets;
-    FacingBones facing;
+    logic::FacingBones facing;
   };
   const Setup& setup_of(const BodyDeviceModel& body);
 

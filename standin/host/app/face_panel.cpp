@@ -53,7 +53,7 @@ QRect note_box(const QString& note, QSize widget, const QFontMetrics& metrics) {
 QRegion FacePanel::set_face(const std::vector<std::string>& names,
                             const std::vector<double>& weights, const std::string& note,
                             QSize widget, const QFontMetrics& metrics) {
-  std::vector<ExpressionBar> bars = top_expressions(names, weights, kBars);
+  std::vector<logic::ExpressionBar> bars = logic::top_expressions(names, weights, kBars);
   const QString new_note = bars.empty() ? QString::fromStdString(note) : QString();
   QRegion changed;
   if (!shown_ || bars.size() != bars_.size() || new_note != note_) {
@@ -67,7 +67,8 @@ QRegion FacePanel::set_face(const std::vector<std::string>& names,
   }
   // A long name is cut before its bar instead of running into it.
   labels_.clear();
-  for (const ExpressionBar& bar : bars_) labels_.push_back(elided(bar.name, kLabel - 12, metrics));
+  for (const logic::ExpressionBar& bar : bars_)
+    labels_.push_back(elided(bar.name, kLabel - 12, metrics));
   shown_ = true;
   return changed;
 }
@@ -109,7 +110,7 @@ QRegion FacePanel::area(QSize widget, const QFontMetrics& metrics) const {
 
 // A row whose name changed is painted whole; otherwise only the strip by
 // which its bar grew or shrank, and its number if that reads differently.
-QRegion FacePanel::changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
+QRegion FacePanel::changed_rows(const std::vector<logic::ExpressionBar>& bars, QSize widget,
                                 const QFontMetrics& metrics) const {
   const PanelGeometry panel(bars.size(), widget, metrics);
   QRegion changed;

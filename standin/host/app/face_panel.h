@@ -31,13 +31,13 @@ class FacePanel {
 
  private:
   QRegion area(QSize widget, const QFontMetrics& metrics) const;
-  QRegion changed_rows(const std::vector<ExpressionBar>& bars, QSize widget,
+  QRegion changed_rows(const std::vector<logic::ExpressionBar>& bars, QSize widget,
                        const QFontMetrics& metrics) const;
   const QString& elided(const std::string& name, int width, const QFontMetrics& metrics);
   // Measuring shapes the text: each number is measured once for the font.
   int advance(const QString& number, const QFontMetrics& metrics) const;
 
-  std::vector<ExpressionBar> bars_;
+  std::vector<logic::ExpressionBar> bars_;
   std::vector<QString> labels_;  // the names as shown
   // Eliding measures the text glyph by glyph: each name is cut once, for as
   // long as the width and the font stay the same.

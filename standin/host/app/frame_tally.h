@@ -14,7 +14,7 @@ struct DeviceTally {
   double first_s = -1, last_s = -1;  // seconds since the tally began
   double last_applied_s = -1;
   double longest_gap_s = 0;  // between two applied frames: how long the avatar stood still
-  RateMeter meter;
+  logic::RateMeter meter;
 
   double average_rate() const;
 };

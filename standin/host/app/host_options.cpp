@@ -43,8 +43,8 @@ struct CommandHelp {
 };
 
 constexpr CommandHelp kCommandHelp[] = {
-    {"menu [action]",
-     "chooses one of the plug-in's menu entries (the first by default):", menu_name::actions},
+    {"menu [action]", "chooses one of the plug-in's menu entries (the first by default):",
+     state::menu_name::actions},
     {"connect [host:port]",
      "connects the panel (without an address: --server, else "
      "127.0.0.1:8765)"},
@@ -53,10 +53,10 @@ constexpr CommandHelp kCommandHelp[] = {
     {"record <s>", "records a take for s seconds"},
     {"stop", "stops a capture (a take is saved)"},
     {"wait <s>", "waits s seconds"},
-    {"click <widget>", "clicks a button of the panel:", widget_name::clickable},
+    {"click <widget>", "clicks a button of the panel:", state::widget_name::clickable},
     {"close-panel", "closes the panel's dock window, as its close button does"},
     {"select <box> <row>",
-     "chooses row <row> (from 0) of a box of the panel:", widget_name::selectable},
+     "chooses row <row> (from 0) of a box of the panel:", state::widget_name::selectable},
     {"refuse <call> [times]",
      "makes the host refuse its next calls of an RLPy method "
      "(\"Class.Method\", as RIMocapManager.Start; times: 1 by default, "
@@ -134,7 +134,7 @@ ParsedOptions parse_host_options(const QStringList& arguments) {
 }
 
 QString command_script_text(const HostOptions& options) {
-  if (options.command_script.isEmpty()) return kDefaultCommandScript;
+  if (options.command_script.isEmpty()) return logic::kDefaultCommandScript;
   if (QFileInfo(options.command_script).isFile()) {
     QFile file(options.command_script);
     if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());

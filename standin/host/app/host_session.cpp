@@ -58,7 +58,7 @@ QStringList measure_lines(const HostWindow& window, const LoopWatch* watch) {
 
 // The plug-in's reports of its takes, as its panel logs them.
 QStringList take_report_lines(QMainWindow& window) {
-  auto* log = find_panel_widget<QTextEdit>(window, widget_name::log_view);
+  auto* log = find_panel_widget<QTextEdit>(window, state::widget_name::log_view);
   if (!log) return {};
   QStringList lines;
   for (const QString& line : log->toPlainText().split('\n'))
@@ -70,7 +70,7 @@ void print_summary(HostWindow& window, const CommandRunner* runner, int code,
                    const LoopWatch* watch) {
   QStringList lines{"summary:", device_line("body device", window.tally().body()),
                     device_line("face device", window.tally().face())};
-  for (const TakeFiles& take : window.takes())
+  for (const logic::TakeFiles& take : window.takes())
     for (const auto& path : {take.bvh, take.csv})
       if (!path.empty()) lines << "  take file: " + QString::fromStdString(path.string());
   if (window.takes().empty()) lines << "  take file: none";
@@ -104,10 +104,11 @@ std::vector<std::filesystem::path> fallback_dirs(const HostOptions& options) {
 }  // namespace
 
 int run_host(const HostOptions& options, bool headless) {
-  std::vector<CommandStep> steps;
+  std::vector<logic::CommandStep> steps;
   const bool follows_commands = headless || !options.command_script.isEmpty();
   try {
-    if (follows_commands) steps = parse_command_script(command_script_text(options).toStdString());
+    if (follows_commands)
+      steps = logic::parse_command_script(command_script_text(options).toStdString());
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "orvinta-host: script: %s\n", error.what());
     return 2;

@@ -79,7 +79,7 @@ void HostStatusBar::refresh(const HostLinkStats& link, const CaptureField& captu
 
   // The stream's rates, as the panel counts them: a face frame that no device
   // takes (an unsupported face profile) still arrived.
-  const auto now = RateMeter::Clock::now();
+  const auto now = logic::RateMeter::Clock::now();
   body_rate_.sample(link.body_lines, now);
   face_rate_.sample(link.face_lines, now);
   rates_->setText(QString("Body %1 fps | Face %2 fps")

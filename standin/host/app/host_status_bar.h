@@ -39,7 +39,7 @@ class HostStatusBar : public QStatusBar {
 
   ElidedLabel *message_, *link_, *capture_, *rates_, *counts_;
   // Frames of each kind as they arrive, driven devices or not.
-  RateMeter body_rate_, face_rate_;
+  logic::RateMeter body_rate_, face_rate_;
 };
 
 }  // namespace orvinta::standin::app

@@ -34,10 +34,10 @@ QString path_text(const std::filesystem::path& path) {
 }
 
 // The screen's refresh period: the viewport never repaints faster.
-RepaintPacer::Clock::duration refresh_period() {
+logic::RepaintPacer::Clock::duration refresh_period() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-  return std::chrono::duration_cast<RepaintPacer::Clock::duration>(
+  return std::chrono::duration_cast<logic::RepaintPacer::Clock::duration>(
       std::chrono::duration<double>(1.0 / hz));
 }
 
@@ -58,7 +58,7 @@ QString ended_by_link() {
   return QString::fromStdString(link.ended_by);
 }
 
-QString files_text(const TakeFiles& files) {
+QString files_text(const logic::TakeFiles& files) {
   QString where;
   for (const auto& path : {files.bvh, files.csv})
     if (!path.empty()) where += (where.isEmpty() ? "" : ", ") + path_text(path);
@@ -134,13 +134,13 @@ void HostWindow::build_menus() {
   turn->setCheckable(true);
   turn->setChecked(viewport_->turns_with_performer());
   view->addAction(
-          "&Front", this, [this] { viewport_->view_from(ViewPreset::Front); }, Qt::Key_1)
+          "&Front", this, [this] { viewport_->view_from(logic::ViewPreset::Front); }, Qt::Key_1)
       ->setObjectName("view_front_action");
   view->addAction(
-          "&Side", this, [this] { viewport_->view_from(ViewPreset::Side); }, Qt::Key_3)
+          "&Side", this, [this] { viewport_->view_from(logic::ViewPreset::Side); }, Qt::Key_3)
       ->setObjectName("view_side_action");
   view->addAction(
-          "&Top", this, [this] { viewport_->view_from(ViewPreset::Top); }, Qt::Key_7)
+          "&Top", this, [this] { viewport_->view_from(logic::ViewPreset::Top); }, Qt::Key_7)
       ->setObjectName("view_top_action");
   view->addAction("Reset &Camera", this, [this] { viewport_->reset_camera(); })
       ->setObjectName("view_reset_action");
@@ -168,8 +168,8 @@ void HostWindow::on_frame() {
   if (manager.state() != MocapState::Idle) live_frame_pending_ = true;
   // A frame that comes while a repaint waits is shown by it.
   if (repaint_.isActive()) return;
-  const auto wait = pacer_.wait_at(RepaintPacer::Clock::now());
-  if (wait == RepaintPacer::Clock::duration::zero())
+  const auto wait = pacer_.wait_at(logic::RepaintPacer::Clock::now());
+  if (wait == logic::RepaintPacer::Clock::duration::zero())
     sync_viewport();
   else
     repaint_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
@@ -189,7 +189,7 @@ void HostWindow::sync_viewport() {
   if (!live_frame_pending_ && !changed) return;
   const bool live = live_frame_pending_;
   live_frame_pending_ = false;
-  pacer_.repainted(RepaintPacer::Clock::now());
+  pacer_.repainted(logic::RepaintPacer::Clock::now());
   const MocapManagerModel& manager = MocapManagerModel::instance();
   posed_body_ = manager.body_device();
   posed_face_ = manager.facial_device();
@@ -211,7 +211,7 @@ void HostWindow::on_state_changed(MocapState state) {
     return;
   }
   const BodyDeviceModel* body = MocapManagerModel::instance().body_device();
-  const TakeSaver::Start start =
+  const logic::TakeSaver::Start start =
       saver_.begin(body ? body->avatar : std::string(), std::chrono::system_clock::now());
   recording_ = Recording{Clock::now(), QString::fromStdString(start.take_name)};
   viewport_->set_notice({});
@@ -228,8 +228,8 @@ void HostWindow::on_state_changed(MocapState state) {
 
 void HostWindow::on_take(const Take& take) {
   try {
-    const SavedTake saved = saver_.save(take);
-    const TakeFiles& files = saved.files;
+    const logic::SavedTake saved = saver_.save(take);
+    const logic::TakeFiles& files = saved.files;
     takes_.push_back(files);
     const QString where = files_text(files);
     const QString link_end = ended_by_link();
@@ -264,7 +264,7 @@ void HostWindow::on_take(const Take& take) {
 
 void HostWindow::stop_capture() {
   if (plugin_flag("do_mocap"))
-    if (auto* start = find_panel_widget<QAbstractButton>(*this, widget_name::start_button))
+    if (auto* start = find_panel_widget<QAbstractButton>(*this, state::widget_name::start_button))
       start->click();
   // Without the panel (or a plug-in that did not stop) the manager stops itself.
   MocapManagerModel& manager = MocapManagerModel::instance();
@@ -305,7 +305,7 @@ void HostWindow::closeEvent(QCloseEvent* event) {
 // address it connects to.
 void HostWindow::fill_server_field(QDockWidget* dock) {
   if (server_address_.isEmpty() || !dock || !host_link_stats().address.empty()) return;
-  if (auto* field = dock->findChild<QLineEdit*>(widget_name::server_edit))
+  if (auto* field = dock->findChild<QLineEdit*>(state::widget_name::server_edit))
     field->setText(server_address_);
 }
 

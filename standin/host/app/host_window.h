@@ -37,7 +37,7 @@ class HostWindow : public QMainWindow {
   Viewport* viewport() const { return viewport_; }
   HostStatusBar* status() const { return status_; }
   const FrameTally& tally() const { return tally_; }
-  const std::vector<TakeFiles>& takes() const { return takes_; }
+  const std::vector<logic::TakeFiles>& takes() const { return takes_; }
   // A line from the host itself, on the console and the real stdout.
   void host_line(const QString& line, bool error = false);
   void show_message(const QString& message, bool error = false);
@@ -69,14 +69,14 @@ class HostWindow : public QMainWindow {
   void refresh_status();
   bool devices_changed() const;
 
-  TakeSaver saver_;
+  logic::TakeSaver saver_;
   PythonConsole* console_;
   Viewport* viewport_;
   HostStatusBar* status_;
   FrameTally tally_;
   DiscardReport discards_;
-  std::vector<TakeFiles> takes_;
-  RepaintPacer pacer_;
+  std::vector<logic::TakeFiles> takes_;
+  logic::RepaintPacer pacer_;
   QTimer repaint_;  // the wait of a frame that came before its refresh slot
   DevicePoseReader poses_;
   bool live_frame_pending_ = false;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kLongestFollowStep = 0.1f;  // s: a pause is not a jump
 
-bool same_view(const OrbitCamera& a, const OrbitCamera& b) {
+bool same_view(const logic::OrbitCamera& a, const logic::OrbitCamera& b) {
   return a.target == b.target && a.yaw == b.yaw && a.facing == b.facing && a.pitch == b.pitch &&
          a.distance == b.distance && a.field_of_view == b.field_of_view;
 }
@@ -33,10 +33,11 @@ Viewport::Viewport(QWidget* parent) : QWidget(parent) {
 void Viewport::set_pose(ViewportPose pose) {
   pose_ = std::move(pose);
   // The camera follows and frames these: they must stay where floats reach.
-  for (QVector3D& joint : pose_.joints) joint = drawable_point(joint);
-  for (EndSitePoint& tip : pose_.end_sites) tip.position = drawable_point(tip.position);
+  for (QVector3D& joint : pose_.joints) joint = logic::drawable_point(joint);
+  for (logic::EndSitePoint& tip : pose_.end_sites)
+    tip.position = logic::drawable_point(tip.position);
   for (QVector3D* way : {&pose_.facing.hips_front, &pose_.facing.head_front, &pose_.facing.head_up})
-    *way = drawable_point(*way);
+    *way = logic::drawable_point(*way);
   body_current_ = false;
   move_camera_with(pose_);
   const QRegion face =
@@ -57,7 +58,7 @@ const BodyPicture& Viewport::body_picture() {
     body_current_ = true;
     body_camera_ = camera_;
     body_size_ = size();
-    body_ = picture_body(pose_, Projector(camera_, size()), size());
+    body_ = picture_body(pose_, logic::Projector(camera_, size()), size());
   }
   return body_;
 }
@@ -72,8 +73,8 @@ void Viewport::move_camera_with(const ViewportPose& pose) {
     face_and_frame();
     return;
   }
-  if (follow_) follow(camera_, pose.joints.front(), seconds);
-  if (turn_) turn_with(camera_, pose.facing.hips_front, seconds);
+  if (follow_) logic::follow(camera_, pose.joints.front(), seconds);
+  if (turn_) logic::turn_with(camera_, pose.facing.hips_front, seconds);
 }
 
 void Viewport::face_and_frame() {
@@ -81,9 +82,9 @@ void Viewport::face_and_frame() {
   framed_ = true;
   if (turn_) {
     camera_.turning = true;
-    turn_with(camera_, pose_.facing.hips_front, 1e3f);
+    logic::turn_with(camera_, pose_.facing.hips_front, 1e3f);
   }
-  frame_body(camera_, {pose_.joints, pose_.skeleton.parents, pose_.end_sites}, size());
+  logic::frame_body(camera_, {pose_.joints, pose_.skeleton.parents, pose_.end_sites}, size());
 }
 
 void Viewport::set_caption(const QString& caption) {
@@ -103,14 +104,14 @@ void Viewport::set_record_badge(std::optional<RecordBadge> badge) {
   update(QRect(width() / 2, 0, width() - width() / 2, 44));
 }
 
-void Viewport::view_from(ViewPreset preset) {
-  apply_preset(camera_, preset);
+void Viewport::view_from(logic::ViewPreset preset) {
+  logic::apply_preset(camera_, preset);
   face_and_frame();
   update();
 }
 
 void Viewport::reset_camera() {
-  camera_ = OrbitCamera{};
+  camera_ = logic::OrbitCamera{};
   floor_ = FloorArea{};
   framed_ = false;
   face_and_frame();
@@ -158,7 +159,7 @@ const QPixmap& Viewport::still_layer() {
   QPainter painter(&still_layer_);
   draw_sky(painter, still_layer_.rect());
   painter.setRenderHint(QPainter::Antialiasing);
-  draw_floor(painter, Projector(camera_, size()), floor_, camera_.target);
+  draw_floor(painter, logic::Projector(camera_, size()), floor_, camera_.target);
   draw_axis_marker(painter, camera_, QRect(width() - 80, height() - 80, 70, 70));
   return still_layer_;
 }

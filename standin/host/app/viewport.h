@@ -20,11 +20,11 @@ namespace orvinta::standin::app {
 
 // What one repaint shows; copied out of the devices so idle holds it.
 struct ViewportPose {
-  Skeleton skeleton;
-  std::vector<QVector3D> joints;        // view frame, cm; empty when nothing to pose
-  std::vector<EndSitePoint> end_sites;  // toes, the head's top, fingertips
-  Facing facing;                        // where the hips and the head face
-  int head = -1;                        // the head's joint, for its face marker
+  logic::Skeleton skeleton;
+  std::vector<QVector3D> joints;               // view frame, cm; empty when nothing to pose
+  std::vector<logic::EndSitePoint> end_sites;  // toes, the head's top, fingertips
+  logic::Facing facing;                        // where the hips and the head face
+  int head = -1;                               // the head's joint, for its face marker
   std::vector<std::string> expression_names;
   std::vector<double> weights;
   std::string avatar;
@@ -49,7 +49,7 @@ class Viewport : public QWidget {
   const QString& notice() const { return notice_; }
   // Shown while recording; none hides the badge.
   void set_record_badge(std::optional<RecordBadge> badge);
-  OrbitCamera& camera() { return camera_; }
+  logic::OrbitCamera& camera() { return camera_; }
   // Following keeps the hips in view as the performer walks (on by default).
   void set_follow(bool follow) { follow_ = follow; }
   bool follows() const { return follow_; }
@@ -57,7 +57,7 @@ class Viewport : public QWidget {
   // default); off, the camera stays where it is.
   void set_turn_with_performer(bool turn) { turn_ = turn; }
   bool turns_with_performer() const { return turn_; }
-  void view_from(ViewPreset preset);
+  void view_from(logic::ViewPreset preset);
   void reset_camera();
   const PaintStats& paint_stats() const { return paint_stats_; }
 
@@ -78,11 +78,11 @@ class Viewport : public QWidget {
   void face_and_frame();
 
   ViewportPose pose_;
-  OrbitCamera camera_;
-  OrbitCamera painted_camera_;  // as the last paint saw it
+  logic::OrbitCamera camera_;
+  logic::OrbitCamera painted_camera_;  // as the last paint saw it
   BodyPicture body_;
-  bool body_current_ = false;  // pictured for pose_
-  OrbitCamera body_camera_;    // what body_ was pictured for
+  bool body_current_ = false;       // pictured for pose_
+  logic::OrbitCamera body_camera_;  // what body_ was pictured for
   QSize body_size_;
   QRegion drawn_body_;  // where the body is on screen, or will be at the next paint
   FacePanel face_;
@@ -96,7 +96,7 @@ class Viewport : public QWidget {
   std::optional<RecordBadge> record_badge_;
   mutable TextCache texts_;
   QPixmap still_layer_;
-  OrbitCamera still_camera_;
+  logic::OrbitCamera still_camera_;
   FloorArea still_floor_;
   PaintStats paint_stats_;
 };

@@ -34,7 +34,7 @@ bool touches_floor(const std::string& bone) {
 }
 
 // The floor circle under `joint`, as the camera sees it.
-QPolygonF floor_disc(const Projector& project, const QVector3D& joint, float radius) {
+QPolygonF floor_disc(const logic::Projector& project, const QVector3D& joint, float radius) {
   QPolygonF disc;
   for (int i = 0; i < kShadowSegments; ++i) {
     const float a = 2.0f * 3.14159265f * static_cast<float>(i) / kShadowSegments;
@@ -108,11 +108,11 @@ FloorArea FloorArea::around(const QVector3D& centre) const {
   return part;
 }
 
-void draw_floor(QPainter& painter, const Projector& project, const FloorArea& whole,
+void draw_floor(QPainter& painter, const logic::Projector& project, const FloorArea& whole,
                 const QVector3D& centre) {
   const FloorArea area = whole.around(centre);
   if (!(area.min_x <= area.max_x && area.min_z <= area.max_z)) return;
-  const QRectF bounds = drawing_bounds(project.viewport());
+  const QRectF bounds = logic::drawing_bounds(project.viewport());
   const std::array<QVector3D, 4> corners = {{{area.min_x, 0, area.min_z},
                                              {area.max_x, 0, area.min_z},
                                              {area.max_x, 0, area.max_z},
@@ -126,7 +126,7 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
   painter.setRenderHint(QPainter::Antialiasing, false);
   // With a corner behind the camera the fill is left out, the grid still drawn.
   if (floor.size() == 4)
-    floor = clipped_polygon(floor, bounds);
+    floor = logic::clipped_polygon(floor, bounds);
   else
     floor.clear();
   if (!floor.isEmpty()) {
@@ -137,7 +137,7 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
   const auto line = [&](const QVector3D& a, const QVector3D& b, bool axis) {
     const auto pa = project(a), pb = project(b);
     if (!pa || !pb) return;
-    const auto seen = clipped_line({*pa, *pb}, bounds);
+    const auto seen = logic::clipped_line({*pa, *pb}, bounds);
     if (!seen) return;
     painter.setPen(QPen(span_brush(axis ? qRgb(120, 120, 132) : qRgb(74, 78, 88)), axis ? 2 : 1));
     painter.drawLine(*seen);
@@ -153,7 +153,8 @@ void draw_floor(QPainter& painter, const Projector& project, const FloorArea& wh
   painter.restore();
 }
 
-std::vector<ContactShadow> contact_shadows(const Projector& project, const ViewportPose& pose) {
+std::vector<ContactShadow> contact_shadows(const logic::Projector& project,
+                                           const ViewportPose& pose) {
   std::vector<ContactShadow> shadows;
   if (pose.joints.size() != pose.skeleton.size()) return shadows;
   for (std::size_t j = 0; j < pose.joints.size(); ++j) {
@@ -176,8 +177,8 @@ void draw_contact_shadows(QPainter& painter, const std::vector<ContactShadow>& s
   }
 }
 
-void draw_axis_marker(QPainter& painter, const OrbitCamera& camera, const QRect& box) {
-  OrbitCamera turned = camera;  // same orientation, looking at the origin
+void draw_axis_marker(QPainter& painter, const logic::OrbitCamera& camera, const QRect& box) {
+  logic::OrbitCamera turned = camera;  // same orientation, looking at the origin
   turned.target = {0, 0, 0};
   turned.distance = 5;
   struct Axis {

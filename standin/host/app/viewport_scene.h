@@ -58,7 +58,7 @@ class TextCache {
 // The sky's gradient as solid bands, which fill much faster than a gradient.
 void draw_sky(QPainter& painter, const QRect& rect);
 // The part of `area` around `centre` (the camera's target): a fill and its grid lines.
-void draw_floor(QPainter& painter, const Projector& project, const FloorArea& area,
+void draw_floor(QPainter& painter, const logic::Projector& project, const FloorArea& area,
                 const QVector3D& centre);
 
 // A darkening of the floor under a foot or toe near it.
@@ -66,10 +66,11 @@ struct ContactShadow {
   QPolygonF outline;  // widget pixels
   int alpha;          // 0..255
 };
-std::vector<ContactShadow> contact_shadows(const Projector& project, const ViewportPose& pose);
+std::vector<ContactShadow> contact_shadows(const logic::Projector& project,
+                                           const ViewportPose& pose);
 void draw_contact_shadows(QPainter& painter, const std::vector<ContactShadow>& shadows);
 // Small x/y/z arrows turned as the camera sees the view frame, in `box`.
-void draw_axis_marker(QPainter& painter, const OrbitCamera& camera, const QRect& box);
+void draw_axis_marker(QPainter& painter, const logic::OrbitCamera& camera, const QRect& box);
 // A red dot, "REC", the elapsed time and the take's name, right-aligned at `top_right`.
 void draw_record_badge(QPainter& painter, QPoint top_right, const RecordBadge& badge);
 

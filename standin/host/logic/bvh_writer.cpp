@@ -9,13 +9,14 @@
 #include "local_blocks.h"
 #include "take_timeline.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 // printf's "%.6f" in the C locale, whatever locale the host runs in.
 std::string number(double value) {
   char text[400];  // the longest double in fixed notation
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
   return std::string(text, ec == std::errc{} ? end : text);
 }
 
@@ -148,4 +149,4 @@ void write_bvh(std::ostream& out, const Take& take) {
   }
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -6,7 +6,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // The frames follow the take's clock (take_timeline.h): a gap holds the pose,
 // a burst keeps the newest poses. The file is Y up, Z front and right-handed: the device's frame is
@@ -17,4 +17,4 @@ namespace orvinta::standin::app {
 // std::invalid_argument when the skeleton or a block list is malformed.
 void write_bvh(std::ostream& out, const Take& take);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

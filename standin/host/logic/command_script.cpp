@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 struct VerbSpec {
@@ -119,4 +119,4 @@ const char* const kDefaultCommandScript =
     "screenshot\n"
     "quit\n";
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

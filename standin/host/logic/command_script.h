@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 enum class Verb {
   Menu,
@@ -42,4 +42,4 @@ std::vector<const char*> verb_names();
 // Choose the menu entry, connect, preview 3 s, record 3 s, stop, screenshot, quit.
 extern const char* const kDefaultCommandScript;
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 double held_within(double value, double reach) {
@@ -32,4 +32,4 @@ QVector3D drawable_point(const QVector3D& point) {
   return {held(point.x()), held(point.y()), held(point.z())};
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

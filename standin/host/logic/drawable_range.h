@@ -8,7 +8,7 @@
 
 #include "frame_convention.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // Farthest from the origin a drawn point lies, cm: 1 km, far beyond any stage.
 inline constexpr float kDrawnReach = 1e5f;
@@ -22,4 +22,4 @@ std::vector<double> drawable_blocks(const std::vector<double>& blocks,
 // The point with each coordinate held within kDrawnReach; NaN draws as 0.
 QVector3D drawable_point(const QVector3D& point);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

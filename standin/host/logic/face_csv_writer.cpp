@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 // As printf formats in the C locale, whatever locale the host runs in: a
@@ -34,9 +34,11 @@ void write_face_csv(std::ostream& out, const Take& take) {
   for (const FaceSample& sample : take.face) {
     std::string row = number(sample.time_s, std::chars_format::fixed, 6);
     for (std::size_t i = 0; i < take.expression_names.size(); ++i)
-      row += "," + (i < sample.weights.size() ? number(sample.weights[i], std::chars_format::general, 6) : std::string());
+      row += "," + (i < sample.weights.size()
+                        ? number(sample.weights[i], std::chars_format::general, 6)
+                        : std::string());
     out << row << "\n";
   }
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

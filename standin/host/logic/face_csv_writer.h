@@ -7,7 +7,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // A sample with fewer weights than names leaves the missing cells empty; extra
 // weights are dropped.
@@ -16,4 +16,4 @@ void write_face_csv(std::ostream& out, const Take& take);
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csv_field(const std::string& text);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 Skeleton skeleton_from(const std::vector<BoneSetup>& bones) {
   Skeleton skeleton;
@@ -125,4 +125,4 @@ std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
       .end_sites;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

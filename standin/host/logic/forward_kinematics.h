@@ -12,7 +12,7 @@
 #include "end_sites.h"
 #include "frame_convention.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 struct Skeleton {
   std::vector<std::string> names;
@@ -79,4 +79,4 @@ std::vector<EndSitePoint> view_end_sites(const Skeleton& skeleton,
                                          const std::vector<double>& blocks,
                                          const BodyDeviceSettings& settings);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

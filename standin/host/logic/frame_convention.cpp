@@ -3,7 +3,7 @@
 #include <QVector3D>
 #include <string>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -62,4 +62,4 @@ QQuaternion local_rotation(const FrameConvention& convention, const std::array<d
   return q;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -7,7 +7,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 struct FrameConvention {
   std::array<int, 3> euler_order{2, 0, 1};  // axes in the order they are applied (ZXY)
@@ -25,4 +25,4 @@ FrameConvention frame_convention(const BodyDeviceSettings& settings);
 // for ZXY, roll about z first, then pitch about x, then yaw about y.
 QQuaternion local_rotation(const FrameConvention& convention, const std::array<double, 3>& angles);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

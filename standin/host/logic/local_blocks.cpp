@@ -1,6 +1,6 @@
 #include "local_blocks.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 std::vector<double> local_blocks(const Skeleton& skeleton, const std::vector<double>& blocks,
                                  FrameConvention& convention) {
@@ -25,4 +25,4 @@ std::vector<double> local_blocks(const Skeleton& skeleton, const std::vector<dou
   return out;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -5,7 +5,7 @@
 
 #include "forward_kinematics.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // Blocks read in world space become local ones (angles as ZXY Euler angles in
 // degrees, positions in cm); `convention` is updated to describe the result.
@@ -13,4 +13,4 @@ namespace orvinta::standin::app {
 std::vector<double> local_blocks(const Skeleton& skeleton, const std::vector<double>& blocks,
                                  FrameConvention& convention);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

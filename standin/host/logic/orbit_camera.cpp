@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -54,9 +54,9 @@ std::optional<QPointF> Projector::operator()(const QVector3D& point) const {
   return QPointF((x + 1) * 0.5 * viewport_.width(), (1 - y) * 0.5 * viewport_.height());
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 void apply_preset(OrbitCamera& camera, ViewPreset preset) {
   struct Angles {
@@ -138,4 +138,4 @@ void turn_with(OrbitCamera& camera, const QVector3D& hips_front, float seconds) 
   camera.facing = std::remainder(camera.facing + off * share, 360.0f);
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

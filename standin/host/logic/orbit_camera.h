@@ -11,7 +11,7 @@
 
 #include "forward_kinematics.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 struct OrbitCamera {
   QVector3D target{0, 90, 0};
@@ -75,4 +75,4 @@ void turn_with(OrbitCamera& camera, const QVector3D& hips_front, float seconds);
 inline constexpr float kFollowSlack = 40;  // cm
 void follow(OrbitCamera& camera, const QVector3D& hips, float seconds);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -1,6 +1,6 @@
 #include "rate_meter.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 void RateMeter::sample(std::size_t count, Clock::time_point now) {
   if (!samples_.empty() && count < samples_.back().second) samples_.clear();
@@ -17,4 +17,4 @@ double RateMeter::rate() const {
   return span > 0 ? static_cast<double>(n1 - n0) / span : 0.0;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

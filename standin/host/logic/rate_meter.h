@@ -6,7 +6,7 @@
 #include <deque>
 #include <utility>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 class RateMeter {
  public:
@@ -23,4 +23,4 @@ class RateMeter {
   std::deque<std::pair<Clock::time_point, std::size_t>> samples_;
 };
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

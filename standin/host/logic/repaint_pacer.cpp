@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 RepaintPacer::RepaintPacer(Clock::duration refresh_period)
     : period_(refresh_period), early_(refresh_period / 8) {}
@@ -18,4 +18,4 @@ void RepaintPacer::repainted(Clock::time_point now) {
   slot_ = slot_ ? std::max(*slot_ + period_, now) : now;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <optional>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 class RepaintPacer {
  public:
@@ -29,4 +29,4 @@ class RepaintPacer {
   std::optional<Clock::time_point> slot_;  // of the last repaint
 };
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 bool is_finite_point(const QPointF& p) {
@@ -83,4 +83,4 @@ QPolygonF clipped_polygon(const QPolygonF& polygon, const QRectF& bounds) {
   return out.size() >= 3 ? out : QPolygonF();
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <optional>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // The widget and as much again on every side: what may still show through
 // line caps and antialiasing, with room to spare.
@@ -23,4 +23,4 @@ std::optional<QLineF> clipped_line(const QLineF& line, const QRectF& bounds);
 // a coordinate is not finite.
 QPolygonF clipped_polygon(const QPolygonF& polygon, const QRectF& bounds);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -14,7 +14,7 @@
 #include "bvh_writer.h"
 #include "face_csv_writer.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace fs = std::filesystem;
 namespace {
 
@@ -134,4 +134,4 @@ TakeFiles write_take(const fs::path& dir, const Take& take,
   return files;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -7,7 +7,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 struct TakeFiles {
   std::filesystem::path bvh;  // empty when the take held no body sample
@@ -29,4 +29,4 @@ std::string take_stem(const std::filesystem::path& dir, const std::string& avata
 TakeFiles write_take(const std::filesystem::path& dir, const Take& take,
                      std::chrono::system_clock::time_point when);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace fs = std::filesystem;
 
 std::string folder_problem(const fs::path& dir) {
@@ -61,4 +61,4 @@ SavedTake TakeSaver::save(const Take& take) {
   throw std::runtime_error(reasons);
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

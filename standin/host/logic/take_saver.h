@@ -10,7 +10,7 @@
 
 #include "take_files.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // Empty when a file can be made in `dir` (creating it if needed); otherwise
 // why not, with the system's reason.
@@ -44,4 +44,4 @@ class TakeSaver {
   std::chrono::system_clock::time_point began_ = std::chrono::system_clock::now();
 };
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <map>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 namespace {
 
 constexpr double kDefaultFrameTime = 1.0 / 30.0;
@@ -131,4 +131,4 @@ BodyTimeline body_timeline(const std::vector<BodySample>& samples) {
   return timeline;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

@@ -9,7 +9,7 @@
 
 #include "device_models.h"
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 // How far a frame's pose may stand from its place on the clock before the
 // clock wins: over a gap the last pose is held, in a burst a newer pose takes
@@ -32,4 +32,4 @@ struct BodyTimeline {
 };
 BodyTimeline body_timeline(const std::vector<BodySample>& samples);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

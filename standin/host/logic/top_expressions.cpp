@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 std::vector<ExpressionBar> top_expressions(const std::vector<std::string>& names,
                                            const std::vector<double>& weights, std::size_t count) {
@@ -24,4 +24,4 @@ std::vector<ExpressionBar> top_expressions(const std::vector<std::string>& names
   return bars;
 }
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

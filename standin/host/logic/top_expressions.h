@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orvinta::standin::app {
+namespace orvinta::standin::logic {
 
 struct ExpressionBar {
   std::string name;
@@ -16,4 +16,4 @@ struct ExpressionBar {
 std::vector<ExpressionBar> top_expressions(const std::vector<std::string>& names,
                                            const std::vector<double>& weights, std::size_t count);
 
-}  // namespace orvinta::standin::app
+}  // namespace orvinta::standin::logic

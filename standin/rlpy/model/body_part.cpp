@@ -45,7 +45,7 @@ std::vector<bool> bones_moved(const std::vector<BoneSetup>& bones, const std::st
 }
 
 void hold_unmoved_bones(const BodyDeviceModel& device, std::vector<double>& values) {
-  constexpr std::size_t block = tables::kBlockSize;
+  constexpr std::size_t block = core::kBlockSize;
   if (!root_of(device.settings.active_part)) return;  // the whole body moves
   const std::vector<bool> moved = bones_moved(device.bones, device.settings.active_part);
   if (device.t_pose.size() != values.size() || moved.size() * block > values.size()) return;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "avatar_scene.h"
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 
 namespace orvinta::standin {
 
@@ -41,9 +41,9 @@ std::string unique_name(std::string base, std::set<std::string>& used) {
 }
 
 std::span<const int> mapping_for(const std::string& set, std::size_t count) {
-  const int p = tables::profile_index(set);
-  if (p < 0 || tables::profiles[p].mapping.size() != count) return {};
-  return tables::profiles[p].mapping;
+  const int p = core::profile_index(set);
+  if (p < 0 || core::profiles[p].mapping.size() != count) return {};
+  return core::profiles[p].mapping;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ std::vector<std::string> make_expression_names(const std::string& expression_set
   for (std::size_t i = 0; i < count; ++i) {
     const int w = mapping.empty() ? -1 : mapping[i];
     names.push_back(
-        unique_name(w < 0 ? generic_name(i) : std::string(tables::face_weight_names[w]), used));
+        unique_name(w < 0 ? generic_name(i) : std::string(core::face_weight_names[w]), used));
   }
   return names;
 }

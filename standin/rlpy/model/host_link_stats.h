@@ -11,8 +11,8 @@ namespace orvinta::standin {
 
 // The link's states are the bridge's own; the host's client is never in
 // `Failed`: a refused attempt leaves it `Down`, with `ended_by` saying why.
-using stream::link_state_name;
-using stream::LinkState;
+using core::link_state_name;
+using core::LinkState;
 
 // Counted over the process's life, across links; `state` and `address` are
 // those of the last link asked to connect.

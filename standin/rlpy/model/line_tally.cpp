@@ -69,7 +69,7 @@ void LineTally::on_structure(char c) {
   // A value other than text for "type" still makes a body frame.
   if (depth_ >= 1 && after_type_key_ && !(c == '{' && depth_ == 1)) {
     has_type_ = true;
-    kind_ = stream::FrameKind::Body;
+    kind_ = core::FrameKind::Body;
     after_type_key_ = false;
   }
 }
@@ -77,7 +77,7 @@ void LineTally::on_structure(char c) {
 void LineTally::end_string() {
   if (reading_type_) {
     has_type_ = true;
-    kind_ = stream::frame_kind_of(text_);
+    kind_ = core::frame_kind_of(text_);
     after_type_key_ = reading_type_ = false;
     return;
   }
@@ -85,7 +85,7 @@ void LineTally::end_string() {
 }
 
 void LineTally::end_line() {
-  if (has_type_) ++(kind_ == stream::FrameKind::Face ? face_ : body_);
+  if (has_type_) ++(kind_ == core::FrameKind::Face ? face_ : body_);
   reset_line();
 }
 

@@ -32,7 +32,7 @@ class LineTally {
   bool after_type_key_ = false;  // the next value at the top level is the type
   bool reading_type_ = false;    // the string being read is the type
   bool has_type_ = false;
-  stream::FrameKind kind_ = stream::FrameKind::Body;
+  core::FrameKind kind_ = core::FrameKind::Body;
   std::string text_;  // the top-level string being read, as far as it matters
   std::string last_key_;
 };

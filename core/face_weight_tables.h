@@ -1,7 +1,7 @@
-// The face side of the stream: the names of the 52 expression-vector
-// weights, and the four supported face profiles with the mapping from each
-// avatar expression to the index that drives it. The face parts, groups of
-// those indices, are in face_parts.h.
+// The face side of the stream: the names of its 52 face weights, and the four
+// supported face profiles with the mapping from each avatar expression to the
+// face weight that drives it. The face parts, groups of the face weights, are
+// in face_parts.h. "Expression" is always the avatar's own.
 #pragma once
 
 #include <array>
@@ -9,14 +9,14 @@
 #include <span>
 #include <string_view>
 
-namespace orvinta::tables {
+namespace orvinta::core {
 
-inline constexpr std::size_t kExpressionCount = 52;
+inline constexpr std::size_t kFaceWeightCount = 52;
 inline constexpr std::size_t kProfileCount = 4;
 
-// The names of the 52 weights of the expression vector, by index: the
+// The names of the stream's 52 face weights, by index: the
 // common face-tracking (ARKit blendshape) order that capture servers send.
-inline constexpr std::array<std::string_view, kExpressionCount> face_weight_names = {
+inline constexpr std::array<std::string_view, kFaceWeightCount> face_weight_names = {
     "eyeBlinkLeft",      "eyeLookDownLeft",    "eyeLookInLeft",
     "eyeLookOutLeft",    "eyeLookUpLeft",      "eyeSquintLeft",
     "eyeWideLeft",       "eyeBlinkRight",      "eyeLookDownRight",
@@ -64,4 +64,4 @@ inline int face_weight_index(std::string_view name) {
   return -1;
 }
 
-}  // namespace orvinta::tables
+}  // namespace orvinta::core

@@ -1,8 +1,8 @@
-#include "core/expression_tables.h"
+#include "core/face_weight_tables.h"
 
-namespace orvinta::tables {
+namespace orvinta::core {
 
-// Entry i: the expression-vector index that drives the avatar's i-th
+// Entry i: the index of the face weight that drives the avatar's i-th
 // expression, or -1 where no weight drives it.
 const std::array<int, 132> ic7_standard_mapping = {
     43, 43, 44, 45, 41, 42, -1, -1, -1, 0,  7,  6,  13, 5,  12, -1, -1, -1, -1, -1, -1, -1,
@@ -48,4 +48,4 @@ const std::array<ProfileMapping, kProfileCount> profiles = {{
     {"CC5 MetaHuman", cc5_metahuman_mapping},
 }};
 
-}  // namespace orvinta::tables
+}  // namespace orvinta::core
