@@ -2,9 +2,12 @@
 
 #include <QCompleter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -16,7 +19,6 @@
 #include "host/python_runtime.h"
 #include "panel/handlers.h"
 #include "panel/link_status.h"
-#include "panel/log_view.h"
 #include "panel/slider_tooltip.h"
 #include "state/bridge_state.h"
 #include "state/studio_settings.h"
@@ -25,6 +27,10 @@
 
 namespace orvinta::panel {
 namespace {
+
+// The last lines a long session logged; older ones go, so the log's memory
+// stays bounded however long the host runs.
+constexpr int kKeptLogLines = 5000;
 
 static_assert(std::size(state::widget_name::locked_during_capture) ==
               std::tuple_size_v<decltype(PanelControls::locked_during_capture)>);
@@ -212,8 +218,18 @@ void Panel::show(state::Shown part) {
 
 // ---- What the layers below read and log ----
 
+// The one way the plug-in reports to the user: one entry per message.
 void Panel::append_log(const std::string& message) {
-  if (controls_.log_view) append_log_entry(*controls_.log_view, message);
+  auto* log = controls_.log_view.data();
+  if (!log) return;
+  if (log->document()->maximumBlockCount() != kKeptLogLines)
+    log->document()->setMaximumBlockCount(kKeptLogLines);
+  // Inserted as plain text: a name such as "<b>" stays what it is.
+  QTextCursor cursor(log->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!log->document()->isEmpty()) cursor.insertBlock();
+  cursor.insertText(QString::fromStdString(message));
+  log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
 }
 
 void Panel::clear_log() {
