@@ -2,11 +2,14 @@
 
 #include <pybind11/stl.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -108,6 +111,16 @@ void choose_menu_entry() {
 void open_panel() {
   load_plugin();
   choose_menu_entry();
+}
+
+void open_panel_connected(QTcpServer& server, QTcpSocket*& peer) {
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  open_panel();
+  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
+  widget<QAbstractButton>("qtConnectBtn").click();
+  ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
+  peer = server.nextPendingConnection();
+  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
 }
 
 QWidget& panel() {

@@ -6,6 +6,8 @@
 #include <pybind11/embed.h>
 
 #include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -45,6 +47,10 @@ void load_plugin();
 // Loads the plug-in and chooses the menu entry once.
 void open_panel();
 void choose_menu_entry();
+// Opens the panel and connects it to `server` on a loopback port, as a user's
+// Connect does; `peer` is the server's side, once the plug-in says connected.
+// Call with ASSERT_NO_FATAL_FAILURE.
+void open_panel_connected(QTcpServer& server, QTcpSocket*& peer);
 
 QMainWindow& host_window();
 QWidget& panel();

@@ -17,15 +17,7 @@ namespace {
 
 class slider_tooltip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    open_panel();
-    widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server_.serverPort()));
-    widget<QAbstractButton>("qtConnectBtn").click();
-    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
-    peer_ = server_.nextPendingConnection();
-    ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_panel_connected(server_, peer_)); }
   std::string tooltip() { return widget<QAbstractSlider>("qtSlider").toolTip().toStdString(); }
   // One second's frames at once: the rate over the last second is theirs.
   // Sent again only once the last batch left that second, never two in one.

@@ -19,15 +19,7 @@ namespace {
 
 class take_report : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    open_panel();
-    widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server_.serverPort()));
-    widget<QAbstractButton>("qtConnectBtn").click();
-    ASSERT_TRUE(wait_until([&] { return server_.hasPendingConnections(); }));
-    peer_ = server_.nextPendingConnection();
-    ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_panel_connected(server_, peer_)); }
   void start(bool record) {
     widget<QRadioButton>(record ? "qtRecordRdo" : "qtPreviewRdo").setChecked(true);
     widget<QAbstractButton>("qtStartBtn").click();
