@@ -624,12 +624,8 @@ TEST_F(capture, preparation_after_a_stopped_selection_drives_nothing) {
 // arrive; the host's error still reaches a Python caller as the host raised it.
 TEST_F(capture, failed_set_up_is_amber_and_raised_to_a_python_caller) {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
-  widget<QAbstractButton>("qtConnectBtn").click();
-  ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
-  QTcpSocket* peer = server.nextPendingConnection();
-  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  QTcpSocket* peer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(connect_panel(server, peer));
   const std::string body = samples::frame_line("body", samples::body_values());
   const auto light_reads = [&](const std::string& words) {
     return wait_until([&] {
@@ -681,12 +677,8 @@ TEST(capture_without_avatar, empty_scene_refuses_to_start) {
 // with what it holds and nothing drives the avatar any more.
 TEST_F(capture, deleted_avatar_is_no_longer_driven) {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
-  widget<QAbstractButton>("qtConnectBtn").click();
-  ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));
-  QTcpSocket* peer = server.nextPendingConnection();
-  ASSERT_TRUE(wait_until([] { return bridge_attr("connected").cast<bool>(); }));
+  QTcpSocket* peer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(connect_panel(server, peer));
   widget<QRadioButton>("qtRecordRdo").setChecked(true);
   click_start();
   const std::string body = samples::frame_line("body", samples::body_values());

@@ -114,8 +114,12 @@ void open_panel() {
 }
 
 void open_panel_connected(QTcpServer& server, QTcpSocket*& peer) {
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
   open_panel();
+  connect_panel(server, peer);
+}
+
+void connect_panel(QTcpServer& server, QTcpSocket*& peer) {
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
   widget<QLineEdit>("qtServerEdit").setText(QString("127.0.0.1:%1").arg(server.serverPort()));
   widget<QAbstractButton>("qtConnectBtn").click();
   ASSERT_TRUE(wait_until([&] { return server.hasPendingConnections(); }));

@@ -47,9 +47,10 @@ void load_plugin();
 // Loads the plug-in and chooses the menu entry once.
 void open_panel();
 void choose_menu_entry();
-// Opens the panel and connects it to `server` on a loopback port, as a user's
-// Connect does; `peer` is the server's side, once the plug-in says connected.
-// Call with ASSERT_NO_FATAL_FAILURE.
+// Connects the open panel to `server` on a loopback port, as a user's Connect
+// does; `peer` is the server's side, once the plug-in says connected. Call
+// these with ASSERT_NO_FATAL_FAILURE.
+void connect_panel(QTcpServer& server, QTcpSocket*& peer);
 void open_panel_connected(QTcpServer& server, QTcpSocket*& peer);
 
 QMainWindow& host_window();
